@@ -1,0 +1,32 @@
+# Every JUCE compile setting and warning flag of the project, in one interface target.
+add_library(rimbalto_juce_settings INTERFACE)
+
+target_compile_definitions(rimbalto_juce_settings INTERFACE
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=1
+    JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_JACK=1
+    JUCE_ALSA=1
+    JUCE_USE_MP3AUDIOFORMAT=1
+    JUCE_USE_FLAC=1
+    JUCE_USE_OGGVORBIS=1
+    # Debian's JUCE is repacked without the bundled codecs: use the system libraries.
+    JUCE_INCLUDE_FLAC_CODE=0
+    JUCE_INCLUDE_OGGVORBIS_CODE=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
+    DONT_SET_USING_JUCE_NAMESPACE=1
+    RIMBALTO_UPDATE_SERVER="${RIMBALTO_UPDATE_SERVER}")
+
+target_compile_options(rimbalto_juce_settings INTERFACE
+    -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+
+if(RIMBALTO_SANITIZE)
+    target_compile_options(rimbalto_juce_settings INTERFACE
+        -fsanitize=${RIMBALTO_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(rimbalto_juce_settings INTERFACE -fsanitize=${RIMBALTO_SANITIZE})
+endif()

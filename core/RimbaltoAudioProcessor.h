@@ -1,0 +1,119 @@
+// The instrument's one audio processor, created by createPluginFilter() in every deliverable.
+// Owns the settings, the host parameters and every engine manager, and runs the audio block
+// that drives them in a fixed order. Threads: construction, destruction, editor creation and
+// the listener callbacks on the message thread (host parameter callbacks may come from any
+// thread and only raise an atomic flag); prepareToPlay while no block runs; processBlock on
+// the audio thread, never waiting or allocating. setStateInformation may be called on any
+// thread and hands the restore to the message thread.
+#pragma once
+
+#include <atomic>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include "core/StateIds.h"
+#include "core/Settings.h"
+#include "core/DataManager.h"
+#include "gui/kit/SkinManager.h"
+#include "gui/kit/TLookAndFeel.h"
+#include "mixer/MasterSendsManager.h"
+#include "slicer/SlicerProcessor.h"
+#include "pads/PadsManager.h"
+#include "midi/MidiManager.h"
+#include "files/LoadSaveManager.h"
+
+class SamplePreviewSource;
+
+// Reads a value-tree property as text, the default text when it is absent.
+juce::String getTreeProperty (const juce::ValueTree& tree, const juce::Identifier& key, juce::String defaultText);
+
+class RimbaltoAudioProcessor : public juce::AudioProcessor,
+                               public juce::AudioProcessorValueTreeState::Listener,
+                               public juce::ValueTree::Listener
+{
+public:
+    static constexpr int numHostOutputBuses = 16;
+    static constexpr float outputClipLevel = 3.981f;   // about +12 dBFS
+
+    RimbaltoAudioProcessor();
+    ~RimbaltoAudioProcessor() override;
+
+    static BusesProperties createBusesProperties();
+    static bool isStandalone() { return juce::JUCEApplicationBase::isStandaloneApp(); }
+
+    const juce::String getName() const override { return "Rimbalto2"; }
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    // Note names for hosts that ask: "Seq MUTE", "Pattern n" or the pad on the note.
+    juce::String getNameForMidiNoteNumber (int note, int midiChannel);
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // [message] The browser's audition source; the processor never deletes it.
+    void setPreviewSource (SamplePreviewSource* source);
+    void clearPreviewSource();
+    void readPreviewOutputBus();
+    void routePadGroupToOutputs (int group);
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+
+    juce::ValueTree& getAppState() noexcept { return appState; }
+    juce::ValueTree& getPrefTree() noexcept { return prefTree; }
+    juce::AudioProcessorValueTreeState& getMainApvts() noexcept { return dataManager.apvts; }
+    int getPreviewOutputBus() const noexcept { return previewOutputBus.load(); }
+
+    // Members, in construction order; destruction runs in reverse.
+    juce::ValueTree fullState { StateIds::FullStateTree };
+    Settings settings;
+    juce::ValueTree appState;
+    juce::ValueTree prefTree;
+    juce::AudioFormatManager formatManager;
+    juce::AudioThumbnailCache thumbnailCache { 64 };
+    DataManager dataManager;
+    juce::AudioProcessorValueTreeState* mainApvts = nullptr;
+    PadStepValues* padRecords = nullptr;
+    SkinManager skinManager;
+    TLookAndFeel lookAndFeel;
+    MasterSendsManager masterSendsManager;
+    SlicerProcessor slicerProcessor;
+    PadsManager padsManager;
+    MidiManager midiManager;
+    LoadSaveManager loadSaveManager;
+
+private:
+    void processSlicerBus (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi) noexcept;
+    void renderPreviewSource (juce::AudioBuffer<float>& block) noexcept;
+    void applyMasterGain (juce::AudioBuffer<float>& block) noexcept;
+    void restoreStateOnMessageThread (const juce::ValueTree& restored);
+
+    juce::MidiBuffer midiCopy;
+    std::atomic<SamplePreviewSource*> previewSource { nullptr };
+    std::unique_ptr<juce::AudioBuffer<float>> scratchBuffer;
+    std::atomic<bool> kitLoading { false };
+    std::atomic<int> previewOutputBus { 0 };
+    juce::dsp::Gain<float> masterGain;
+    juce::AudioParameterFloat* globalVolume = nullptr;
+    std::atomic<float>* seqSync = nullptr;
+    std::atomic<float>* seqPlayManual = nullptr;
+    std::atomic<float>* seqBpmManual = nullptr;
+    double currentSampleRate = 0.0;
+    int currentBlockSize = 0;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (RimbaltoAudioProcessor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RimbaltoAudioProcessor)
+};

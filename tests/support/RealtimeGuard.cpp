@@ -1,0 +1,59 @@
+#include "support/RealtimeGuard.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+    thread_local int guardDepth = 0;
+    thread_local long guardedAllocations = 0;
+
+    void* allocate (std::size_t size)
+    {
+        if (guardDepth > 0)
+            ++guardedAllocations;
+        if (size == 0)
+            size = 1;
+        if (auto* memory = std::malloc (size))
+            return memory;
+        throw std::bad_alloc();
+    }
+
+    void* allocateAligned (std::size_t size, std::align_val_t alignment)
+    {
+        if (guardDepth > 0)
+            ++guardedAllocations;
+        const auto align = static_cast<std::size_t> (alignment);
+        const std::size_t rounded = ((size == 0 ? 1 : size) + align - 1) / align * align;
+        if (auto* memory = std::aligned_alloc (align, rounded))
+            return memory;
+        throw std::bad_alloc();
+    }
+}
+
+RealtimeGuard::RealtimeGuard() noexcept : allocationsAtStart (guardedAllocations) { ++guardDepth; }
+RealtimeGuard::~RealtimeGuard() { --guardDepth; }
+long RealtimeGuard::allocations() const noexcept { return guardedAllocations - allocationsAtStart; }
+bool RealtimeGuard::isActiveOnThisThread() noexcept { return guardDepth > 0; }
+void RealtimeGuard::countAllocation() noexcept { ++guardedAllocations; }
+
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); } catch (...) { return nullptr; }
+}
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); } catch (...) { return nullptr; }
+}
+void* operator new (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
+void* operator new[] (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
+void operator delete (void* memory) noexcept { std::free (memory); }
+void operator delete[] (void* memory) noexcept { std::free (memory); }
+void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
+void operator delete[] (void* memory, std::size_t) noexcept { std::free (memory); }
+void operator delete (void* memory, std::align_val_t) noexcept { std::free (memory); }
+void operator delete[] (void* memory, std::align_val_t) noexcept { std::free (memory); }
+void operator delete (void* memory, std::size_t, std::align_val_t) noexcept { std::free (memory); }
+void operator delete[] (void* memory, std::size_t, std::align_val_t) noexcept { std::free (memory); }
