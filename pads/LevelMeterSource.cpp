@@ -1,0 +1,248 @@
+#include "pads/LevelMeterSource.h"
+
+#include <cmath>
+
+namespace tavi
+{
+
+//==============================================================================
+void LevelMeterSource::ChannelLevels::setLevels (juce::int64 nowMs, float peak, float rms,
+                                                 juce::int64 peakHoldMs, juce::int64 levelHoldMs) noexcept
+{
+    if (peak > 1.0f || rms > 1.0f)
+        clip.store (true, std::memory_order_relaxed);
+
+    const auto previousMaximum = overallMaximum.load (std::memory_order_relaxed);
+    if (peak > previousMaximum || std::isnan (previousMaximum))
+        overallMaximum.store (peak, std::memory_order_relaxed);
+
+    // The bar jumps up at once and falls one factor per measurement, but only after the
+    // level hold has passed since its last rise or fall.
+    const auto currentLevel = level.load (std::memory_order_relaxed);
+    if (peak >= currentLevel)
+    {
+        level.store (std::min (peak, 1.0f), std::memory_order_relaxed);
+        levelHoldEnd.store (nowMs + levelHoldMs, std::memory_order_relaxed);
+    }
+    else if (levelHoldEnd.load (std::memory_order_relaxed) < nowMs)
+    {
+        level.store (currentLevel * levelFallFactor, std::memory_order_relaxed);
+        levelHoldEnd.store (nowMs + levelHoldMs, std::memory_order_relaxed);
+    }
+
+    // The hold line stays for the peak hold time, then drops straight to the current peak.
+    if (peak >= peakHold.load (std::memory_order_relaxed))
+    {
+        peakHold.store (std::min (peak, 1.0f), std::memory_order_relaxed);
+        peakHoldEnd.store (nowMs + peakHoldMs, std::memory_order_relaxed);
+    }
+    else if (peakHoldEnd.load (std::memory_order_relaxed) < nowMs)
+    {
+        peakHold.store (std::min (peak, 1.0f), std::memory_order_relaxed);
+    }
+
+    const auto limitedRms = (double) std::min (rms, 1.0f);
+    const auto squared = std::min (limitedRms * limitedRms, 1.0);
+
+    if (rmsRing.empty())
+    {
+        rmsSum.store (squared, std::memory_order_relaxed);
+    }
+    else
+    {
+        rmsRing[rmsPosition] = squared;
+        rmsPosition = (rmsPosition + 1) % rmsRing.size();
+    }
+
+    updateRmsLevel();
+}
+
+void LevelMeterSource::ChannelLevels::updateRmsLevel() noexcept
+{
+    double meanSquare = rmsSum.load (std::memory_order_relaxed);
+
+    if (! rmsRing.empty())
+    {
+        double sum = 0.0;
+        for (auto v : rmsRing)
+            sum += v;
+        meanSquare = sum / (double) rmsRing.size();
+    }
+
+    rmsLevel.store ((float) std::sqrt (meanSquare), std::memory_order_relaxed);
+}
+
+void LevelMeterSource::ChannelLevels::resetValues() noexcept
+{
+    level.store (0.0f);
+    peakHold.store (0.0f);
+    overallMaximum.store (0.0f);
+    clip.store (false);
+    reduction.store (1.0f);
+    peakHoldEnd.store (0);
+    levelHoldEnd.store (0);
+    rmsSum.store (0.0);
+    rmsLevel.store (0.0f);
+}
+
+void LevelMeterSource::ChannelLevels::resizeRing (int window)
+{
+    rmsRing.assign ((size_t) std::max (0, window), 0.0);
+    rmsSum.store (0.0);
+    rmsPosition = (window < 2 || rmsRing.empty()) ? 0 : rmsPosition % rmsRing.size();
+    rmsLevel.store (0.0f);
+}
+
+//==============================================================================
+LevelMeterSource::LevelMeterSource (int multiplier)
+    : repaintMultiplier (multiplier)
+{
+    for (auto& c : channels)
+        c.resetValues();
+}
+
+LevelMeterSource::~LevelMeterSource()
+{
+    // Readers holding weak references must find nothing from here on.
+    masterReference.clear();
+}
+
+int LevelMeterSource::rmsWindowFor (double sampleRate, int blockSize) noexcept
+{
+    if (sampleRate <= 0.0 || blockSize <= 0)
+        return 0;
+
+    return juce::roundToInt (0.1 * sampleRate / (double) blockSize);
+}
+
+void LevelMeterSource::resize (int newNumChannels, int rmsWindow)
+{
+    const auto oldCount = numChannels.load();
+    const auto newCount = juce::jlimit (0, maxChannels, newNumChannels);
+
+    for (int i = oldCount; i < newCount; ++i)
+    {
+        channels[(size_t) i].resetValues();
+        channels[(size_t) i].rmsPosition = 0;
+    }
+
+    for (int i = 0; i < newCount; ++i)
+        channels[(size_t) i].resizeRing (rmsWindow);
+
+    numChannels.store (newCount);
+    markRepaint();
+}
+
+juce::int64 LevelMeterSource::stampMeasurement() noexcept
+{
+    const auto now = juce::Time::currentTimeMillis();
+    lastMeasurement.store (now);
+    return now;
+}
+
+void LevelMeterSource::measureBlock (const juce::AudioBuffer<float>& buffer, bool silent, bool computeRms) noexcept
+{
+    measureBlock (buffer, silent, computeRms, nullptr);
+}
+
+void LevelMeterSource::measureBlock (const juce::AudioBuffer<float>& buffer, bool silent, bool computeRms,
+                                     const float* channelPeaks) noexcept
+{
+    const auto now = stampMeasurement();
+
+    if (suspended.load())
+        return;
+
+    const auto count = std::min (buffer.getNumChannels(), numChannels.load());
+    const auto numSamples = buffer.getNumSamples();
+    const auto isClear = buffer.hasBeenCleared();
+
+    for (int ch = 0; ch < count; ++ch)
+    {
+        float peak = 0.0f;
+
+        if (! silent && ! isClear)
+            peak = channelPeaks != nullptr ? channelPeaks[ch]
+                                           : buffer.getMagnitude (ch, 0, numSamples);
+
+        float rms = peak;
+
+        if (computeRms)
+        {
+            rms = 0.0f;
+
+            if (! isClear && numSamples > 0)
+            {
+                const auto* data = buffer.getReadPointer (ch);
+                double sum = 0.0;
+                for (int i = 0; i < numSamples; ++i)
+                    sum += (double) data[i] * (double) data[i];
+                rms = (float) std::sqrt (sum / (double) numSamples);
+            }
+        }
+
+        channels[(size_t) ch].setLevels (now, peak, rms, peakHoldTimeMs, levelHoldTimeMs);
+    }
+
+    if (! silent)
+        markRepaint();
+}
+
+void LevelMeterSource::setReductionLevel (float reductionFactor) noexcept
+{
+    for (auto& c : channels)
+        c.setReduction (reductionFactor);
+}
+
+void LevelMeterSource::clearLevels() noexcept
+{
+    for (auto& c : channels)
+    {
+        c.level.store (0.0f);
+        c.peakHold.store (0.0f);
+        c.overallMaximum.store (0.0f);
+        c.clip.store (false);
+        c.reduction.store (1.0f);
+        c.rmsLevel.store (0.0f);
+    }
+
+    repaintCounter.store (repaintMultiplier * 10);
+}
+
+float LevelMeterSource::getLevel (int channel) const noexcept
+{
+    return juce::isPositiveAndBelow (channel, getNumChannels()) ? channels[(size_t) channel].getLevel() : 0.0f;
+}
+
+float LevelMeterSource::getPeakHold (int channel) const noexcept
+{
+    return juce::isPositiveAndBelow (channel, getNumChannels()) ? channels[(size_t) channel].getPeakHold() : 0.0f;
+}
+
+bool LevelMeterSource::getClip (int channel) const noexcept
+{
+    return juce::isPositiveAndBelow (channel, getNumChannels()) && channels[(size_t) channel].getClip();
+}
+
+float LevelMeterSource::getReductionLevel (int channel) const noexcept
+{
+    return juce::isPositiveAndBelow (channel, getNumChannels()) ? channels[(size_t) channel].getReduction() : 1.0f;
+}
+
+void LevelMeterSource::clearClipFlags() noexcept
+{
+    for (auto& c : channels)
+        c.clearClip();
+}
+
+bool LevelMeterSource::takeRepaintTick() noexcept
+{
+    const auto before = repaintCounter.fetch_sub (1);
+
+    if (before < -1000000)
+        repaintCounter.store (0);
+
+    return before > 0;
+}
+
+} // namespace tavi

@@ -1,0 +1,56 @@
+#include "pads/RingModulator.h"
+
+#include <cmath>
+
+RingModulator::RingModulator()
+{
+    for (int i = 0; i < tableSize; ++i)
+        table[(size_t) i] = std::sin ((float) i * 6.2831855f / (float) tableSize);
+}
+
+void RingModulator::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    phase = 0.0f;
+    increment = 0.0f;
+}
+
+void RingModulator::setParameters (float frequencyHz, float newDepth) noexcept
+{
+    frequency = frequencyHz;
+    depth = newDepth;
+}
+
+void RingModulator::process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
+{
+    if (context.isBypassed || sampleRate <= 0.0)
+        return;
+
+    auto& block = context.getOutputBlock();
+    const auto numSamples = block.getNumSamples();
+
+    increment = (float) tableSize * (frequency / (float) sampleRate);
+
+    const auto startPhase = phase;
+    auto endPhase = startPhase;
+
+    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+    {
+        auto* data = block.getChannelPointer (ch);
+        auto p = startPhase;
+
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            const auto index = (int) p;
+            const auto carrier = (index >= 0 && index < tableSize) ? table[(size_t) index] : 0.0f;
+            p = (float) std::fmod ((double) p + (double) increment, (double) tableSize);
+
+            const auto x = data[i];
+            data[i] = (1.0f - depth) * x + depth * x * carrier;
+        }
+
+        endPhase = p;
+    }
+
+    phase = endPhase;
+}
