@@ -1,21 +1,205 @@
 #include "pads/PadsManager.h"
 #include "core/RimbaltoAudioProcessor.h"
+#include "layers/SpectrumAnalyzerProcessor.h"
 
-PadsManager::PadsManager (RimbaltoAudioProcessor& p) : processor (p)
+PadsManager::PadsManager (RimbaltoAudioProcessor& p)
+    : processor (p),
+      settings (p.settings),
+      appState (p.getAppState()),
+      prefTree (p.getPrefTree()),
+      mainApvts (p.dataManager.apvts),
+      masterSends (p.masterSendsManager)
 {
-    for (auto& output : padOutputs)
-        output.store (0);
+    pads.reserve (numPads);
+    for (int i = 0; i < numPads; ++i)
+    {
+        pads.push_back (std::make_unique<PadController> (processor, i));
+        mainApvts.addParameterListener (pads.back()->getParamId (ParamKeys::Solo), this);
+    }
+
+    spectrumAnalyser = std::make_unique<tavi::SpectrumAnalyzerProcessor>();
+    appState.addListener (this);
+    prefTree.addListener (this);
 }
 
-PadsManager::~PadsManager() = default;
+PadsManager::~PadsManager()
+{
+    stopTimer();
+    prefTree.removeListener (this);
+    appState.removeListener (this);
+    for (auto& pad : pads)
+        mainApvts.removeParameterListener (pad->getParamId (ParamKeys::Solo), this);
+    spectrumAnalyser.reset();
+    pads.clear();
+}
 
-void PadsManager::prepareToPlay (double, int) {}
+void PadsManager::prepareToPlay (double newSampleRate, int maximumBlockSize)
+{
+    sampleRate = newSampleRate;
+    spectrumAnalyser->prepare (newSampleRate);
+    for (auto& pad : pads)
+        pad->prepareToPlay (newSampleRate, maximumBlockSize);
+}
 
-void PadsManager::collectSilencedPads (juce::BigInteger&) noexcept {}
+void PadsManager::collectSilencedPads (juce::BigInteger& silencedPads) noexcept
+{
+    silencedPads.clear();
+    for (size_t i = 0; i < pads.size(); ++i)
+        if (pads[i]->isSilenced())
+            silencedPads.setBit ((int) i);
+}
 
-void PadsManager::process (juce::AudioBuffer<float>&, juce::MidiBuffer&, bool) noexcept {}
+void PadsManager::process (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi, bool playing) noexcept
+{
+    if (reorderPending.load())
+    {
+        std::sort (pads.begin(), pads.end(), [] (const auto& a, const auto& b) { return a->getIndex() < b->getIndex(); });
+        reorderPending.exchange (false);
+    }
+
+    const int shownPad = analysedPad.load();
+    const int numSamples = block.getNumSamples();
+    const int numOutputBuses = processor.getBusCount (false);
+
+    for (auto& pad : pads)
+    {
+        pad->setSpectrumAnalyser (pad->getIndex() == shownPad ? spectrumAnalyser.get() : nullptr);
+
+        const int destination = pad->getOutput();
+        float* channels[2] = { nullptr, nullptr };
+        int numChannels = 0;
+
+        if (destination >= 0 && destination <= 4)
+        {
+            auto& busBuffer = masterSends.getBusBuffer (destination);
+            numChannels = juce::jmin (2, busBuffer.getNumChannels());
+            for (int ch = 0; ch < numChannels; ++ch)
+                channels[ch] = busBuffer.getWritePointer (ch);
+            masterSends.markBusUsed (destination);
+        }
+        else if (destination >= 5 && destination <= 20)
+        {
+            const int bus = destination - 5;
+            if (bus < numOutputBuses)
+            {
+                const int busChannels = processor.getChannelCountOfBus (false, bus);
+                const int first = processor.getChannelIndexInProcessBlockBuffer (false, bus, 0);
+                if (busChannels == 2 && first + 1 < block.getNumChannels())
+                {
+                    numChannels = 2;
+                    channels[0] = block.getWritePointer (first);
+                    channels[1] = block.getWritePointer (first + 1);
+                }
+                else
+                {
+                    numChannels = busChannels;   // not stereo: the pad skips this block
+                }
+            }
+        }
+        else
+        {
+            continue;
+        }
+
+        if (numChannels != 2)
+        {
+            juce::AudioBuffer<float> none;
+            pad->process (none, midi, playing);
+            continue;
+        }
+
+        juce::AudioBuffer<float> view (channels, 2, numSamples);
+        pad->process (view, midi, playing);
+    }
+}
 
 int PadsManager::getPadOutput (int padIndex) const noexcept
 {
-    return juce::isPositiveAndBelow (padIndex, numPads) ? padOutputs[(size_t) padIndex].load() : 0;
+    auto* pad = getPad (padIndex);
+    return pad != nullptr ? pad->getOutput() : 0;
+}
+
+void PadsManager::selectPadRange (int first, int count)
+{
+    PadSelection.clear();
+    PadSelection.setRange (first, count, true);
+    appState.setPropertyExcludingListener (this, StateIds::guiPadsGroupToSelect, -1, nullptr);
+    settings.postGuiRepaint (StateIds::guiRepaintPads);
+}
+
+juce::ValueTree PadsManager::createPadsTree (const juce::File&, bool, bool)
+{
+    juce::ValueTree padsTree (StateIds::Pads);
+    for (auto& pad : pads)
+        padsTree.appendChild (pad->getPadTree().createCopy(), nullptr);
+    return padsTree;
+}
+
+void PadsManager::parameterChanged (const juce::String& parameterID, float)
+{
+    if (! parameterID.contains ("Solo"))
+        return;
+
+    bool anySolo = false;
+    for (auto& pad : pads)
+        if (pad->readParameter (ParamKeys::Solo) >= 0.5f)
+        {
+            anySolo = true;
+            break;
+        }
+
+    for (auto& pad : pads)
+        pad->setOtherPadSoloed (anySolo);
+
+    settings.postGuiRepaint (StateIds::guiRepaintPads);
+}
+
+void PadsManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (tree == appState)
+    {
+        if (property == StateIds::guiActivePad)
+        {
+            analysedPad.exchange ((int) tree.getProperty (property, 0));
+        }
+        else if (property == StateIds::pluginBypassed)
+        {
+            spectrumAnalyser->pushSilence();
+            for (auto& pad : pads)
+                pad->resetMeters();
+        }
+        else if (property == StateIds::guiSelectAllPads)
+        {
+            selectPadRange (0, numPads);
+        }
+        else if (property == StateIds::guiPadsGroupToSelect)
+        {
+            const int group = (int) tree.getProperty (property, 0);
+            if (group < 0)
+                return;
+            switch (group)
+            {
+                case 1:  selectPadRange (16, 16); break;
+                case 2:  selectPadRange (32, 16); break;
+                case 3:  selectPadRange (48, 16); break;
+                case 4:  selectPadRange (0, 32); break;
+                case 5:  selectPadRange (32, 32); break;
+                default: selectPadRange (0, 16); break;
+            }
+        }
+    }
+    else if (tree == prefTree)
+    {
+        if (property == StateIds::LayerStartSmoothing)
+            for (auto& pad : pads)
+                pad->setLayerStartSmoothing ((double) tree.getProperty (property, 0.0));
+        else if (property == StateIds::LayerEndSmoothing)
+            for (auto& pad : pads)
+                pad->setLayerEndSmoothing ((double) tree.getProperty (property, 0.0));
+    }
+}
+
+void PadsManager::timerCallback()
+{
+    stopTimer();
 }

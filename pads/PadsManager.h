@@ -1,31 +1,73 @@
-// The 64 pads: one PadController each, their per-block rendering into the master, the four
-// buses or host outputs, and the sets the sequencer and the clip read.
-// Threads: constructor and prepareToPlay on the message thread; collectSilencedPads and
-// process on the audio thread.
+// The kit's 64 pads: one PadController each, rendered once per block in index order into the
+// master, the four buses or host outputs; the selection, locks and the "Pads" tree; the
+// spectrum analyser of the shown pad; the solo and view-state listeners.
+// Threads: constructor, prepareToPlay, tree listeners and createPadsTree on the message
+// thread; collectSilencedPads and process on the audio thread (no locks, no allocation);
+// parameterChanged on whatever thread changed a "Solo" parameter.
 #pragma once
 
-#include <array>
 #include <atomic>
+#include <memory>
+#include <vector>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class RimbaltoAudioProcessor;
+#include "pads/PadController.h"
 
-class PadsManager
+class RimbaltoAudioProcessor;
+class Settings;
+class MasterSendsManager;
+namespace tavi { class SpectrumAnalyzerProcessor; }
+
+class PadsManager : public juce::AudioProcessorValueTreeState::Listener,
+                    public juce::ValueTree::Listener,
+                    private juce::Timer
 {
 public:
     static constexpr int numPads = 64;
 
     explicit PadsManager (RimbaltoAudioProcessor& processor);
-    ~PadsManager();
+    ~PadsManager() override;
 
     void prepareToPlay (double sampleRate, int maximumBlockSize);                            // [message]
     void collectSilencedPads (juce::BigInteger& silencedPads) noexcept;                       // [audio]
     void process (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi, bool playing) noexcept;  // [audio]
 
-    // Cached "Output" of a pad: 0 master, 1 to 4 bus, 5 to 20 host output bus 0 to 15.
-    int getPadOutput (int padIndex) const noexcept;                                           // [any]
+    // The pad's "Output": 0 master, 1 to 4 bus, 5 to 20 host output bus 0 to 15.  [any]
+    int getPadOutput (int padIndex) const noexcept;
+
+    // Selects pads first .. first + count - 1 (the view-state group buttons).  [message]
+    void selectPadRange (int first, int count);
+
+    // The "Pads" tree: 64 "Pad" children in pad order.  [message]
+    juce::ValueTree createPadsTree (const juce::File& kitFile, bool copySamples, bool withParameters);
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+
+    PadController* getPad (int padIndex) const noexcept
+    {
+        return juce::isPositiveAndBelow (padIndex, (int) pads.size()) ? pads[(size_t) padIndex].get() : nullptr;
+    }
+    tavi::SpectrumAnalyzerProcessor& getSpectrumAnalyser() noexcept { return *spectrumAnalyser; }
+    double getSampleRate() const noexcept { return sampleRate; }
+
+    juce::BigInteger PadSelection;
+    juce::BigInteger PadLockSet;
+    std::vector<std::unique_ptr<PadController>> pads;
+    std::atomic<bool> reorderPending { false };
+    int skipPadOnce = -1;
 
 private:
+    void timerCallback() override;
+
     RimbaltoAudioProcessor& processor;
-    std::array<std::atomic<int>, numPads> padOutputs {};
+    Settings& settings;
+    juce::ValueTree appState, prefTree;
+    juce::AudioProcessorValueTreeState& mainApvts;
+    MasterSendsManager& masterSends;
+    std::atomic<int> analysedPad { 0 };
+    std::unique_ptr<tavi::SpectrumAnalyzerProcessor> spectrumAnalyser;
+    double sampleRate = 44100.0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PadsManager)
 };

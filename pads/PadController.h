@@ -1,0 +1,173 @@
+// One of the 64 pads: its "Pad" tree, its sample layers, working buffer, effect chain,
+// equaliser, output stage (mute/solo gate, pan, volume, sends), meters and note-side state.
+// Its 51 parameters live in "MainApvts" under ids "<Key><index>".
+// Threads: construction, destruction, property and structural edits on the message thread;
+// process() and the note-side calls (setHumanizeOffsets, setLayersArmed, triggerNote,
+// stopAllVoices) on the audio thread; parameterChanged on whatever thread changed "Mute".
+// Everything the audio thread shares with other threads is an atomic.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include "core/ParamKeys.h"
+#include "core/PadStepValues.h"
+#include "core/VelocityLookupTable.h"
+#include "pads/EffectChain.h"
+#include "pads/IDCarrier.h"
+#include "pads/LevelMeterSource.h"
+
+class RimbaltoAudioProcessor;
+class Settings;
+class DataManager;
+class MasterSendsManager;
+namespace tavi { class SpectrumAnalyzerProcessor; }
+
+class PadController : public IDCarrier,
+                      public juce::AudioProcessorValueTreeState::Listener,
+                      public juce::ValueTree::Listener
+{
+public:
+    static constexpr int maxLayers = 16;
+    static constexpr int anyChannel = 127;
+
+    PadController (RimbaltoAudioProcessor& processor, int index);
+    ~PadController() override;
+
+    void initialiseIds() override;
+    void cacheParameters();                                                   // [message]
+
+    // Playback
+    void prepareToPlay (double sampleRate, int blockSize);                    // [message]
+    void process (juce::AudioBuffer<float>& destination, juce::MidiBuffer& midi, bool transportPlaying) noexcept;  // [audio]
+    int getOutput() const noexcept { return output.load(); }                  // [any]
+    bool isSilenced() const noexcept;                                         // [any]
+    void resetMeters() noexcept;                                              // [message]
+
+    // Properties and note side
+    void resetToDefaults (bool resetOutput);                                  // [message]
+    bool getFlash (bool noteHeld) noexcept;                                   // [message]
+    void setMidiNote (int note);                                              // [message]
+    int getMidiNote() const noexcept { return midiNote.load(); }
+    int getMidiChannel() const noexcept { return midiChannel.load(); }
+    void setOtherPadSoloed (bool soloed) noexcept { otherPadSoloed.store (soloed); }
+    void setLayerStartSmoothing (double value);
+    void setLayerEndSmoothing (double value);
+
+    void setHumanizeOffsets (float a, float b, float c, float d, float e) noexcept;   // [audio]
+    void setLayersArmed (const juce::BigInteger& layers) noexcept;                    // [audio]
+    void triggerNote (bool on, float velocity) noexcept;                              // [audio]
+    void stopAllVoices() noexcept;                                                    // [audio or message]
+
+    int getIndex() const noexcept { return index.load(); }
+    const juce::String& getIdSuffix() const noexcept { return idSuffix; }
+    juce::ValueTree& getPadTree() noexcept { return padTree; }
+    int getNumLayers() const noexcept { return 0; }
+    bool isEmpty() const noexcept { return getNumLayers() == 0; }
+    juce::Colour getColour() const noexcept { return colour; }
+    tavi::LevelMeterSource& getMeter() noexcept { return padMeter; }
+    tavi::LevelMeterSource& getGainReductionMeter() noexcept { return fxChain.getGainReductionMeter(); }
+    void setSpectrumAnalyser (tavi::SpectrumAnalyzerProcessor* analyser) noexcept { spectrumAnalyser = analyser; }
+
+    // Reads a cached parameter's plain value (switches are on at 0.5 and above). [any]
+    float readParameter (const char* key) const noexcept;
+
+    // Feeds a test or generator signal into the pad's block before its chain (no layers yet).
+    // [audio] The buffer must hold at least the block's samples on two channels.
+    void setInjectedSignal (const juce::AudioBuffer<float>* signal) noexcept { injectedSignal.store (signal); }
+
+    // Message-thread listeners
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+
+    // Note-side state shared with the MIDI manager during the audio block.
+    std::atomic<float> noteOnVelocity { 0.0f };
+    std::atomic<int> roundRobinCounter { 0 };
+    int lastRandomLayer = 0;
+    std::atomic<bool> noteOnSignal { false };
+    std::atomic<bool> noteOffSignal { false };
+    std::atomic<int> flashCountdown { 0 };
+    std::atomic<int> activeLayer { -1 };
+    std::atomic<int> layerMode { 4 };
+    std::atomic<int> cutGroup { 0 };
+    std::atomic<int> chokedBy { 0 };
+    std::atomic<int> linkedPad { 0 };
+    std::atomic<bool> gate { false };
+    std::atomic<bool> repaintRequested { false };
+
+    // Structural-edit hand-over with the audio thread.
+    std::atomic<bool> fadeOutRequested { false };
+    std::atomic<bool> suspended { false };
+    juce::WaitableEvent fadeDone { false };
+
+private:
+    enum CachedParam
+    {
+        cMute, cSolo, cVelPlusMode, cLayersSumGain, cPan, cVolume, cVelToFilterCut, cHumanizeIsOn,
+        cDistortionIsOn, cBitCrusherBits, cBitCrusherRate, cWaveShaperDrive, cRingFreq, cRingDepth,
+        cFilterIsOn, cFilterCut, cFilterRes, cFilterDrive, cFilterEnvIsOn, cFilterEnvAmount,
+        cFilterAttack, cFilterHold, cFilterDecay, cFilterRelease,
+        cCompIsOn, cCompThreshold, cCompRatio, cCompAttack, cCompRelease, cCompMakeup,
+        cTransientIsOn, cTransientAttack, cTransientSustain, cTransientGain,
+        cPadSend1, cPadSend2, numCachedParams
+    };
+    static const char* const cachedKeys[numCachedParams];
+
+    float cached (CachedParam p) const noexcept { return cachedParams[(size_t) p].load (std::memory_order_relaxed)->load (std::memory_order_relaxed); }
+    bool cachedSwitch (CachedParam p) const noexcept { return cached (p) >= 0.5f; }
+    void fillEffectSettings() noexcept;
+    void processOutputStage (juce::AudioBuffer<float>& buffer, bool silent) noexcept;
+    void applyProperty (const juce::Identifier& key, const juce::var& value);
+
+    RimbaltoAudioProcessor& processor;
+    Settings& settings;
+    DataManager& dataManager;
+    juce::AudioProcessorValueTreeState& parameters;
+    PadStepValues* stepValues;
+    MasterSendsManager& mixer;
+    juce::ValueTree appState, prefTree;
+    juce::ValueTree padTree { "Pad" };
+
+    double sampleRate = 44100.0;
+    int blockSize = 512;
+    std::atomic<int> index { 0 };
+    std::atomic<int> midiNote { 36 };
+    std::atomic<int> midiChannel { anyChannel };
+    juce::Colour colour;
+    juce::String idSuffix;
+    std::unique_ptr<VelocityLookupTable> ownVelocityTable;
+
+    bool outputGateClosed = false;
+    juce::AudioBuffer<float> padBuffer { 2, 1024 };
+    std::array<float, 2> blockLevels {};
+    std::atomic<bool> offlineRenderRunning { false };
+    juce::dsp::Gain<float> layersGain, volumeGain;
+    juce::SmoothedValue<float> panLeft { 1.0f }, panRight { 1.0f };
+    tavi::LevelMeterSource padMeter { 2 };
+    std::atomic<tavi::SpectrumAnalyzerProcessor*> spectrumAnalyser { nullptr };
+
+    EffectChain fxChain { EffectChain::Owner::pad };
+    EffectChainSettings fxSettings;
+    PadFilterModulation filterModulation;
+
+    std::array<std::atomic<std::atomic<float>*>, numCachedParams> cachedParams {};
+    std::atomic<bool> otherPadSoloed { false };
+    std::atomic<int> output { 0 };
+    std::atomic<int> filterMode { 0 };
+    std::atomic<int> transientClipperType { 0 };
+    std::atomic<int> waveShaperType { 0 };
+    std::atomic<bool> holdMode { false };
+    std::atomic<const juce::AudioBuffer<float>*> injectedSignal { nullptr };
+
+    bool applyingMove = false, applyingPaste = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PadController)
+};
+
+// "DefaultPadColor" of the preference tree as an ARGB colour; the fallback text when malformed.
+juce::Colour readColourProperty (const juce::ValueTree& prefTree, const juce::String& fallbackText);
+float readFloatProperty (const juce::ValueTree& tree, const juce::Identifier& key, float defaultValue);
