@@ -1,0 +1,283 @@
+#include "core/DataManager.h"
+#include "core/ParamKeys.h"
+
+#include <cmath>
+
+namespace
+{
+    using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
+
+    // How a float parameter shows its value.
+    enum class TextKind { Number, Pan, Decibels, Time, Frequency, Percent, Plain, BitCrusherBits, DelayTimeSync };
+
+    // One row of the layout tables. Switches have no range and default to off.
+    struct ParameterRow
+    {
+        const char* key;     // the shared key constant (ParamKeys)
+        const char* label;
+        bool isSwitch;
+        float minimum, maximum, skew;
+        bool symmetricSkew;
+        float defaultValue;
+        TextKind text;
+        int versionHint;
+    };
+
+    constexpr ParameterRow switchRow (const char* key, const char* label)
+    {
+        return { key, label, true, 0.0f, 1.0f, 1.0f, false, 0.0f, TextKind::Plain, 1 };
+    }
+
+    constexpr ParameterRow floatRow (const char* key, const char* label, float minimum, float maximum, float skew,
+                                     float defaultValue, TextKind text, int versionHint = 1, bool symmetricSkew = false)
+    {
+        return { key, label, false, minimum, maximum, skew, symmetricSkew, defaultValue, text, versionHint };
+    }
+
+    // The 31 parameters of every pad, before its effect parameters.
+    const ParameterRow padRows[] =
+    {
+        switchRow (ParamKeys::Mute, "Mute"),
+        switchRow (ParamKeys::Solo, "Solo"),
+        floatRow (ParamKeys::LayersSumGain, "Layers Sum Gain", -100.0f, 12.0f, 3.5f, 0.0f, TextKind::Decibels),
+        floatRow (ParamKeys::Volume, "Volume", -100.0f, 12.0f, 3.5f, 0.0f, TextKind::Decibels),
+        floatRow (ParamKeys::Pan, "Pan", -1.0f, 1.0f, 1.0f, 0.0f, TextKind::Pan),
+        floatRow (ParamKeys::Pitch, "Pitch", -24.0f, 24.0f, 1.0f, 0.0f, TextKind::Number),
+        switchRow (ParamKeys::VelPlusMode, "Velocity Plus Mode"),
+        switchRow (ParamKeys::AmpEnvIsOn, "Amp Envelope On"),
+        floatRow (ParamKeys::AmpAttack, "Amp Envelope Attack", 0.0f, 15.0f, 0.17f, 0.0f, TextKind::Time),
+        floatRow (ParamKeys::AmpHold, "Amp Envelope Hold", 0.0f, 15.0f, 0.17f, 15.0f, TextKind::Time),
+        floatRow (ParamKeys::AmpDecay, "Amp Envelope Decay", 0.0f, 15.0f, 0.17f, 0.0f, TextKind::Time),
+        floatRow (ParamKeys::AmpSustain, "Amp Envelope Sustain", 0.0f, 1.0f, 1.0f, 1.0f, TextKind::Plain),
+        floatRow (ParamKeys::AmpRelease, "Amp Envelope Release", 0.0f, 15.0f, 0.17f, 1.0f, TextKind::Time),
+        switchRow (ParamKeys::FilterEnvIsOn, "Filter Envelope On"),
+        floatRow (ParamKeys::FilterEnvAmount, "Filter Envelope Amount", -1.0f, 1.0f, 1.0f, 0.0f, TextKind::Percent),
+        floatRow (ParamKeys::FilterAttack, "Filter Envelope Attack", 0.0f, 15.0f, 0.17f, 0.0f, TextKind::Time),
+        floatRow (ParamKeys::FilterHold, "Filter Envelope Hold", 0.0f, 15.0f, 0.17f, 15.0f, TextKind::Time),
+        floatRow (ParamKeys::FilterDecay, "Filter Envelope Decay", 0.0f, 15.0f, 0.17f, 0.0f, TextKind::Time),
+        floatRow (ParamKeys::FilterSustain, "Filter Envelope Sustain", 0.0f, 1.0f, 1.0f, 1.0f, TextKind::Plain),
+        floatRow (ParamKeys::FilterRelease, "Filter Envelope Release", 0.0f, 15.0f, 0.17f, 1.0f, TextKind::Time),
+        floatRow (ParamKeys::VelToAmp, "Vel -> Amp", 0.0f, 1.0f, 1.0f, 1.0f, TextKind::Percent),
+        floatRow (ParamKeys::VelToPitch, "Vel -> Pitch", -12.0f, 12.0f, 0.75f, 0.0f, TextKind::Number, 1, true),
+        floatRow (ParamKeys::VelToFilterCut, "Vel -> Filter Cut", -1.0f, 1.0f, 0.5f, 0.0f, TextKind::Percent, 1, true),
+        switchRow (ParamKeys::HumanizeIsOn, "Humanize On"),
+        floatRow (ParamKeys::HumanizeVelocity, "Humanize Velocity", 0.0f, 0.5f, 1.0f, 0.0f, TextKind::Percent),
+        floatRow (ParamKeys::HumanizePitch, "Humanize Pitch", 0.0f, 2.0f, 1.0f, 0.0f, TextKind::Number),
+        floatRow (ParamKeys::HumanizeTime, "Humanize Time", 0.0f, 0.05f, 1.0f, 0.0f, TextKind::Time),
+        floatRow (ParamKeys::HumanizePan, "Humanize Pan", 0.0f, 0.5f, 1.0f, 0.0f, TextKind::Percent),
+        floatRow (ParamKeys::HumanizeStart, "Humanize Sample Start", 0.0f, 0.05f, 1.0f, 0.0f, TextKind::Time, 2),
+        floatRow (ParamKeys::PadSend1, "Send 1", -100.0f, 12.0f, 3.5f, -100.0f, TextKind::Decibels),
+        floatRow (ParamKeys::PadSend2, "Send 2", -100.0f, 12.0f, 3.5f, -100.0f, TextKind::Decibels),
+    };
+
+    // The 20 effect parameters of every pad and every bus.
+    const ParameterRow effectRows[] =
+    {
+        switchRow (ParamKeys::DistortionIsOn, "Distortion On"),
+        floatRow (ParamKeys::BitCrusherBits, "Bits", 1.0f, 16.0f, 1.0f, 16.0f, TextKind::BitCrusherBits),
+        floatRow (ParamKeys::BitCrusherRate, "Samplerate", 0.0f, 1.0f, 1.75f, 1.0f, TextKind::Percent),
+        floatRow (ParamKeys::WaveShaperDrive, "WaveShape Drive", 0.0f, 1.0f, 1.0f, 0.0f, TextKind::Percent),
+        floatRow (ParamKeys::RingFreq, "RingMod Frequency", 20.0f, 16000.0f, 0.23f, 1000.0f, TextKind::Frequency),
+        floatRow (ParamKeys::RingDepth, "RingMod Depth", 0.0f, 1.0f, 1.0f, 0.0f, TextKind::Percent),
+        switchRow (ParamKeys::FilterIsOn, "Filter On"),
+        floatRow (ParamKeys::FilterCut, "Filter Cut", 20.0f, 20000.0f, 0.2299f, 1000.0f, TextKind::Frequency),
+        floatRow (ParamKeys::FilterRes, "Filter Resonance", 0.0f, 1.0f, 1.0f, 0.0f, TextKind::Percent),
+        floatRow (ParamKeys::FilterDrive, "Filter Drive", 0.0f, 1.0f, 1.0f, 0.0f, TextKind::Percent),
+        switchRow (ParamKeys::CompIsOn, "Compressor On"),
+        floatRow (ParamKeys::CompThreshold, "Compressor Threshold", -70.0f, 0.0f, 1.0f, 0.0f, TextKind::Decibels),
+        floatRow (ParamKeys::CompRatio, "Compressor Ratio", 1.0f, 20.0f, 0.375f, 1.0f, TextKind::Number),
+        floatRow (ParamKeys::CompAttack, "Compressor Attack", 0.00001f, 0.25f, 0.25f, 0.01f, TextKind::Time),
+        floatRow (ParamKeys::CompRelease, "Compressor Release", 0.01f, 2.0f, 0.25f, 0.02f, TextKind::Time),
+        floatRow (ParamKeys::CompMakeup, "Compressor Makeup", -6.0f, 18.0f, 1.0f, 0.0f, TextKind::Decibels),
+        switchRow (ParamKeys::TransientIsOn, "Transient On"),
+        floatRow (ParamKeys::TransientAttack, "Transient Attack", -1.0f, 1.0f, 1.0f, 0.0f, TextKind::Percent),
+        floatRow (ParamKeys::TransientSustain, "Transient Sustain", -1.0f, 1.0f, 1.0f, 0.0f, TextKind::Percent),
+        floatRow (ParamKeys::TransientGain, "Transient Gain", -12.0f, 12.0f, 1.0f, 0.0f, TextKind::Decibels),
+    };
+
+    // The 15 parameters of each send.
+    const ParameterRow sendRows[] =
+    {
+        switchRow (ParamKeys::SendIsOn, "On"),
+        switchRow (ParamKeys::DelaySyncIsOn, "Delay Sync On"),
+        floatRow (ParamKeys::DelayTimeSync, "Delay Time Sync", 0.0f, 23.0f, 1.0f, 13.0f, TextKind::DelayTimeSync),
+        floatRow (ParamKeys::DelayTimeFree, "Delay Time Free", 0.001f, 2.0f, 0.5f, 0.3f, TextKind::Time),
+        floatRow (ParamKeys::DelayFeedback, "Delay Feedback", -100.0f, 0.0f, 5.0f, -10.0f, TextKind::Decibels),
+        floatRow (ParamKeys::DelayPPWidth, "Delay Ping-Pong Width", 0.0f, 1.0f, 1.0f, 0.0f, TextKind::Percent),
+        floatRow (ParamKeys::DelayLP, "Delay LowPass", 20.0f, 20000.0f, 0.25f, 20000.0f, TextKind::Frequency),
+        floatRow (ParamKeys::DelayHP, "Delay HighPass", 20.0f, 20000.0f, 0.25f, 20.0f, TextKind::Frequency),
+        floatRow (ParamKeys::DelayVolume, "Delay Volume", -100.0f, 12.0f, 3.5f, 0.0f, TextKind::Decibels),
+        floatRow (ParamKeys::ReverbPredelay, "Reverb Predelay", 0.0f, 0.5f, 0.5f, 0.0f, TextKind::Time),
+        floatRow (ParamKeys::ReverbSize, "Reverb Size", 0.0f, 1.0f, 1.0f, 0.6f, TextKind::Percent),
+        floatRow (ParamKeys::ReverbDamp, "Reverb Damp", 0.0f, 1.0f, 1.0f, 0.3f, TextKind::Percent),
+        floatRow (ParamKeys::ReverbWidth, "Reverb Width", 0.0f, 1.0f, 1.0f, 0.8f, TextKind::Percent),
+        floatRow (ParamKeys::ReverbLP, "Reverb LowPass", 20.0f, 20000.0f, 0.25f, 20000.0f, TextKind::Frequency),
+        floatRow (ParamKeys::ReverbVolume, "Reverb Volume", -100.0f, 12.0f, 3.5f, 0.0f, TextKind::Decibels),
+    };
+
+    // The two mix parameters of each bus, before its effect parameters.
+    const ParameterRow busRows[] =
+    {
+        floatRow (ParamKeys::Volume, "Volume", -100.0f, 12.0f, 3.5f, 0.0f, TextKind::Decibels),
+        floatRow (ParamKeys::Pan, "Pan", -1.0f, 1.0f, 1.0f, 0.0f, TextKind::Pan),
+    };
+
+    const ParameterRow globalVolumeRow = floatRow ("GlobalVolume", "Global Volume", -100.0f, 12.0f, 3.5f, 0.0f,
+                                                   TextKind::Decibels, 2);
+
+    juce::AudioParameterFloatAttributes attributesFor (TextKind text)
+    {
+        switch (text)
+        {
+            case TextKind::Number:    return DataManager::getAttributes (AttFuncType::Number);
+            case TextKind::Pan:       return DataManager::getAttributes (AttFuncType::Pan);
+            case TextKind::Decibels:  return DataManager::getAttributes (AttFuncType::Decibels);
+            case TextKind::Time:      return DataManager::getAttributes (AttFuncType::Time);
+            case TextKind::Frequency: return DataManager::getAttributes (AttFuncType::Frequency);
+            case TextKind::Percent:   return DataManager::getAttributes (AttFuncType::Percent);
+
+            case TextKind::BitCrusherBits:
+                return DataManager::getAttributes (-1)
+                           .withStringFromValueFunction ([] (float value, int) { return ParameterTexts::bitCrusherBitsToText (value); })
+                           .withValueFromStringFunction ([] (const juce::String& text) { return ParameterTexts::bitCrusherBitsFromText (text); });
+
+            case TextKind::DelayTimeSync:
+                return DataManager::getAttributes (-1)
+                           .withStringFromValueFunction ([] (float value, int) { return ParameterTexts::delayTimeSyncToText (value); })
+                           .withValueFromStringFunction ([] (const juce::String& text) { return ParameterTexts::delayTimeSyncFromText (text); });
+
+            case TextKind::Plain:
+                break;
+        }
+
+        return DataManager::getAttributes (-1);
+    }
+
+    void addParameter (Layout& layout, const ParameterRow& row, const juce::String& idSuffix, const juce::String& namePrefix)
+    {
+        const juce::ParameterID id { juce::String (row.key) + idSuffix, row.versionHint };
+        const auto name = namePrefix + row.label;
+
+        if (row.isSwitch)
+        {
+            layout.add (std::make_unique<juce::AudioParameterBool> (id, name, false));
+            return;
+        }
+
+        juce::NormalisableRange<float> range (row.minimum, row.maximum, 0.0f, row.skew, row.symmetricSkew);
+        layout.add (std::make_unique<juce::AudioParameterFloat> (id, name, range, row.defaultValue, attributesFor (row.text)));
+    }
+
+    template <size_t N>
+    void addRows (Layout& layout, const ParameterRow (&rows)[N], const juce::String& idSuffix, const juce::String& namePrefix)
+    {
+        for (const auto& row : rows)
+            addParameter (layout, row, idSuffix, namePrefix);
+    }
+
+    static_assert (std::size (padRows) + std::size (effectRows) == DataManager::numPadParameters);
+    static_assert (std::size (busRows) + std::size (effectRows) == DataManager::numBusParameters);
+    static_assert (std::size (sendRows) == DataManager::numSendParameters);
+    static_assert (std::size (effectRows) == DataManager::numEffectParameters);
+}
+
+DataManager::DataManager (juce::AudioProcessor& processor, juce::ValueTree appStateToUse)
+    : appState (std::move (appStateToUse)),
+      apvts (processor, nullptr, "MainApvts", createParameterLayout()),
+      hiddenChangeNotifier (appState, apvts)
+{
+    hiddenChangeNotifier.start();
+}
+
+DataManager::~DataManager()
+{
+    hiddenChangeNotifier.stop();
+}
+
+juce::AudioParameterFloatAttributes DataManager::getAttributes (AttFuncType kind)
+{
+    return getAttributes ((int) kind);
+}
+
+juce::AudioParameterFloatAttributes DataManager::getAttributes (int kind)
+{
+    auto attributes = juce::AudioParameterFloatAttributes()
+                          .withLabel ({})
+                          .withCategory (juce::AudioProcessorParameter::genericParameter)
+                          .withAutomatable (true)
+                          .withMeta (false)
+                          .withInverted (false);
+
+    if (kind < (int) AttFuncType::Number || kind > (int) AttFuncType::Percent)
+        return attributes;
+
+    const auto type = (AttFuncType) kind;
+
+    return attributes
+        .withStringFromValueFunction ([type] (float value, int) { return ParameterTexts::valueToText (type, value); })
+        .withValueFromStringFunction ([type] (const juce::String& text) { return ParameterTexts::textToValue (type, text); });
+}
+
+bool DataManager::clearOwnedObjectLists()
+{
+    sliderAttachments.clear();
+    buttonAttachments.clear();
+    return true;
+}
+
+void DataManager::notifyHostOfHiddenChange()
+{
+    hiddenChangeNotifier.notifyHostOfHiddenChange();
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout DataManager::createParameterLayout()
+{
+    Layout layout;
+
+    for (int pad = 0; pad < numPads; ++pad)
+    {
+        addRows (layout, padRows, padIdSuffix (pad), padNamePrefix (pad));
+        effectsParamsLayout (layout, padIdSuffix (pad), padNamePrefix (pad));
+    }
+
+    for (int send = 0; send < numSends; ++send)
+        addRows (layout, sendRows, sendIdSuffix (send), sendNamePrefix (send));
+
+    for (int bus = 0; bus < numBuses; ++bus)
+    {
+        addRows (layout, busRows, busIdSuffix (bus), busNamePrefix (bus));
+        effectsParamsLayout (layout, busIdSuffix (bus), busNamePrefix (bus));
+    }
+
+    addParameter (layout, globalVolumeRow, {}, {});
+    layout.add (createHiddenParameter ({ "NotifyDAW", 1 }, "======", { 0.0f, 1.0f }, 0.0f));
+
+    return layout;
+}
+
+void DataManager::effectsParamsLayout (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
+                                       const juce::String& idSuffix, const juce::String& namePrefix)
+{
+    addRows (layout, effectRows, idSuffix, namePrefix);
+}
+
+std::unique_ptr<juce::AudioParameterFloat> DataManager::createHiddenParameter (const juce::ParameterID& id,
+                                                                               const juce::String& name,
+                                                                               juce::NormalisableRange<float> range,
+                                                                               float defaultValue)
+{
+    return std::make_unique<juce::AudioParameterFloat> (id, name, range, defaultValue, getAttributes (-1));
+}
+
+void setPlainParameterValue (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, float plainValue)
+{
+    auto* parameter = state.getParameter (parameterId);
+
+    // An id the tree does not hold, or a value that is no number (a corrupt file), changes nothing.
+    if (parameter == nullptr || std::isnan (plainValue))
+        return;
+
+    const auto& range = parameter->getNormalisableRange();
+    const auto limited = juce::jlimit (range.start, range.end, plainValue);
+    parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (limited)));
+}
