@@ -192,6 +192,10 @@ DataManager::DataManager (juce::AudioProcessor& processor, juce::ValueTree appSt
 DataManager::~DataManager()
 {
     hiddenChangeNotifier.stop();
+
+    // Normally empty by now (layers and slicer clear them first); an attachment still bound to
+    // a host parameter must go before the parameter tree does.
+    clearOwnedObjectLists();
 }
 
 juce::AudioParameterFloatAttributes DataManager::getAttributes (AttFuncType kind)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/DataManager.h"
+#include "core/ParamKeys.h"
 #include "DataManagerTestProcessor.h"
 
 #include <cmath>
@@ -96,6 +97,36 @@ TEST_F (DataManagerTest, IdsAreUniqueAndFollowTheGroupPattern)
 
     for (int bus = 0; bus < 5; ++bus)
         EXPECT_EQ (idOf (processor.getParameters()[3294 + bus * 22 + 2 + 13]), "CompAttackBus" + juce::String (bus));
+}
+
+TEST_F (DataManagerTest, TheSharedKeyListsNameTheLayoutsParameters)
+{
+    const auto& parameters = processor.getParameters();
+
+    // buses and sends: the key lists are in host-parameter order
+    for (int bus = 0; bus < DataManager::numBuses; ++bus)
+        for (int i = 0; i < DataManager::numBusParameters; ++i)
+            EXPECT_EQ (idOf (parameters[DataManager::firstBusParameterIndex + bus * 22 + i]),
+                       ParamKeys::busKeys[i] + DataManager::busIdSuffix (bus));
+
+    for (int send = 0; send < DataManager::numSends; ++send)
+        for (int i = 0; i < DataManager::numSendParameters; ++i)
+            EXPECT_EQ (idOf (parameters[DataManager::firstSendParameterIndex + send * 15 + i]),
+                       ParamKeys::sendKeys[i] + DataManager::sendIdSuffix (send));
+
+    // pads: the key list (in stored-pad order) names exactly the 51 parameters of each pad
+    for (int pad : { 0, 9, 63 })
+    {
+        std::set<juce::String> layoutIds, keyIds;
+
+        for (int i = 0; i < DataManager::numPadParameters; ++i)
+        {
+            layoutIds.insert (idOf (parameters[pad * 51 + i]));
+            keyIds.insert (ParamKeys::padKeys[i] + DataManager::padIdSuffix (pad));
+        }
+
+        EXPECT_EQ (layoutIds, keyIds);
+    }
 }
 
 TEST_F (DataManagerTest, RangesDefaultsTextsAndVersionHints)
