@@ -1,0 +1,188 @@
+// Level meter data: bar fall, peak hold, clip, RMS window, repaint counter, weak references.
+#include "pads/LevelMeterSource.h"
+
+#include <gtest/gtest.h>
+
+using tavi::LevelMeterSource;
+
+namespace
+{
+    void measure (LevelMeterSource::ChannelLevels& levels, juce::int64 t, float peak)
+    {
+        levels.setLevels (t, peak, peak, LevelMeterSource::defaultPeakHoldMs, LevelMeterSource::defaultLevelHoldMs);
+    }
+}
+
+TEST (LevelMeterSourceTest, PeakAboveFullScaleClips)
+{
+    LevelMeterSource meter;
+    meter.resize (2, 8);
+    measure (meter.getChannel (0), 1000, 1.5f);
+
+    EXPECT_TRUE (meter.getClip (0));
+    EXPECT_FALSE (meter.getClip (1));
+    EXPECT_EQ (meter.getLevel (0), 1.0f);
+    EXPECT_EQ (meter.getPeakHold (0), 1.0f);
+    EXPECT_EQ (meter.getChannel (0).getOverallMaximum(), 1.5f);
+
+    meter.clearClipFlags();
+    EXPECT_FALSE (meter.getClip (0));
+}
+
+TEST (LevelMeterSourceTest, BarFallsOneFactorPerMeasurementAfterItsHold)
+{
+    struct Case { std::vector<juce::int64> times; std::vector<float> levels; };
+    const float f = 0.825f;
+
+    // 512-sample blocks at 44.1 kHz (11.6 ms) and 128-sample blocks (2.9 ms).
+    for (const auto& c : { Case { { 0, 11, 23, 34 }, { 1.0f, f, f * f, f * f * f } },
+                           Case { { 0, 2, 5, 8, 11, 14, 17, 20, 23 },
+                                  { 1.0f, 1.0f, 1.0f, 1.0f, f, f, f, f, f * f } } })
+    {
+        LevelMeterSource meter;
+        meter.resize (1, 0);
+        for (size_t i = 0; i < c.times.size(); ++i)
+        {
+            SCOPED_TRACE (c.times[i]);
+            measure (meter.getChannel (0), c.times[i], i == 0 ? 1.0f : 0.0f);
+            EXPECT_FLOAT_EQ (meter.getLevel (0), c.levels[i]);
+        }
+    }
+}
+
+TEST (LevelMeterSourceTest, PeakHoldLastsFiveHundredMilliseconds)
+{
+    LevelMeterSource meter;
+    meter.resize (1, 0);
+    auto& levels = meter.getChannel (0);
+
+    measure (levels, 1000, 0.8f);
+    for (juce::int64 t = 1100; t <= 1500; t += 100)
+    {
+        measure (levels, t, 0.3f);
+        EXPECT_EQ (levels.getPeakHold(), 0.8f) << t;
+    }
+
+    measure (levels, 1501, 0.3f);
+    EXPECT_EQ (levels.getPeakHold(), 0.3f);
+}
+
+TEST (LevelMeterSourceTest, MeasureBlockAndRepaintCounter)
+{
+    LevelMeterSource meter (3);
+    meter.resize (2, 4);
+    EXPECT_EQ (meter.getRepaintCounter(), 300);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    buffer.setSample (0, 10, -0.5f);
+    buffer.setSample (1, 20, 0.25f);
+
+    while (meter.getRepaintCounter() > 0)
+        meter.takeRepaintTick();
+
+    meter.measureBlock (buffer, false, false);
+    EXPECT_FLOAT_EQ (meter.getLevel (0), 0.5f);
+    EXPECT_FLOAT_EQ (meter.getLevel (1), 0.25f);
+    EXPECT_EQ (meter.getRepaintCounter(), 300);
+    EXPECT_GT (meter.getLastMeasurement(), 0);
+
+    // Silent: zero peaks, the counter is left to run down.
+    while (meter.getRepaintCounter() > 0)
+        meter.takeRepaintTick();
+    meter.measureBlock (buffer, true, false);
+    EXPECT_EQ (meter.getRepaintCounter(), 0);
+    EXPECT_EQ (meter.getPeakHold (0), 0.5f);   // still held
+
+    // Caller-computed peaks are used instead of a scan.
+    const float peaks[] = { 0.9f, 0.1f };
+    meter.measureBlock (buffer, false, false, peaks);
+    EXPECT_FLOAT_EQ (meter.getLevel (0), 0.9f);
+}
+
+TEST (LevelMeterSourceTest, RepaintCounterDrivenFarBelowZeroResets)
+{
+    LevelMeterSource meter;
+    meter.resize (1, 1);
+    bool anyRepaint = false;
+    for (int i = 0; i < 1000200; ++i)
+        anyRepaint = meter.takeRepaintTick() || anyRepaint;
+
+    EXPECT_TRUE (anyRepaint);
+    EXPECT_GE (meter.getRepaintCounter(), -1000001);
+    EXPECT_LE (meter.getRepaintCounter(), 0);
+}
+
+TEST (LevelMeterSourceTest, RmsWindow)
+{
+    EXPECT_EQ (LevelMeterSource::rmsWindowFor (44100.0, 512), 9);
+    EXPECT_EQ (LevelMeterSource::rmsWindowFor (48000.0, 480), 10);
+    EXPECT_EQ (LevelMeterSource::rmsWindowFor (1000.0, 40), 2);   // 2.5: ties to even
+
+    LevelMeterSource meter;
+    meter.resize (1, 4);
+    juce::AudioBuffer<float> buffer (1, 100);
+
+    // One full-scale block and three silent ones: the mean square over the window is 1/4.
+    buffer.clear();
+    for (int i = 0; i < 100; ++i)
+        buffer.setSample (0, i, (i % 2) == 0 ? 1.0f : -1.0f);
+    meter.measureBlock (buffer, false, true);
+    EXPECT_FLOAT_EQ (meter.getChannel (0).getRmsLevel(), 0.5f);
+
+    buffer.clear();
+    for (int i = 0; i < 3; ++i)
+        meter.measureBlock (buffer, false, true);
+    EXPECT_FLOAT_EQ (meter.getChannel (0).getRmsLevel(), 0.5f);   // still inside the window
+    meter.measureBlock (buffer, false, true);
+    EXPECT_FLOAT_EQ (meter.getChannel (0).getRmsLevel(), 0.0f);
+
+    // Without a window the last block's RMS stands alone.
+    for (int i = 0; i < 100; ++i)
+        buffer.setSample (0, i, 0.5f);
+    meter.resize (1, 0);
+    meter.measureBlock (buffer, false, true);
+    EXPECT_FLOAT_EQ (meter.getChannel (0).getRmsLevel(), 0.5f);
+}
+
+TEST (LevelMeterSourceTest, NoRecordsOnlyStampsAndRepaints)
+{
+    LevelMeterSource meter;
+    meter.resize (0, 4);
+    juce::AudioBuffer<float> buffer (2, 16);
+    buffer.clear();
+    buffer.setSample (0, 0, 2.0f);
+
+    while (meter.getRepaintCounter() > 0)
+        meter.takeRepaintTick();
+    meter.measureBlock (buffer, false, false);
+
+    EXPECT_EQ (meter.getNumChannels(), 0);
+    EXPECT_GT (meter.getLastMeasurement(), 0);
+    EXPECT_EQ (meter.getRepaintCounter(), 100);
+    EXPECT_FALSE (meter.getClip (0));
+}
+
+TEST (LevelMeterSourceTest, ReductionAndClearLevels)
+{
+    LevelMeterSource meter;
+    meter.resize (2, 2);
+    EXPECT_EQ (meter.getReductionLevel (0), 1.0f);
+    meter.setReductionLevel (0.5f);
+    EXPECT_EQ (meter.getReductionLevel (1), 0.5f);
+
+    measure (meter.getChannel (1), 10, 3.0f);
+    meter.clearLevels();
+    EXPECT_EQ (meter.getReductionLevel (0), 1.0f);
+    EXPECT_EQ (meter.getLevel (1), 0.0f);
+    EXPECT_FALSE (meter.getClip (1));
+}
+
+TEST (LevelMeterSourceTest, WeakReferencesSeeNothingOnceTheSourceIsGone)
+{
+    auto meter = std::make_unique<LevelMeterSource>();
+    juce::WeakReference<LevelMeterSource> reader (meter.get());
+    EXPECT_NE (reader.get(), nullptr);
+    meter.reset();
+    EXPECT_EQ (reader.get(), nullptr);
+}
