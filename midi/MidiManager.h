@@ -1,27 +1,132 @@
-// MIDI handling of the instrument: keyboard state, trigger and CC maps, the step sequencer.
-// Threads: constructor and prepareToPlay on the message thread; process on the audio thread.
+// The instrument's MIDI front end. Owns the keyboard state, the trigger maps ("TriggerMaps"),
+// the CC map with its learn table and CC control, and (through its host) the step sequencer.
+// Once per block the processor hands it the block's MIDI: the sequencer adds its notes, the
+// input pass filters repeated note-ons, selects pads by note, catches note and CC learn and
+// applies learnt CCs, and the keyboard state's note callbacks arm and trigger the pads. What the
+// audio thread finds for the GUI travels through atomics and is published by a 10 ms timer.
+// Threads: process, handleNoteOn/Off [audio]; everything else [message].
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
+
+#include "midi/CcControl.h"
+#include "midi/MidiManagerHost.h"
+#include "midi/PadNoteHandler.h"
+#include "midi/TriggerMaps.h"
 
 class RimbaltoAudioProcessor;
+class SequencerProcessor;
 
-class MidiManager
+class MidiManager final : private juce::MidiKeyboardState::Listener,
+                          private juce::ValueTree::Listener,
+                          private juce::Timer
 {
 public:
+    // The processor's MIDI manager: maps and CC maps in the user folder
+    // (~/.config/Tavimora/Rimbalto2/TriggerMaps and CCMaps).
     explicit MidiManager (RimbaltoAudioProcessor& processor);
 
-    void prepareToPlay (double sampleRate, int maximumBlockSize);   // [message]
+    // A MIDI manager over any host, its maps kept in userFolder's "TriggerMaps" and "CCMaps".
+    MidiManager (MidiManagerHost& host, juce::ValueTree appState, juce::ValueTree prefTree, const juce::File& userFolder);
+
+    ~MidiManager() override;
+
+    void prepareToPlay (double sampleRate, int maximumBlockSize);                   // [message]
     void process (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi,
-                  juce::AudioPlayHead* playHead, bool hostPlaying) noexcept;   // [audio]
+                  juce::AudioPlayHead* playHead, bool hostPlaying) noexcept;      // [audio]
 
     // Raw value of a sequencer parameter ("SeqSync", "SeqPlayManual", "SeqBpmManual").
     std::atomic<float>* getSequencerParameter (const juce::String& parameterId) noexcept;
+    juce::BigInteger& getSilencedPads() noexcept;
+    // The step sequencer; nullptr for a manager built over a test host.
+    SequencerProcessor* getSequencer() noexcept;
 
-    juce::BigInteger& getSilencedPads() noexcept { return silencedPads; }
+    juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
+    juce::ValueTree& getTriggerMapsTree() noexcept { return triggerMapsTree; }
+    juce::ValueTree& getCcMapTree() noexcept { return ccControl.getCcMapTree(); }
+    const juce::File& getTriggerMapsFolder() const noexcept { return triggerMapsFolder; }
+    const juce::File& getCcMapsFolder() const noexcept { return ccMapsFolder; }
+
+    // The header's MIDI LED: true when any event passed since the last call. [any]
+    bool exchangeMidiActivity() noexcept { return midiActivity.exchange (false); }
+    int getActivePad() const noexcept { return activePad.load(); }
+    bool isSelectPadByNoteOn() const noexcept { return selectPadByNote.load(); }
+    bool isPlayPadOnClickOn() const noexcept { return playPadOnClick.load(); }
+
+    //==============================================================================
+    // Trigger maps
+    void loadDefaultTriggerMap();
+    bool loadTriggerMapFile (const juce::File& file);     // refused with an alert when invalid
+    bool setCustomTriggerMap (const juce::ValueTree& map); // a kit's map; refused when invalid
+    void applyActiveTriggerMap();
+    void learnMidiNote (int note);
+    void setTriggerMapAsDefault();
+    void saveTriggerMap (bool setAsDefault);               // opens the save dialog
+    bool saveTriggerMapToFile (const juce::File& file, bool setAsDefault); // the dialog's result
+
+    //==============================================================================
+    // CC maps and learn (group numbers as in CcGroup)
+    void startCcLearn (const juce::String& key, int group)        { ccControl.startCcLearn (key, group); }
+    void removeCcAssignment (const juce::String& key, int group)  { ccControl.removeCcAssignment (key, group); }
+    int getCcForParameter (const juce::String& key, int group) const { return ccControl.getCcForParameter (key, group); }
+    int findLearnEntry (const juce::String& key, int group) const { return ccControl.findLearnEntry (key, group); }
+    void clearCcMap()                                             { ccControl.clearCcMap(); }
+    void clearCcMapTree()                                         { ccControl.clearCcMapTree(); }
+    bool setCcMapTree (const juce::ValueTree& map, bool rebuildLookup) { return ccControl.setCcMapTree (map, rebuildLookup); }
+    bool loadCcMapFile (const juce::File& file, bool rebuildLookup)    { return ccControl.loadCcMapFile (file, rebuildLookup); }
+    void loadDefaultCcMap();
+    void setCcMapAsDefault();
+    void saveCcMap (bool setAsDefault);                    // opens the save dialog
+    bool saveCcMapToFile (const juce::File& file, bool setAsDefault); // the dialog's result
+
+    CcControl& getCcControl() noexcept { return ccControl; }
+
+    // What the 10 ms timer does: publish the active pad, hand a learnt note to note learn, store a
+    // learnt CC and announce CC changes. Public so tests can drive it without a message loop.
+    void publishPending();
+
+    // The MIDI input pass of one block (filter, selection, learn, CC control). [audio]
+    void processMidiInput (juce::MidiBuffer& midi, bool transportPlaying) noexcept;
 
 private:
-    RimbaltoAudioProcessor& processor;
-    juce::BigInteger silencedPads;
-    std::atomic<float> seqSync { 1.0f }, seqPlayManual { 0.0f }, seqBpmManual { 120.0f };
+    MidiManager (std::unique_ptr<MidiManagerHost> ownedHost, MidiManagerHost* externalHost,
+                 juce::ValueTree appState, juce::ValueTree prefTree, const juce::File& userFolder);
+
+    void handleNoteOn (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) override;
+    void handleNoteOff (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) override;
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void timerCallback() override { publishPending(); }
+
+    void createTriggerMaps();
+    void createCcLearnTable();
+    void makeCustomMapActive();
+    void reportHiddenChange();
+    juce::ValueTree getActiveMap();
+
+    std::unique_ptr<MidiManagerHost> ownedHost;
+    MidiManagerHost& host;
+    juce::ValueTree appState, prefTree;
+    juce::MidiKeyboardState keyboardState;
+    PadNoteHandler noteHandler;
+
+    std::atomic<int> activePad { 0 };
+    std::atomic<int> activeBus { 0 };
+    int publishedActivePad = 0;
+    std::atomic<int> learnedNote { -1 };
+    std::atomic<bool> midiActivity { false };
+    std::atomic<bool> selectPadByNote { false };
+    std::atomic<bool> selectPadOnHostPlay { false };
+    std::atomic<bool> playPadOnClick { false };
+    std::atomic<bool> noteLearnArmed { false };
+    bool firstTriggerMapApply = true;
+
+    CcControl ccControl;
+    juce::ValueTree triggerMapsTree;
+    juce::File triggerMapsFolder, ccMapsFolder;
+    juce::MidiBuffer scratchMidi;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MidiManager)
+    JUCE_DECLARE_NON_COPYABLE (MidiManager)
 };
