@@ -69,4 +69,41 @@ namespace ParamKeys
     };
 
     // Keys of bus, send and equaliser parameters are added here by their owners.
+
+    // The 22 parameters of a mix bus (master and buses 1 to 4), in host-parameter order.
+    inline constexpr const char* busKeys[] = {
+        Volume, Pan, DistortionIsOn, BitCrusherBits, BitCrusherRate, WaveShaperDrive, RingFreq, RingDepth,
+        FilterIsOn, FilterCut, FilterRes, FilterDrive, CompIsOn, CompThreshold, CompRatio, CompAttack, CompRelease,
+        CompMakeup, TransientIsOn, TransientAttack, TransientSustain, TransientGain
+    };
+
+    // The 15 parameters of a send effect, in host-parameter order.
+    inline constexpr char SendIsOn[] = "SendIsOn";
+    inline constexpr char DelaySyncIsOn[] = "DelaySyncIsOn";
+    inline constexpr char DelayTimeSync[] = "DelayTimeSync";
+    inline constexpr char DelayTimeFree[] = "DelayTimeFree";
+    inline constexpr char DelayFeedback[] = "DelayFeedback";
+    inline constexpr char DelayPPWidth[] = "DelayPPWidth";
+    inline constexpr char DelayLP[] = "DelayLP";
+    inline constexpr char DelayHP[] = "DelayHP";
+    inline constexpr char DelayVolume[] = "DelayVolume";
+    inline constexpr char ReverbPredelay[] = "ReverbPredelay";
+    inline constexpr char ReverbSize[] = "ReverbSize";
+    inline constexpr char ReverbDamp[] = "ReverbDamp";
+    inline constexpr char ReverbWidth[] = "ReverbWidth";
+    inline constexpr char ReverbLP[] = "ReverbLP";
+    inline constexpr char ReverbVolume[] = "ReverbVolume";
+
+    inline constexpr const char* sendKeys[] = {
+        SendIsOn, DelaySyncIsOn, DelayTimeSync, DelayTimeFree, DelayFeedback, DelayPPWidth, DelayLP, DelayHP,
+        DelayVolume, ReverbPredelay, ReverbSize, ReverbDamp, ReverbWidth, ReverbLP, ReverbVolume
+    };
+
+    // The four parameters of each band of a pad's equaliser (tree "Equalizer"; id = key + band).
+    inline constexpr char EqActive[] = "EqActive";
+    inline constexpr char EqFreq[] = "EqFreq";
+    inline constexpr char EqGain[] = "EqGain";
+    inline constexpr char EqWidth[] = "EqWidth";
+
+    inline constexpr const char* eqBandKeys[] = { EqActive, EqFreq, EqGain, EqWidth };
 }
