@@ -1,0 +1,361 @@
+#include "layers/EQ4Processor.h"
+
+#include "core/DataManager.h"
+#include "core/ParamKeys.h"
+#include "core/ParameterTexts.h"
+#include "core/RimbaltoAudioProcessor.h"
+#include "core/StateIds.h"
+
+namespace
+{
+    const char* const activeKey = ParamKeys::EqActive;
+    const char* const frequencyKey = ParamKeys::EqFreq;
+    const char* const gainKey = ParamKeys::EqGain;
+    const char* const widthKey = ParamKeys::EqWidth;
+
+    constexpr float minGainFactor = 0.063095726f;   // -24 dB
+    constexpr float maxGainFactor = 15.848933f;     // +24 dB
+
+    // The gain is held as a linear factor; it reads in decibels.
+    juce::AudioParameterFloatAttributes gainAttributes()
+    {
+        return juce::AudioParameterFloatAttributes()
+            .withStringFromValueFunction ([] (float factor, int)
+            {
+                return ParameterTexts::valueToText (AttFuncType::Decibels, juce::Decibels::gainToDecibels (factor, -100.0f));
+            })
+            .withValueFromStringFunction ([] (const juce::String& text)
+            {
+                return juce::Decibels::decibelsToGain (ParameterTexts::textToValue (AttFuncType::Decibels, text), -100.0f);
+            });
+    }
+}
+
+//==============================================================================
+EQ4Processor::Band::Band (int bandIndex, int bandType, float bandFrequency)
+    : index (bandIndex), type (bandType), frequency (bandFrequency),
+      magnitudes ((size_t) numResponsePoints, 1.0)
+{
+    initialiseIds();
+}
+
+void EQ4Processor::Band::initialiseIds()
+{
+    for (const char* key : ParamKeys::eqBandKeys)
+        paramIdMap[key] = juce::String (key) + juce::String (index);
+}
+
+EQ4Processor::Band::Band (const Band& other)
+    : IDCarrier (other), index (other.index), type (other.type), frequency (other.frequency), width (other.width),
+      gain (other.gain), active (other.active.load()), magnitudes (other.magnitudes)
+{
+}
+
+EQ4Processor::Band& EQ4Processor::Band::operator= (const Band& other)
+{
+    paramIdMap = other.paramIdMap;
+    index = other.index;
+    type = other.type;
+    frequency = other.frequency;
+    width = other.width;
+    gain = other.gain;
+    active.store (other.active.load());
+    magnitudes = other.magnitudes;
+    return *this;
+}
+
+//==============================================================================
+EQ4Processor::EQ4Processor (RimbaltoAudioProcessor& processor)
+    : EQ4Processor (processor.getAppState())
+{
+}
+
+EQ4Processor::EQ4Processor (juce::ValueTree appStateTree)
+    : appState (std::move (appStateTree)),
+      parameters (*this, nullptr, StateIds::Equalizer, createParameterLayout())
+{
+    responseFrequencies.resize ((size_t) numResponsePoints);
+
+    for (int i = 0; i < numResponsePoints; ++i)
+        responseFrequencies[(size_t) i] = 20.0 * std::pow (2.0, i / 30.0);
+
+    totalResponse.assign ((size_t) numResponsePoints, 0.0);
+    createBands();
+
+    for (int i = 0; i < numBands; ++i)
+    {
+        bandFilters.push_back (std::make_unique<EQ4BandFilter>());
+        bands[(size_t) i].magnitudes.assign ((size_t) numResponsePoints, 1.0);
+    }
+
+    bandFilters[0]->setType (EQ4BandFilter::lowShelf);
+    bandFilters[3]->setType (EQ4BandFilter::highShelf);
+
+    for (int i = 0; i < numBands; ++i)
+    {
+        const auto& band = bands[(size_t) i];
+        rawValues[(size_t) i].frequency = parameters.getRawParameterValue (band.getParamId (frequencyKey));
+        rawValues[(size_t) i].width = parameters.getRawParameterValue (band.getParamId (widthKey));
+        rawValues[(size_t) i].gain = parameters.getRawParameterValue (band.getParamId (gainKey));
+    }
+
+    addParameterListeners();
+}
+
+EQ4Processor::~EQ4Processor()
+{
+    for (const auto& band : bands)
+        for (const auto& key : { activeKey, frequencyKey, gainKey, widthKey })
+            parameters.removeParameterListener (band.getParamId (key), this);
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout EQ4Processor::createParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    for (int i = 0; i < numBands; ++i)
+    {
+        const juce::String suffix (i);
+
+        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { juce::String (activeKey) + suffix, 1 }, juce::String(), false));
+
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { juce::String (frequencyKey) + suffix, 1 }, juce::String(),
+                                                                 juce::NormalisableRange<float> (20.0f, 20000.0f, 1.0f, 0.22990455f),
+                                                                 defaultFrequencies[(size_t) i],
+                                                                 DataManager::getAttributes (AttFuncType::Frequency)));
+
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { juce::String (gainKey) + suffix, 1 }, juce::String(),
+                                                                 juce::NormalisableRange<float> (minGainFactor, maxGainFactor, 0.001f, 0.24542373f),
+                                                                 defaultGain, gainAttributes()));
+
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { juce::String (widthKey) + suffix, 1 }, juce::String(),
+                                                                 juce::NormalisableRange<float> (0.2f, 5.0f, 0.001f, 0.28906482f),
+                                                                 defaultWidth,
+                                                                 DataManager::getAttributes (AttFuncType::Number)));
+    }
+
+    return layout;
+}
+
+void EQ4Processor::createBands()
+{
+    bands.clear();
+    bands.reserve ((size_t) numBands);
+    bands.emplace_back (0, EQ4BandFilter::lowShelf, defaultFrequencies[0]);
+    bands.emplace_back (1, EQ4BandFilter::peak, defaultFrequencies[1]);
+    bands.emplace_back (2, EQ4BandFilter::peak, defaultFrequencies[2]);
+    bands.emplace_back (3, EQ4BandFilter::highShelf, defaultFrequencies[3]);
+}
+
+void EQ4Processor::addParameterListeners()
+{
+    for (const auto& band : bands)
+        for (const auto& key : { activeKey, frequencyKey, gainKey, widthKey })
+            parameters.addParameterListener (band.getParamId (key), this);
+}
+
+//==============================================================================
+void EQ4Processor::parameterChanged (const juce::String& parameterId, float newValue)
+{
+    const int bandIndex = parameterId.getLastCharacter() - '0';
+
+    if (! juce::isPositiveAndBelow (bandIndex, numBands))
+        return;
+
+    auto& band = bands[(size_t) bandIndex];
+
+    if (parameterId == band.getParamId (activeKey))
+        band.active.store (newValue >= 0.5f);
+    else if (parameterId == band.getParamId (frequencyKey))
+        band.frequency = newValue;
+    else if (parameterId == band.getParamId (gainKey))
+        band.gain = newValue;
+    else if (parameterId == band.getParamId (widthKey))
+        band.width = newValue;
+    else
+        return;
+
+    updateBandResponse (bandIndex);
+
+    if (! (bool) appState.getProperty (StateIds::stateKitLoading, false))
+        appState.setProperty (StateIds::stateHiddenParamChanged, true, nullptr);
+}
+
+void EQ4Processor::updateBandResponse (int bandIndex)
+{
+    if (sampleRate <= 0.0)
+        return;
+
+    auto& band = bands[(size_t) bandIndex];
+    bandFilters[(size_t) bandIndex]->markDirty();
+
+    // The display's own coefficient object: the audio thread's set is never touched here.
+    const juce::dsp::IIR::Coefficients<float> coefficients (EQ4BandFilter::makeCoefficients (band.type, sampleRate, band.frequency,
+                                                                                            band.width, band.gain));
+    coefficients.getMagnitudeForFrequencyArray (responseFrequencies.data(), band.magnitudes.data(),
+                                                (size_t) numResponsePoints, sampleRate);
+    updateTotalResponse();
+}
+
+void EQ4Processor::updateTotalResponse()
+{
+    std::fill (totalResponse.begin(), totalResponse.end(), 1.0);
+
+    for (const auto& band : bands)
+        if (band.active.load())
+            for (size_t i = 0; i < totalResponse.size(); ++i)
+                totalResponse[i] *= band.magnitudes[i];
+
+    appState.sendPropertyChangeMessage (StateIds::guiEqUpdatePlot);
+}
+
+//==============================================================================
+void EQ4Processor::prepareToPlay (double newSampleRate, int)
+{
+    sampleRate = newSampleRate;
+
+    for (int i = 0; i < numBands; ++i)
+        updateBandResponse (i);
+
+    updateTotalResponse();
+
+    for (int i = 0; i < numBands; ++i)
+    {
+        const auto& raw = rawValues[(size_t) i];
+        bandFilters[(size_t) i]->prime (sampleRate, raw.frequency->load(), raw.width->load(), raw.gain->load());
+    }
+}
+
+void EQ4Processor::pullParameterChanges() noexcept
+{
+    for (int i = 0; i < numBands; ++i)
+    {
+        auto& filter = *bandFilters[(size_t) i];
+
+        if (! filter.takeDirty())
+            continue;
+
+        const auto& raw = rawValues[(size_t) i];
+        filter.setTargets (bands[(size_t) i].active.load(), raw.frequency->load(), raw.width->load(), raw.gain->load());
+    }
+}
+
+void EQ4Processor::processIfActive (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool silent) noexcept
+{
+    pullParameterChanges();
+
+    bool anyGlide = false;
+
+    for (const auto& filter : bandFilters)
+        anyGlide = anyGlide || filter->isRamping();
+
+    if (anyGlide || (! silent && isAnyBandActive()))
+        processBlock (buffer, midi);
+}
+
+void EQ4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (buffer.getNumChannels() <= 0 || buffer.getNumSamples() <= 0)
+        return;
+
+    juce::dsp::AudioBlock<float> block (buffer);
+    auto stereo = block.getSubsetChannelBlock (0, (size_t) juce::jmin (2, buffer.getNumChannels()));
+    const juce::dsp::ProcessContextReplacing<float> context (stereo);
+
+    for (auto& filter : bandFilters)
+        filter->process (context);
+}
+
+//==============================================================================
+EQ4Processor::Band* EQ4Processor::getBand (int index) noexcept
+{
+    return juce::isPositiveAndBelow (index, numBands) ? &bands[(size_t) index] : nullptr;
+}
+
+bool EQ4Processor::isAnyBandActive() const noexcept
+{
+    for (const auto& band : bands)
+        if (band.active.load())
+            return true;
+
+    return false;
+}
+
+void EQ4Processor::resetBand (int index, bool deactivate)
+{
+    if (! juce::isPositiveAndBelow (index, numBands))
+        return;
+
+    const auto& band = bands[(size_t) index];
+    setPlainParameterValue (parameters, band.getParamId (frequencyKey), defaultFrequencies[(size_t) index]);
+    setPlainParameterValue (parameters, band.getParamId (gainKey), defaultGain);
+    setPlainParameterValue (parameters, band.getParamId (widthKey), defaultWidth);
+
+    if (deactivate)
+        setPlainParameterValue (parameters, band.getParamId (activeKey), 0.0f);
+
+    updateBandResponse (index);
+}
+
+void EQ4Processor::resetAllBands()
+{
+    for (int i = 0; i < numBands; ++i)
+        resetBand (i, true);
+}
+
+void EQ4Processor::buildResponsePath (juce::Path& path, const std::vector<double>& response,
+                                      juce::Rectangle<int> bounds, float pixelsPerDoubling)
+{
+    const int numPoints = numResponsePoints;
+
+    if ((int) response.size() < numPoints)
+        return;
+
+    auto yOf = [&] (double magnitude)
+    {
+        if (magnitude > 0.0)
+            return (float) (bounds.getY() + bounds.getHeight() / 2) - (float) std::log2 (magnitude) * pixelsPerDoubling;
+
+        return (float) (bounds.getY() + bounds.getHeight());
+    };
+
+    path.startNewSubPath ((float) bounds.getX(), yOf (response[0]));
+
+    for (int i = 1; i < numPoints; ++i)
+        path.lineTo ((float) bounds.getX() + (float) i * (float) bounds.getWidth() / (float) numPoints, yOf (response[(size_t) i]));
+}
+
+//==============================================================================
+void EQ4Processor::writeStateToTree (juce::ValueTree& padTree) const
+{
+    for (const auto& band : bands)
+        padTree.setProperty (band.getParamId (activeKey), band.active.load(), nullptr);
+
+    for (const auto& band : bands)
+        padTree.setProperty (band.getParamId (frequencyKey), (double) band.frequency, nullptr);
+
+    for (const auto& band : bands)
+        padTree.setProperty (band.getParamId (gainKey), (double) band.gain, nullptr);
+
+    for (const auto& band : bands)
+        padTree.setProperty (band.getParamId (widthKey), (double) band.width, nullptr);
+}
+
+void EQ4Processor::readStateFromTree (const juce::ValueTree& padTree)
+{
+    auto readNumber = [&padTree] (const juce::String& id, double fallback)
+    {
+        const auto value = (double) padTree.getProperty (juce::Identifier (id), fallback);
+        return std::isfinite (value) ? (float) value : (float) fallback;
+    };
+
+    for (int i = 0; i < numBands; ++i)
+    {
+        const auto& band = bands[(size_t) i];
+        setPlainParameterValue (parameters, band.getParamId (activeKey), readNumber (band.getParamId (activeKey), 0.0));
+        setPlainParameterValue (parameters, band.getParamId (frequencyKey), readNumber (band.getParamId (frequencyKey), defaultFrequencies[(size_t) i]));
+        setPlainParameterValue (parameters, band.getParamId (gainKey), readNumber (band.getParamId (gainKey), defaultGain));
+        setPlainParameterValue (parameters, band.getParamId (widthKey), readNumber (band.getParamId (widthKey), (double) defaultWidth));
+        updateBandResponse (i);
+    }
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "layers/EQ4BandFilter.h"
+#include "pads/IDCarrier.h"
+
+class RimbaltoAudioProcessor;
+
+// A pad's four-band equaliser (low shelf, two peaks, high shelf), a headless processor that the
+// pad owns by value and runs after its effect chain. Its sixteen settings live in a parameter
+// tree of its own ("Equalizer", not host-visible); the band filters glide to new settings over
+// 0.05 s. For the equaliser panel it keeps every band's magnitude response and their product at
+// 300 log-spaced frequencies (20 Hz up, 30 per octave) and fires "guiEqUpdatePlot" on "AppState"
+// when they change. The pad stores the sixteen values as "Eq*" properties of its "Pad" tree.
+// Threads: parameter changes, responses, the panel's reads and the state operations on the
+// message thread; prepareToPlay while audio is stopped; processIfActive/processBlock on the audio
+// thread, taking changes through per-band atomic dirty flags and the tree's atomic raw values.
+class EQ4Processor final : public juce::AudioProcessor,
+                           private juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    static constexpr int numBands = 4;
+    static constexpr int numResponsePoints = 300;
+
+    // The panel's view of one band; its fields follow the parameters' plain values.
+    struct Band : public IDCarrier
+    {
+        Band (int index, int type, float frequency);
+        Band (const Band& other);
+        Band& operator= (const Band& other);
+
+        // "EqActive", "EqFreq", "EqGain", "EqWidth" (ParamKeys constants) -> key + band index.
+        void initialiseIds() override;
+
+        juce::int32 index = 0;
+        juce::int32 type = EQ4BandFilter::peak;
+        float frequency = 1000.0f;
+        float width = 0.707f;
+        float gain = 1.0f;
+        std::atomic<bool> active { false };
+        std::vector<double> magnitudes;
+    };
+
+    static constexpr std::array<float, numBands> defaultFrequencies { 80.0f, 320.0f, 1300.0f, 5100.0f };
+    static constexpr float defaultWidth = 0.707f;
+    static constexpr float defaultGain = 1.0f;
+
+    explicit EQ4Processor (RimbaltoAudioProcessor& processor);
+    explicit EQ4Processor (juce::ValueTree appState);
+    ~EQ4Processor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    // juce::AudioProcessor
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;   // audio stopped
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;   // [audio]
+    using juce::AudioProcessor::processBlock;
+    const juce::String getName() const override { return {}; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    // [audio] Takes pending changes, then filters the pad's buffer in place when a band is on
+    // or a glide is still running. A silent block with no glide running is left alone, and so is
+    // every block while all bands are off (bit-exact pass-through).
+    void processIfActive (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool silent) noexcept;
+
+    Band* getBand (int index) noexcept;                     // null outside 0..3
+    bool isAnyBandActive() const noexcept;
+    void resetBand (int index, bool deactivate);            // [message]
+    void resetAllBands();                                   // [message]
+
+    const std::vector<double>& getResponseFrequencies() const noexcept { return responseFrequencies; }
+    const std::vector<double>& getTotalResponse() const noexcept { return totalResponse; }
+    static void buildResponsePath (juce::Path& path, const std::vector<double>& response,
+                                   juce::Rectangle<int> bounds, float pixelsPerDoubling);
+
+    void writeStateToTree (juce::ValueTree& padTree) const;   // [message]
+    void readStateFromTree (const juce::ValueTree& padTree);  // [message]
+
+    juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
+    double getPreparedSampleRate() const noexcept { return sampleRate; }
+
+private:
+    void parameterChanged (const juce::String& parameterId, float newValue) override;
+    void createBands();
+    void addParameterListeners();
+    void updateBandResponse (int bandIndex);
+    void updateTotalResponse();
+    void pullParameterChanges() noexcept;
+
+    struct RawBandValues
+    {
+        std::atomic<float>* frequency = nullptr;
+        std::atomic<float>* width = nullptr;
+        std::atomic<float>* gain = nullptr;
+    };
+
+    juce::ValueTree appState;
+    juce::AudioProcessorValueTreeState parameters;
+    std::vector<Band> bands;
+    std::vector<double> responseFrequencies;
+    std::vector<double> totalResponse;
+    std::vector<std::unique_ptr<EQ4BandFilter>> bandFilters;
+    std::array<RawBandValues, numBands> rawValues {};
+    double sampleRate = 0.0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQ4Processor)
+};
