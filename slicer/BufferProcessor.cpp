@@ -311,19 +311,8 @@ int BufferProcessor::timeStretch (const BufferProcessingSettings& s,
     // final process call.
     options |= RB::OptionThreadingNever;
 
-    const auto rate = (size_t) juce::jmax (1.0, sampleRate);   // the stretcher takes whole hertz
-
-    if (stretcher == nullptr || stretcherChannels != (size_t) channels || stretcherRate != rate || stretcherOptions != options)
-    {
-        stretcher = std::make_unique<RB> (rate, (size_t) channels, (RB::Options) options, 1.0, 1.0);
-        stretcherChannels = (size_t) channels;
-        stretcherRate = rate;
-        stretcherOptions = options;
-    }
-    else
-    {
-        stretcher->reset();
-    }
+    // A fresh stretcher per stretch: a reset one keeps what it studied before.
+    stretcher = std::make_unique<RB> ((size_t) juce::jmax (1.0, sampleRate), (size_t) channels, (RB::Options) options, 1.0, 1.0);
 
     const double ratio = juce::jlimit (0.25, 4.0, s.stretchRatio);
     stretcher->setTimeRatio (ratio);
@@ -678,4 +667,31 @@ void BufferProcessor::finishMarkers (double lengthSeconds, float minLength)
 
     markers.push_back (juce::jmax (0.0, lengthSeconds));
     resultMarkers.swap (markers);
+}
+
+//==============================================================================================
+juce::Range<int> BufferProcessor::playedRangeToSourceFrames (double startSeconds, double endSeconds, double rate,
+                                                             bool stretchOn, double stretchRatio, int sourceLength) noexcept
+{
+    const double q = stretchOn && stretchRatio > 0.0 ? stretchRatio : 1.0;
+    const int length = juce::jmax (0, sourceLength);
+    auto toFrame = [&] (double seconds)
+    {
+        const double frame = seconds / q * rate;
+        return std::isfinite (frame) ? (int) juce::jlimit (0.0, (double) length, frame) : 0;
+    };
+
+    const int last = toFrame (endSeconds);
+    return { juce::jmin (toFrame (startSeconds), last), last };
+}
+
+juce::Range<int> BufferProcessor::sourceFramesToFileFrames (juce::Range<int> frames, bool reversed,
+                                                            int sourceLength, int sourceStartInFile) noexcept
+{
+    frames = frames.getIntersectionWith ({ 0, juce::jmax (0, sourceLength) });
+
+    if (! reversed)
+        return frames + sourceStartInFile;
+
+    return { sourceStartInFile + sourceLength - frames.getEnd(), sourceStartInFile + sourceLength - frames.getStart() };
 }

@@ -117,8 +117,6 @@ private:
     juce::AudioBuffer<float>* destination = nullptr;
 
     std::unique_ptr<RubberBand::RubberBandStretcher> stretcher;
-    size_t stretcherChannels = 0, stretcherRate = 0;
-    int stretcherOptions = -1;
     std::vector<std::vector<float>> stretchScratch;
 
     std::vector<double> resultMarkers;
