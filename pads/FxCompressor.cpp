@@ -4,6 +4,9 @@
 
 namespace
 {
+    // 10^(dB / 20) = exp (dB x ln 10 / 20)
+    constexpr float decibelsToNepers = 0.11512925464970229f;
+
     double coefficientFor (double seconds, double sampleRate) noexcept
     {
         const auto samples = seconds * sampleRate;
@@ -89,7 +92,7 @@ void FxCompressor::processChunk (float* left, float* right, size_t numSamples) n
     for (size_t i = 0; i < numSamples; ++i)
     {
         const auto totalDb = gainBuffer[i] + makeup;
-        gainBuffer[i] = totalDb <= -100.0f ? 0.0f : std::pow (10.0f, totalDb / 20.0f);
+        gainBuffer[i] = totalDb <= -100.0f ? 0.0f : std::exp (totalDb * decibelsToNepers);
     }
 
     juce::FloatVectorOperations::multiply (left, gainBuffer.data(), (int) numSamples);

@@ -43,7 +43,10 @@ void RingModulator::process (const juce::dsp::ProcessContextReplacing<float>& co
         {
             const auto index = (int) p;
             const auto carrier = (index >= 0 && index < tableSize) ? table[(size_t) index] : 0.0f;
-            p = (float) std::fmod ((double) p + (double) increment, (double) tableSize);
+            // fmod in double precision; it only has work to do when the phase wraps.
+            const auto next = (double) p + (double) increment;
+            p = (next >= 0.0 && next < (double) tableSize) ? (float) next
+                                                           : (float) std::fmod (next, (double) tableSize);
 
             const auto x = data[i];
             data[i] = (1.0f - depth) * x + depth * x * carrier;

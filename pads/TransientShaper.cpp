@@ -134,6 +134,10 @@ float TransientShaper::softClip (float x) noexcept
     if (x == 0.0f)
         return 0.0f;
 
+    // Well below the knee (|x| < 0.3535 means k ln|x| < -9) the sample passes: skip the logs.
+    if (std::abs (x) < 0.3535f)
+        return x;
+
     auto logLevel = clipScale * std::log (std::abs (x));
 
     if (logLevel <= clipThreshold)

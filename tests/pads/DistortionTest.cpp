@@ -35,6 +35,31 @@ TEST (BitCrusherTest, FractionalDepthUsesItsOwnStep)
     EXPECT_FLOAT_EQ (sample, std::floor (0.3f / step) * step);
 }
 
+TEST (BitCrusherTest, MatchesTheFmodRuleBitForBitAtAnyDepth)
+{
+    juce::Random random (5);
+    for (int round = 0; round < 200; ++round)
+    {
+        const auto bits = 1.0f + random.nextFloat() * 15.0f;
+        SCOPED_TRACE (bits);
+        BitCrusher crusher;
+        crusher.setParameters (bits, 1.0f);
+        const auto step = 1.0f / std::exp2 (bits);
+
+        std::vector<float> samples;
+        for (int i = 0; i < 64; ++i)
+            samples.push_back ((random.nextFloat() * 2.0f - 1.0f) * (i < 60 ? 4.0f : 1.0e7f));
+        samples.push_back (step * 3.0f);
+        samples.push_back (-step);
+
+        auto crushed = samples;
+        crusher.processChannel (crushed.data(), (int) crushed.size());
+
+        for (size_t i = 0; i < samples.size(); ++i)
+            ASSERT_EQ (crushed[i], samples[i] - std::fmod (samples[i], step)) << samples[i];
+    }
+}
+
 TEST (BitCrusherTest, HoldLengthFromRate)
 {
     struct Case { float rate; int hold; };

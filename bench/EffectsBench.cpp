@@ -1,0 +1,81 @@
+// Cost of a pad's effect chain with every section on, per sample (items = samples).
+#include "pads/EffectChain.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+    constexpr int blockSize = 512;
+    constexpr double sampleRate = 48000.0;
+
+    EffectChainSettings everySectionOn (int filterMode)
+    {
+        EffectChainSettings s;
+        s.distortionOn = true;
+        s.bitCrusherBits = 10.0f;
+        s.bitCrusherRate = 0.8f;
+        s.waveShaperDrive = 0.4f;
+        s.waveShaperType = 3;
+        s.ringFreq = 440.0f;
+        s.ringDepth = 0.5f;
+        s.filterOn = true;
+        s.filterMode = filterMode;
+        s.filterCut = 3000.0f;
+        s.filterRes = 0.3f;
+        s.filterDrive = 0.2f;
+        s.compOn = true;
+        s.compThreshold = -18.0f;
+        s.compRatio = 3.0f;
+        s.compAttack = 0.005f;
+        s.compRelease = 0.1f;
+        s.compMakeup = 3.0f;
+        s.transientOn = true;
+        s.transientAttack = 0.5f;
+        s.transientSustain = -0.3f;
+        s.transientGain = 2.0f;
+        s.transientClipperType = 1;
+        return s;
+    }
+
+    // args: filter mode (0..11), filter envelope on (0/1)
+    void padChainEverySectionOn (benchmark::State& state)
+    {
+        const auto filterMode = (int) state.range (0);
+        const bool envelopeOn = state.range (1) != 0;
+
+        EffectChain chain (EffectChain::Owner::pad);
+        chain.prepare ({ sampleRate, (juce::uint32) blockSize, 2 }, filterMode);
+
+        const auto settings = everySectionOn (filterMode);
+        std::atomic<bool> noteOn { true }, noteOff { false };
+        PadFilterModulation modulation;
+        modulation.filterEnvOn = envelopeOn;
+        modulation.filterEnvAmount = 0.5f;
+        modulation.filterAttack = 0.01f;
+        modulation.filterHold = 15.0f;
+        modulation.noteOnSignal = &noteOn;
+        modulation.noteOffSignal = &noteOff;
+
+        juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
+        juce::Random random (1);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                source.setSample (ch, i, random.nextFloat() * 1.6f - 0.8f);
+
+        for (auto _ : state)
+        {
+            buffer.makeCopyOf (source, true);
+            chain.process (buffer, false, false, settings, &modulation);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+
+        state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
+    }
+}
+
+BENCHMARK (padChainEverySectionOn)
+    ->ArgNames ({ "filterMode", "envelope" })
+    ->Args ({ 1, 0 })     // Analog LP 24, block path
+    ->Args ({ 1, 1 })     // Analog LP 24, per-sample cutoff from the envelope
+    ->Args ({ 7, 0 })     // Ladder LP 24, block path
+    ->Args ({ 7, 1 });    // Ladder LP 24, per-sample cutoff from the envelope
