@@ -60,8 +60,12 @@ struct FakePad final : public MidiNotePad
     void stopAllVoices() noexcept override { ++stops; }
     void triggerNote (bool on, float velocity) noexcept override { triggers.emplace_back (on, velocity); }
 
-    // Lowest armed layer, -1 when none.
-    int armedLayer() const { return armed.findNextSetBit (0); }
+    // Lowest armed layer that exists, -1 when none.
+    int armedLayer() const
+    {
+        auto layer = armed.findNextSetBit (0);
+        return layer >= 0 && layer < numLayers ? layer : -1;
+    }
 };
 
 struct FakePads final : public MidiPadSet
