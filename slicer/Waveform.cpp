@@ -358,40 +358,46 @@ void Waveform::addBlock (juce::int64 startSample, const juce::AudioBuffer<float>
 //==============================================================================================
 bool Waveform::loadFrom (juce::InputStream& input)
 {
-    char magic[4] = {};
+    constexpr int headerSize = 4 + 4 + 8 + 8 + 4 + 4 + 4 + 16;
+    juce::MemoryBlock header;
 
-    if (input.read (magic, 4) != 4 || std::memcmp (magic, "jatm", 4) != 0)
+    if (input.readIntoMemoryBlock (header, headerSize) != (size_t) headerSize
+         || std::memcmp (header.getData(), "jatm", 4) != 0)
         return false;
 
-    const int perLevel = input.readInt();
-    const auto total = input.readInt64();
-    const auto finished = input.readInt64();
-    const int levelCount = input.readInt();
-    const int channelCount = input.readInt();
-    const int rate = input.readInt();
-    input.readInt64();
-    input.readInt64();
+    juce::MemoryInputStream fields (header, false);
+    fields.skipNextBytes (4);
+    const int perLevel = fields.readInt();
+    const auto total = fields.readInt64();
+    const auto finished = fields.readInt64();
+    const int levelCount = fields.readInt();
+    const int channelCount = fields.readInt();
+    const int rate = fields.readInt();
 
     // A picture of another resolution or with absurd sizes is not ours to use.
-    const auto remaining = input.getNumBytesRemaining();
-
     if (perLevel != samplesPerLevel || total < 0 || finished < 0 || levelCount < 0 || rate < 0
          || channelCount < 0 || channelCount > maxStoredChannels
-         || (remaining >= 0 && (juce::int64) levelCount * channelCount * 2 > remaining))
+         || (juce::int64) levelCount > total / samplesPerLevel + 1)
+        return false;
+
+    const auto levelBytes = (size_t) levelCount * (size_t) channelCount * 2;
+    juce::MemoryBlock data;
+
+    if (levelBytes > 0 && input.readIntoMemoryBlock (data, (juce::int64) levelBytes) != levelBytes)
         return false;
 
     std::vector<Channel> loaded ((size_t) channelCount);
+    const auto* bytes = static_cast<const juce::int8*> (data.getData());
 
-    for (auto& channel : loaded)
-        channel.levels.resize ((size_t) levelCount);
-
-    for (int i = 0; i < levelCount; ++i)
+    for (size_t ch = 0; ch < loaded.size(); ++ch)
     {
-        for (int ch = 0; ch < channelCount; ++ch)
+        auto& levels = loaded[ch].levels;
+        levels.resize ((size_t) levelCount);
+
+        for (size_t i = 0; i < levels.size(); ++i)
         {
-            auto& level = loaded[(size_t) ch].levels[(size_t) i];
-            level.minValue = (juce::int8) input.readByte();
-            level.maxValue = (juce::int8) input.readByte();
+            const auto at = (i * (size_t) channelCount + ch) * 2;
+            levels[i] = { bytes[at], bytes[at + 1] };
         }
     }
 
