@@ -1,0 +1,99 @@
+#include "LoadedSound.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+
+void SampleFolderList::scan (const juce::File& sample, const juce::String& wildcard)
+{
+    const auto parent = sample.getParentDirectory();
+
+    if (folder != parent.getFullPathName())
+    {
+        files.clear();
+
+        for (const auto& entry : juce::RangedDirectoryIterator (parent, false, wildcard,
+                                                                juce::File::findFiles,
+                                                                juce::File::FollowSymlinks::yes))
+            files.add (entry.getFile().getFileName());
+
+        files.sort (true);
+        folder = parent.getFullPathName();
+    }
+
+    const juce::File folderFile (folder);
+
+    for (int i = 0; i < files.size(); ++i)
+        if (folderFile.getChildFile (files[i]) == sample)
+            currentIndex = i;
+}
+
+void LoadedSound::updateDescription()
+{
+    fileName = file.getFileName();
+    formatText = "(" + juce::String (sampleRate) + " Hz, " + juce::String (bitsPerSample) + " bits) ";
+}
+
+float LoadedSound::bufferPeak (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (buffer.hasBeenCleared() || buffer.getNumSamples() <= 0)
+        return 0.0f;
+
+    float result = 0.0f;
+
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        result = juce::jmax (result, buffer.getMagnitude (ch, 0, buffer.getNumSamples()));
+
+    return result;
+}
+
+std::unique_ptr<LoadedSound> LoadedSound::decodeFile (juce::AudioFormatManager& formats,
+                                                      const juce::File& file,
+                                                      juce::Range<int> wantedRange,
+                                                      bool withChecksum,
+                                                      bool withFolderList)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+    if (reader == nullptr)
+        return {};
+
+    auto sound = std::make_unique<LoadedSound>();
+    sound->file = file;
+    sound->sampleRange = wantedRange;
+    sound->sampleRate = reader->sampleRate;
+    sound->bitsPerSample = (int) reader->bitsPerSample;
+    sound->numChannels = juce::jmin ((int) reader->numChannels, 2);
+    sound->audio = std::make_unique<juce::AudioBuffer<float>>();
+    sound->processedAudio = std::make_unique<juce::AudioBuffer<float>>();
+
+    const bool hasRange = ! wantedRange.isEmpty() || wantedRange.getStart() != 0;
+    const auto fileLength = reader->lengthInSamples;
+
+    // Four silent samples past the end keep the interpolation's look-ahead inside the buffer.
+    // A file longer than an int can count is refused (kept as an empty sound), as is a
+    // negative or reversed range.
+    const juce::int64 wanted = hasRange ? (juce::int64) wantedRange.getLength() : fileLength + 4;
+    const bool readable = sound->sampleRate > 0.0 && fileLength > 0 && sound->numChannels > 0
+                          && wantedRange.getStart() >= 0
+                          && wanted > 0 && wanted < (juce::int64) std::numeric_limits<int>::max();
+
+    if (readable)
+    {
+        sound->lengthInSamples = (int) wanted;
+        sound->lengthInSeconds = sound->lengthInSamples / sound->sampleRate;
+        sound->audio->setSize (sound->numChannels, sound->lengthInSamples);
+        sound->audio->clear();
+        reader->read (sound->audio.get(), 0, sound->lengthInSamples,
+                      hasRange ? (juce::int64) wantedRange.getStart() : 0, true, true);
+        sound->peak = bufferPeak (*sound->audio);
+    }
+
+    sound->updateDescription();
+
+    if (withFolderList)
+        sound->folderList.scan (file, audioFileWildcard);
+
+    if (withChecksum)
+        sound->checksum = juce::MD5 (file).toHexString();
+
+    return sound;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <memory>
+
+// The audio files that sit next to a sample, so the user can step to the previous or next
+// sample of its folder. Filled by the sample loaders on their worker thread and read on the
+// message thread once the loaded sound has been handed over.
+struct SampleFolderList
+{
+    juce::String folder;        // full path of the folder that `files` lists
+    juce::StringArray files;    // file names with extension, sorted ignoring case
+    int currentIndex = 0;       // position of the sound's own file in `files`
+
+    // [background] Lists the sample's folder (only when it differs from `folder`), then finds
+    // the sample in the list. `currentIndex` stays unchanged when the sample is not listed.
+    void scan (const juce::File& sample, const juce::String& wildcard);
+};
+
+// One decoded sample and the facts the rest of the instrument needs about it. A loader makes
+// it on a worker thread; a layer sound (or the slicer's sound) then takes it over by moving the
+// owning pointer and owns it for good. Nothing here is shared between threads while it is
+// being filled: the hand-over happens only after the worker has finished.
+struct LoadedSound
+{
+    juce::File file;
+    juce::String checksum;          // MD5 of the file as 32 lower-case hex digits, or empty
+    SampleFolderList folderList;
+    juce::String fileName;
+    juce::String formatText;        // "(44100 Hz, 16 bits) "
+    juce::Range<int> sampleRange;   // part of the file that was read; (0, 0) for the whole file
+    float currentPeak = 0.0f;
+    float normaliseGain = -1.0f;    // -1 means no normalisation applied yet
+    bool isProcessed = false;       // processedAudio holds the audio to play (time-stretched)
+    int lengthInSamples = 0;        // samples in `audio`
+    double lengthInSeconds = 0.0;
+    double sampleRate = 0.0;
+    int numChannels = 0;            // at most 2
+    int bitsPerSample = 0;
+    float peak = 0.0f;              // largest absolute sample of `audio` as decoded
+    int numBeats = 0;
+    double bpm = 0.0;
+    std::unique_ptr<juce::AudioBuffer<float>> audio;
+    std::unique_ptr<juce::AudioBuffer<float>> processedAudio;
+
+    // The audio file types the instrument reads (also the folder-list wildcard).
+    static constexpr const char* audioFileWildcard = "*.wav;*.aiff;*.aif;*.flac;*.mp3;*.ogg;*.wma";
+
+    // Sets fileName and formatText from file, sampleRate and bitsPerSample.
+    void updateDescription();
+
+    // [background] Decodes a file into a new record, as the sample loaders do. A non-empty
+    // `wantedRange` reads that range of frames (an end below the start gives an empty sound);
+    // an empty one reads the whole file plus four silent samples past its end. Returns null
+    // when no registered format can open the file. A file that opens but reports no samples
+    // (or a rate of 0) gives a record of length 0 with empty buffers.
+    static std::unique_ptr<LoadedSound> decodeFile (juce::AudioFormatManager& formats,
+                                                    const juce::File& file,
+                                                    juce::Range<int> wantedRange = {},
+                                                    bool withChecksum = true,
+                                                    bool withFolderList = true);
+
+    // Largest |sample| over every channel of a buffer (0 for none or a buffer marked clear).
+    static float bufferPeak (const juce::AudioBuffer<float>& buffer) noexcept;
+};

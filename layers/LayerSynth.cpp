@@ -1,0 +1,378 @@
+#include "LayerSynth.h"
+
+LayerSynth::LayerSynth (juce::AudioProcessorValueTreeState& parameters)
+    : layerParameters (parameters)
+{
+    for (int i = 0; i < numVoices; ++i)
+        addVoice (new LayerVoice());
+
+    extraVoice = std::make_unique<LayerVoice>();
+}
+
+LayerSynth::~LayerSynth()
+{
+    lastStartedVoice = nullptr;
+    extraVoice.reset();
+}
+
+bool LayerSynth::isCalledFromAudioSide() const noexcept
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    return messageManager == nullptr || ! messageManager->isThisTheMessageThread();
+}
+
+LayerSound* LayerSynth::getLayerSound() const
+{
+    if (getNumSounds() == 0)
+        return nullptr;
+
+    auto* sound = dynamic_cast<LayerSound*> (getSound (0).get());
+    return sound != nullptr && sound->hasAudioRecord() ? sound : nullptr;
+}
+
+//==============================================================================
+void LayerSynth::noteOn (int midiChannel, int midiNoteNumber, float velocity)
+{
+    if (blocked.load())
+        return;
+
+    if (! isCalledFromAudioSide())
+    {
+        const juce::ScopedLock sl (lock);
+        startNoteLocked (midiChannel, midiNoteNumber, velocity, layerArmed.load(), false);
+        return;
+    }
+
+    const juce::ScopedTryLock stl (lock);
+
+    if (stl.isLocked())
+    {
+        startNoteLocked (midiChannel, midiNoteNumber, velocity, layerArmed.load(), false);
+    }
+    else if (numPendingNotes < pendingCapacity)
+    {
+        pendingNotes[numPendingNotes++] = { midiChannel, midiNoteNumber, velocity, true, layerArmed.load(), false };
+    }
+}
+
+void LayerSynth::noteOff (int midiChannel, int midiNoteNumber, float, bool)
+{
+    if (! isCalledFromAudioSide())
+    {
+        const juce::ScopedLock sl (lock);
+        noteOffLocked (midiChannel, midiNoteNumber, forceNoteOff.exchange (false));
+        return;
+    }
+
+    const juce::ScopedTryLock stl (lock);
+
+    if (stl.isLocked())
+    {
+        noteOffLocked (midiChannel, midiNoteNumber, forceNoteOff.exchange (false));
+    }
+    else if (numPendingNotes < pendingCapacity)
+    {
+        pendingNotes[numPendingNotes++] = { midiChannel, midiNoteNumber, 0.0f, false, true,
+                                            forceNoteOff.exchange (false) };
+    }
+}
+
+void LayerSynth::triggerDirect (int midiChannel, int midiNoteNumber, float velocity)
+{
+    const juce::ScopedLock sl (lock);
+    lastStartedVoice = nullptr;
+
+    if (getLayerSound() != nullptr && ! blocked.load())
+        startNoteLocked (midiChannel, midiNoteNumber, velocity, layerArmed.load(), true);
+}
+
+void LayerSynth::startNoteLocked (int midiChannel, int midiNoteNumber, float velocity, bool armed, bool direct)
+{
+    auto* sound = getLayerSound();
+
+    if (sound == nullptr || ! sound->appliesToNote (midiNoteNumber) || ! sound->appliesToChannel (midiChannel))
+        return;
+
+    if (direct && directTriggerBlocked.load())
+        return;
+
+    // Retrigger: every voice still playing this note fades in 5 ms, also in a layer that is
+    // not armed for the new note. A direct trigger does so on a polyphonic pad as well.
+    if (direct || ! poly.load())
+        noteOffLocked (midiChannel, midiNoteNumber, true);
+
+    if (! armed)
+    {
+        layerArmed.store (true);   // skipped exactly this one note
+        return;
+    }
+
+    auto* voice = dynamic_cast<LayerVoice*> (findFreeVoice (sound, midiChannel, midiNoteNumber, isNoteStealingEnabled()));
+
+    if (voice == nullptr)
+        return;
+
+    lastStartedVoice = voice;
+    voice->setNoteChannel (midiChannel);
+
+    // JUCE keeps per-channel tables of 16 entries: "any channel" (127) and other values
+    // outside 1..16 are handed to it as channel 1; the voice itself keeps the real channel.
+    const int frameworkChannel = juce::isPositiveAndNotGreaterThan (midiChannel, 16) && midiChannel > 0 ? midiChannel : 1;
+    startVoice (voice, sound, frameworkChannel, midiNoteNumber, velocity);
+}
+
+void LayerSynth::noteOffLocked (int midiChannel, int midiNoteNumber, bool force)
+{
+    if (! (force || noteOffsEnabled.load()))
+        return;
+
+    for (auto* v : voices)
+    {
+        auto* voice = static_cast<LayerVoice*> (v);
+
+        if (! voice->isVoiceActive() || voice->getCurrentlyPlayingNote() != midiNoteNumber)
+            continue;
+
+        if (midiChannel != 127 && ! voice->isPlayingChannel (midiChannel))
+            continue;
+
+        auto* sound = voice->getCurrentlyPlayingSound().get();
+
+        if (sound == nullptr || ! sound->appliesToNote (midiNoteNumber)
+            || (midiChannel != 127 && ! sound->appliesToChannel (midiChannel)))
+            continue;
+
+        voice->setKeyDown (false);
+
+        if (force)
+            voice->setForcedRelease (true);
+
+        stopVoice (voice, 0.0f, true);
+    }
+}
+
+void LayerSynth::stopVoicesForNote (int midiChannel, int midiNoteNumber, bool allowTailOff)
+{
+    const juce::ScopedLock sl (lock);
+    const bool force = forceNoteOff.load();
+
+    for (auto* v : voices)
+    {
+        auto* voice = static_cast<LayerVoice*> (v);
+
+        if (! voice->isVoiceActive() || voice->getCurrentlyPlayingNote() != midiNoteNumber)
+            continue;
+
+        if (midiChannel != 127 && ! voice->isPlayingChannel (midiChannel))
+            continue;
+
+        voice->setKeyDown (false);
+
+        if (force)
+            voice->setForcedRelease (true);
+
+        stopVoice (voice, 0.0f, allowTailOff);
+    }
+}
+
+void LayerSynth::stopAllVoices (bool allowTailOff)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (getLayerSound() == nullptr)
+        return;
+
+    for (auto* v : voices)
+    {
+        auto* voice = static_cast<LayerVoice*> (v);
+
+        if (! voice->isVoiceActive())
+            continue;
+
+        voice->setKeyDown (false);
+
+        if (allowTailOff)
+            voice->setForcedRelease (true);
+
+        stopVoice (voice, 1.0f, allowTailOff);
+    }
+}
+
+void LayerSynth::stopAllAndClearSounds()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (getLayerSound() == nullptr)
+        return;
+
+    stopAllVoices (false);
+    lastStartedVoice = nullptr;
+    clearSounds();
+}
+
+bool LayerSynth::setSoundFromLoaded (std::unique_ptr<LoadedSound> record, int midiNote, int midiChannel,
+                                     const LayerPadBinding& padBinding)
+{
+    if (record == nullptr)
+        return false;
+
+    LayerSound::Ptr sound (new LayerSound (std::move (record), midiNote, midiChannel));
+    sound->bindLayerParameters (layerParameters);
+    sound->bindPadParameters (padBinding);
+    sound->noteOffEnabled.store (noteOffsEnabled.load());
+
+    const juce::ScopedLock sl (lock);
+
+    for (auto* voice : voices)
+        if (voice->isVoiceActive())
+            stopVoice (voice, 0.0f, false);
+
+    lastStartedVoice = nullptr;
+    clearSounds();
+    return addSound (sound.get()) != nullptr;
+}
+
+std::unique_ptr<LoadedSound> LayerSynth::replaceLoadedSound (std::unique_ptr<LoadedSound> record)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (getNumSounds() == 0)
+        return record;
+
+    for (auto* voice : voices)
+        if (voice->isVoiceActive())
+            stopVoice (voice, 0.0f, false);
+
+    auto* sound = static_cast<LayerSound*> (getSound (0).get());
+    return sound->exchangeLoadedSound (std::move (record));
+}
+
+void LayerSynth::prepare (double newSampleRate, int blockSize)
+{
+    const juce::ScopedLock sl (lock);
+    setCurrentPlaybackSampleRate (newSampleRate);
+
+    for (auto* voice : voices)
+        static_cast<LayerVoice*> (voice)->prepare (blockSize);
+}
+
+void LayerSynth::setVelocityTable (const VelocityLookupTable* table)
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto* voice : voices)
+        static_cast<LayerVoice*> (voice)->setVelocityTable (table);
+
+    extraVoice->setVelocityTable (table);
+}
+
+void LayerSynth::setNoteOffEnabled (bool enabled)
+{
+    noteOffsEnabled.store (enabled);
+
+    if (auto* sound = getLayerSound())
+        sound->noteOffEnabled.store (enabled);
+}
+
+//==============================================================================
+bool LayerSynth::renderBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi)
+{
+    const juce::ScopedTryLock stl (lock);
+
+    if (! stl.isLocked())
+        return false;
+
+    clearPeaks();
+    playPendingNotes();
+
+    // An idle layer costs a lock test and eight flag reads: no voice is asked to render.
+    if (midi.isEmpty() && ! isAnyVoiceActive())
+        return true;
+
+    renderNextBlock (buffer, midi, 0, buffer.getNumSamples());
+    return true;
+}
+
+void LayerSynth::playPendingNotes()
+{
+    for (int i = 0; i < numPendingNotes; ++i)
+    {
+        const auto& n = pendingNotes[i];
+
+        if (! n.on)
+            noteOffLocked (n.channel, n.note, n.force);
+        else if (! blocked.load())
+            startNoteLocked (n.channel, n.note, n.velocity, n.armed, false);
+    }
+
+    numPendingNotes = 0;
+}
+
+void LayerSynth::renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    for (auto* v : voices)
+    {
+        auto* voice = static_cast<LayerVoice*> (v);
+
+        if (! voice->isVoiceActive())
+            continue;
+
+        voice->renderNextBlock (buffer, startSample, numSamples);
+        peaks[0] = juce::jmax (peaks[0], voice->getPeak (0));
+        peaks[1] = juce::jmax (peaks[1], voice->getPeak (1));
+    }
+}
+
+bool LayerSynth::isAnyVoiceActive() const
+{
+    for (auto* voice : voices)
+        if (voice->isVoiceActive())
+            return true;
+
+    return false;
+}
+
+double LayerSynth::getPlayPositionSeconds() const
+{
+    const juce::ScopedLock sl (lock);
+
+    if (lastStartedVoice == nullptr || ! lastStartedVoice->isVoiceActive())
+        return -1.0;
+
+    const int position = lastStartedVoice->getPlayPosition();
+
+    if (position <= 0)
+        return -1.0;
+
+    auto* sound = getLayerSound();
+    const double soundRate = sound != nullptr ? sound->getSampleRate() : getSampleRate();
+    return soundRate > 0.0 ? position / soundRate : 0.0;
+}
+
+void LayerSynth::resetPlayhead()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (lastStartedVoice != nullptr)
+        lastStartedVoice->resetPlayPosition();
+}
+
+int LayerSynth::startExtraVoice (int mode, int blockSize)
+{
+    auto* sound = getLayerSound();
+
+    if (sound == nullptr)
+        return 0;
+
+    const int length = extraVoice->startDirect (mode, *sound, getSampleRate(), blockSize);
+
+    if (length <= 0 || ! extraVoice->setupLayerNote (*sound, 1.0f))
+        return 0;
+
+    return length;
+}
+
+bool LayerSynth::renderExtraVoice (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    return extraVoice->renderLayerBlock (buffer, startSample, numSamples);
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <memory>
+
+#include "LayerSound.h"
+#include "LayerVoice.h"
+
+class VelocityLookupTable;
+
+// The note engine of one pad layer: one LayerSound, eight LayerVoice voices and one extra
+// voice (outside the voice list) for renders to file. On top of JUCE's note handling it
+// applies the pad's trigger rules: blocking while the layer's audio is re-processed,
+// retrigger (a new note first fades the same note) unless the pad is polyphonic, note-offs
+// only when the pad's play mode lets them through, one-note arming of the layers the pad
+// chose, and direct triggers that can be suppressed. It folds the voices' peaks for the meter
+// and reports the play position of the last started voice.
+// Threads: notes come from the audio thread (MIDI in renderNextBlock, pad triggers) or from
+// the message thread (user-interface notes); direct triggers, stops and sound changes from the
+// message thread. All of them take JUCE's synthesiser lock, except that the audio thread only
+// ever tries it: a note the audio thread cannot hand over at once waits in a small queue that
+// the next rendered block plays first, and a block that finds the lock busy renders nothing
+// (see LayerProcessor::processBlock). The flags are atomics that their owners write without
+// the lock.
+class LayerSynth final : public juce::Synthesiser
+{
+public:
+    static constexpr int numVoices = 8;
+
+    // [message] Eight voices plus the extra voice, no sound yet.
+    explicit LayerSynth (juce::AudioProcessorValueTreeState& layerParameters);
+    ~LayerSynth() override;
+
+    void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
+    void noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;
+
+    // [message] Direct note from the user interface (negative velocity auditions).
+    void triggerDirect (int midiChannel, int midiNoteNumber, float velocity);
+
+    // Stops the voices playing that note on that channel (127: any channel).
+    void stopVoicesForNote (int midiChannel, int midiNoteNumber, bool allowTailOff);   // [message]
+    void stopAllVoices (bool allowTailOff);                                    // [message]
+    void stopAllAndClearSounds();                                              // [message]
+
+    // [message] Installs a new sound that takes over the decoded record, bound to the layer's
+    // parameters and to the given pad binding. False (nothing changed) without a record.
+    bool setSoundFromLoaded (std::unique_ptr<LoadedSound> record, int midiNote, int midiChannel,
+                             const LayerPadBinding& padBinding);
+
+    // [message] Keeps the sound object but swaps its decoded record (every voice is stopped
+    // first, under the lock). Returns the old record, or null without a sound.
+    std::unique_ptr<LoadedSound> replaceLoadedSound (std::unique_ptr<LoadedSound> record);
+
+    // [message] The synthesiser's lock, for callers that must hold it across several calls.
+    const juce::CriticalSection& getSynthLock() const noexcept   { return lock; }
+
+    // The sound when it holds an audio record, else null.
+    LayerSound* getLayerSound() const;
+
+    void prepare (double newSampleRate, int blockSize);                           // [message]
+    void setVelocityTable (const VelocityLookupTable* table);                 // [message]
+    void setNoteOffEnabled (bool enabled);                                     // [message]
+
+    // [audio] Block handling for the layer processor: the try-lock, the queued notes, the
+    // peaks. renderBlock returns false (and renders nothing) when the lock is busy.
+    bool renderBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi);
+    void clearPeaks() noexcept          { peaks[0] = peaks[1] = 0.0f; }
+    float getPeak (int channel) const noexcept { return peaks[channel & 1]; }
+    bool isAnyVoiceActive() const;
+
+    double getPlayPositionSeconds() const;   // -1 when no started voice plays
+    void resetPlayhead();                    // [message] the last started voice forgets its position
+
+    // Offline render with the extra voice (render thread).
+    int startExtraVoice (int mode, int blockSize);
+    bool renderExtraVoice (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+
+    // Flags written by the pad and the layer processor.
+    std::atomic<bool> blocked { false };               // note-ons are ignored
+    std::atomic<bool> forceNoteOff { false };          // the next note-off acts and fades in 5 ms
+    std::atomic<bool> poly { false };                  // a new note does not release the same note
+    std::atomic<bool> noteOffsEnabled { false };       // external note-offs end notes
+    std::atomic<bool> layerArmed { true };             // this layer plays the coming note
+    std::atomic<bool> directTriggerBlocked { false };  // direct triggers do nothing
+
+protected:
+    void renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override;
+    using juce::Synthesiser::renderVoices;
+
+private:
+    struct PendingNote { int channel, note; float velocity; bool on, armed, force; };
+
+    void startNoteLocked (int midiChannel, int midiNoteNumber, float velocity, bool armed, bool direct);
+    void noteOffLocked (int midiChannel, int midiNoteNumber, bool force);
+    void playPendingNotes();
+    bool isCalledFromAudioSide() const noexcept;
+
+    juce::AudioProcessorValueTreeState& layerParameters;
+    LayerVoice* lastStartedVoice = nullptr;
+    std::unique_ptr<LayerVoice> extraVoice;
+    float peaks[2] {};
+
+    // Notes the audio thread could not hand over because the message thread held the lock;
+    // written and read on the audio thread only.
+    static constexpr int pendingCapacity = 64;
+    PendingNote pendingNotes[pendingCapacity] {};
+    int numPendingNotes = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LayerSynth)
+};

@@ -1,0 +1,550 @@
+#include "LayerVoice.h"
+
+#include "../core/PadStepValues.h"
+#include "../core/VelocityLookupTable.h"
+
+#include <cmath>
+
+namespace
+{
+    float valueOr (const std::atomic<float>* parameter, float fallback) noexcept
+    {
+        return parameter != nullptr ? parameter->load (std::memory_order_relaxed) : fallback;
+    }
+
+    bool isOn (const std::atomic<float>* parameter) noexcept
+    {
+        return valueOr (parameter, 0.0f) >= 0.5f;
+    }
+
+    // Square-root (3 dB) pan law, scaled so that the centre gives 1.0 on both sides.
+    void computePanGains (float pan, float& left, float& right) noexcept
+    {
+        const float p = (pan + 1.0f) * 0.5f;
+        left = std::sqrt (1.0f - p) * 1.4142135f;
+        right = std::sqrt (p) * 1.4142135f;
+    }
+
+    // Cutoffs are kept below the output's Nyquist frequency: at low output rates a cutoff
+    // the parameter allows would otherwise make the filter unstable.
+    float limitCutoff (float cutoff, double sampleRate) noexcept
+    {
+        return juce::jlimit (10.0f, (float) (sampleRate * 0.49), cutoff);
+    }
+}
+
+LayerVoice::LayerVoice()
+{
+    lowPassFilter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+    highPassFilter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    lowPassFilter.setResonance (0.70710677f);
+    highPassFilter.setResonance (0.70710677f);
+}
+
+LayerVoice::~LayerVoice() = default;
+
+bool LayerVoice::canPlaySound (juce::SynthesiserSound* sound)
+{
+    return dynamic_cast<LayerSound*> (sound) != nullptr;
+}
+
+void LayerVoice::prepare (int newBlockSize)
+{
+    blockSize = juce::jmax (1, newBlockSize);
+
+    if (scratch.getNumChannels() != 2 || scratch.getNumSamples() != blockSize)
+        scratch.setSize (2, blockSize);
+
+    const double outputRate = getSampleRate() > 0.0 ? getSampleRate() : 44100.0;
+    const juce::dsp::ProcessSpec spec { outputRate, (juce::uint32) blockSize, 2 };
+    lowPassFilter.prepare (spec);
+    highPassFilter.prepare (spec);
+    lowPassFilter.setCutoffFrequency (limitCutoff (lastLowPass, outputRate));
+    highPassFilter.setCutoffFrequency (limitCutoff (lastHighPass, outputRate));
+}
+
+LayerSound* LayerVoice::currentLayerSound() const noexcept
+{
+    if (mode != live)
+        return offlineSound.get();
+
+    return dynamic_cast<LayerSound*> (getCurrentlyPlayingSound().get());
+}
+
+float LayerVoice::curveVelocity (float magnitude) const noexcept
+{
+    return velocityTable != nullptr ? velocityTable->lookup (magnitude) : magnitude;
+}
+
+//==============================================================================
+void LayerVoice::startNote (int, float velocity, juce::SynthesiserSound* sound, int)
+{
+    auto* layerSound = dynamic_cast<LayerSound*> (sound);
+
+    if (layerSound == nullptr)
+        return;
+
+    muted = false;
+
+    if (! isOn (layerSound->layer.solo)
+        && (isOn (layerSound->layer.mute) || layerSound->anyLayerSoloed.load()))
+    {
+        muted = true;
+        clearCurrentNote();
+        return;
+    }
+
+    if (! setupLayerNote (*layerSound, velocity))
+        clearCurrentNote();
+}
+
+bool LayerVoice::setupLayerNote (LayerSound& sound, float velocity)
+{
+    const auto* record = sound.getLoadedSound();
+    const auto* buffer = sound.getActiveBuffer();
+    sourceRate = record != nullptr ? record->sampleRate : 0.0;
+    const double outputRate = getSampleRate();
+
+    // Nothing to read: the note ends before it reads a single sample.
+    if (record == nullptr || buffer == nullptr || sourceRate <= 0.0 || outputRate <= 0.0
+        || record->lengthInSamples <= 0 || buffer->getNumSamples() < 2 || buffer->getNumChannels() < 1)
+    {
+        playPosition.store (-1, std::memory_order_relaxed);
+        return false;
+    }
+
+    const auto& padParams = sound.pad;
+    const auto& layerParams = sound.layer;
+
+    audition = velocity < 0.0f;
+    const float a = curveVelocity (juce::jmin (1.0f, std::abs (velocity)));
+    auditionLevel = audition ? a : 0.0f;
+
+    const bool humanize = mode == live && isOn (padParams.humanizeIsOn);
+    const auto random = sound.getHumanizeRandomValues();
+
+    pitchEnvelopeOn = isOn (layerParams.pitchEnvIsOn);
+
+    if (pitchEnvelopeOn)
+        pitchEnvelope.setup (valueOr (layerParams.pitchEnvP1, 0.0f), valueOr (layerParams.pitchEnvT1, 0.5f),
+                             valueOr (layerParams.pitchEnvP2, 0.0f), valueOr (layerParams.pitchEnvT2, 0.5f),
+                             sourceRate);
+    else
+        pitchEnvelope.reset();
+
+    int stepPan = 0, stepPitch = 0, stepCents = 0;
+
+    if (padParams.stepValues != nullptr)
+    {
+        stepPan = padParams.stepValues->pan.load();
+        stepPitch = padParams.stepValues->pitch.load();
+        stepCents = padParams.stepValues->cents.load();
+    }
+
+    pitch = (float) stepCents * 0.01f + (float) stepPitch
+            + valueOr (layerParams.pitch, 0.0f) + valueOr (padParams.pitch, 0.0f);
+
+    if (! audition)
+    {
+        if (humanize)
+            pitch += valueOr (padParams.humanizePitch, 0.0f) * random.pitch;
+
+        if (mode != offlineLayer)
+            pitch += valueOr (padParams.velToPitch, 0.0f) * a;
+    }
+
+    baseRatio = sourceRate / outputRate;
+    rate = std::exp2 ((double) pitch / 12.0) * baseRatio;
+
+    if (! audition)
+    {
+        const float velToAmp = valueOr (padParams.velToAmp, 0.0f);
+        float gain = 1.0f - velToAmp + a * velToAmp;
+
+        if (humanize)
+            gain += valueOr (padParams.humanizeVelocity, 0.0f) * random.velocity;
+
+        gains[0] = gains[1] = juce::jlimit (0.0f, 1.0f, gain);
+    }
+
+    lowPassFilter.reset();
+    highPassFilter.reset();
+
+    const auto [startMarker, endMarker] = sound.getMarkersSeconds();
+    endPosition = juce::jmin ((double) record->lengthInSamples, endMarker * sourceRate);
+    startOffset = (audition || ! humanize) ? 0.0 : (double) (valueOr (padParams.humanizeStart, 0.0f) * random.start);
+    positionSeconds = startMarker + startOffset;
+    position = juce::jmax (positionSeconds * sourceRate, 0.0);
+    playPosition.store ((int) position, std::memory_order_relaxed);
+
+    setupAmpEnvelope (sound);
+
+    // The envelope crosses over only when its lock is free right now; otherwise this note
+    // keeps the copy of an earlier one. A copy taken from another sound object never counts
+    // as current.
+    if (envelopeSource != &sound)
+    {
+        envelopeCopy.version = -1;
+        envelopeSource = &sound;
+    }
+
+    if (sound.tryCopyEnvelopeIfNewer (envelopeCopy))
+        envelopeCursor.prepare (envelopeCopy);
+
+    envelopeCursor.restart();
+
+    inverseSourceRate = 1.0 / sourceRate;
+
+    padEnvelopeOn = mode != offlineLayer && isOn (padParams.ampEnvIsOn);
+    released = false;
+    forcedRelease = false;
+
+    if (padEnvelopeOn)
+        setupPadEnvelope (sound);
+
+    const float humanizeDelay = (humanize && ! audition) ? valueOr (padParams.humanizeTime, 0.0f) * random.time : 0.0f;
+    preDelay = juce::jmax (0, (int) (outputRate * (humanizeDelay + valueOr (layerParams.sampleOffset, 0.0f))));
+
+    panOffset = audition ? 0.0f
+                         : (float) stepPan * 0.01f + (humanize ? valueOr (padParams.humanizePan, 0.0f) * random.pan : 0.0f);
+    return true;
+}
+
+void LayerVoice::setupAmpEnvelope (LayerSound& sound)
+{
+    const float attack = (float) sound.startSmoothing.load();
+    const float releaseTime = (float) sound.endSmoothing.load();
+    const double hold = (endPosition - position) - (attack + releaseTime) * sourceRate - sourceRate * startOffset;
+    releaseLength = releaseTime * sourceRate;
+
+    smoothing.setSampleRate ((float) sourceRate);
+    smoothing.setParameters (attack, (float) hold, releaseTime);
+    previousRate = rate;
+    smoothing.setRateMultiplier ((float) rate);
+    smoothing.start();
+    updateEndLimits();
+}
+
+void LayerVoice::setupPadEnvelope (LayerSound& sound)
+{
+    released = false;
+    padEnvelopeValue = 0.0f;
+    padAttack = valueOr (sound.pad.ampAttack, 0.0f);
+    padHold = (float) sourceRate * valueOr (sound.pad.ampHold, 0.0f);
+    padDecay = valueOr (sound.pad.ampDecay, 0.0f);
+
+    padEnvelope.setSampleRate ((float) sourceRate);
+    padEnvelope.setParameters (padAttack, padHold, padDecay, 0.0f);
+    padEnvelope.setRateMultiplier ((float) rate);
+    padEnvelope.recalculateRates();
+    padEnvelope.start();
+}
+
+void LayerVoice::updateEndLimits() noexcept
+{
+    const double margin = juce::jmax (1.25 / rate, 2.0);
+    endLimit = endPosition - margin;
+    releaseStart = endLimit - releaseLength;
+}
+
+void LayerVoice::rerate() noexcept
+{
+    previousRate = rate;
+    smoothing.setRateMultiplier ((float) rate);
+
+    if (padEnvelopeOn && ! released)
+    {
+        padEnvelope.setRateMultiplier ((float) rate);
+        padEnvelope.recalculateRates();
+    }
+}
+
+//==============================================================================
+void LayerVoice::stopNote (float, bool allowTailOff)
+{
+    if (! allowTailOff)
+    {
+        playPosition.store (-1, std::memory_order_relaxed);
+        clearCurrentNote();
+        smoothing.stopHard();
+        padEnvelope.stopHard();
+        pitchEnvelope.reset();
+        previousRate = 1.0;
+        forcedRelease = false;
+        return;
+    }
+
+    auto fadeOut = [this]
+    {
+        smoothing.forceRelease();
+        released = true;
+        padEnvelope.enterRelease();
+    };
+
+    if (forcedRelease)
+    {
+        forcedRelease = false;
+        fadeOut();
+        return;
+    }
+
+    if (! isVoiceActive() && mode == live)
+        return;
+
+    auto* sound = currentLayerSound();
+
+    if (sound != nullptr && padEnvelopeOn && ! released
+        && isOn (sound->pad.ampEnvIsOn) && sound->noteOffEnabled.load())
+    {
+        if (! padEnvelope.isReleasing())
+        {
+            padEnvelope.setParameters (padAttack, padHold, padDecay,
+                                       LayerPadAmpEnvelope::releaseExtension + valueOr (sound->pad.ampRelease, 0.0f));
+            padEnvelope.recalculateRates();
+            padEnvelope.enterRelease();
+        }
+
+        return;
+    }
+
+    fadeOut();
+}
+
+//==============================================================================
+void LayerVoice::renderNextBlock (juce::AudioBuffer<float>& out, int startSample, int numSamples)
+{
+    if (mode == live && ! isVoiceActive())
+        return;
+
+    renderLayerBlock (out, startSample, numSamples);
+}
+
+bool LayerVoice::renderLayerBlock (juce::AudioBuffer<float>& out, int startSample, int numSamples)
+{
+    peaks[0] = peaks[1] = 0.0f;
+    auto* sound = currentLayerSound();
+
+    if (sound == nullptr || muted || blockSize <= 0)
+    {
+        if (mode == live && isVoiceActive())
+            stopNote (0.0f, false);
+
+        offlineSound = nullptr;
+        return true;
+    }
+
+    bool finished = false;
+
+    while (numSamples > 0 && ! finished)
+    {
+        const int chunk = juce::jmin (numSamples, blockSize);
+        scratch.clear (0, chunk);
+
+        finished = renderLayerSamples (*sound, chunk);
+        applyLayerCutFilters (*sound, chunk);
+
+        const float volume = valueOr (sound->layer.volume, 0.0f);
+        float gain = volume > -100.0f ? std::pow (10.0f, volume * 0.05f) : 0.0f;
+
+        float pan = valueOr (sound->layer.pan, 0.0f);
+
+        if (! audition)
+            pan = juce::jlimit (-1.0f, 1.0f, pan + panOffset);
+
+        float panLeft, panRight;
+        computePanGains (pan, panLeft, panRight);
+
+        if (isOn (sound->layer.isPhaseInvert))
+            gain = -gain;
+
+        const float leftGain = panLeft * gain, rightGain = panRight * gain;
+
+        if (mode == live)
+        {
+            peaks[0] = juce::jmax (peaks[0], scratch.getMagnitude (0, 0, chunk) * std::abs (leftGain));
+            peaks[1] = juce::jmax (peaks[1], scratch.getMagnitude (1, 0, chunk) * std::abs (rightGain));
+        }
+
+        if (out.getNumChannels() > 0)
+            out.addFrom (0, startSample, scratch, 0, 0, chunk, leftGain);
+
+        if (out.getNumChannels() > 1)
+            out.addFrom (1, startSample, scratch, 1, 0, chunk, rightGain);
+
+        startSample += chunk;
+        numSamples -= chunk;
+    }
+
+    if (finished && mode != live)
+        offlineSound = nullptr;
+
+    return finished;
+}
+
+bool LayerVoice::renderLayerSamples (LayerSound& sound, int numSamples)
+{
+    float* work0 = scratch.getWritePointer (0);
+    float* work1 = scratch.getWritePointer (1);
+    int s = 0;
+
+    // Pre-delay: silence, while the pad envelope already runs.
+    for (; preDelay > 0 && s < numSamples; ++s)
+    {
+        --preDelay;
+
+        if (padEnvelopeOn && ! released)
+            padEnvelopeValue = padEnvelope.getNextSample();
+    }
+
+    if (s >= numSamples)
+        return false;
+
+    bool finished = false;
+    const auto* buffer = sound.getActiveBuffer();
+
+    // Every read below is checked against the real length of the buffer it reads from: the
+    // active buffer can change between blocks, and a marker may lie beyond the audio.
+    const int available = buffer != nullptr ? buffer->getNumSamples() : 0;
+
+    if (available < 2 || buffer->getNumChannels() < 1)
+    {
+        stopNote (0.0f, false);
+        return true;
+    }
+
+    const float* left = buffer->getReadPointer (0);
+    const float* right = buffer->getNumChannels() > 1 ? buffer->getReadPointer (1) : nullptr;
+    const int channelsMode = sound.channelsMode.load (std::memory_order_relaxed);
+
+    for (; s < numSamples; ++s)
+    {
+        const int i = (int) position;
+
+        if (i < 0 || i + 1 >= available)
+        {
+            finished = true;
+            break;
+        }
+
+        const float f = (float) (position - (double) i);
+        float l = left[i] * (1.0f - f) + left[i + 1] * f;
+        float r = l;
+
+        if (right != nullptr)
+        {
+            r = right[i] * (1.0f - f) + right[i + 1] * f;
+
+            switch (channelsMode)
+            {
+                case 1:  l = r = (l + r) * 0.5f; break;
+                case 2:  r = l; break;
+                case 3:  l = r; break;
+                default: break;
+            }
+        }
+
+        if (pitchEnvelopeOn)
+        {
+            const float offset = pitchEnvelope.step();
+            rate = std::exp2 ((double) (offset + pitch) / 12.0) * baseRatio;
+            updateEndLimits();
+        }
+
+        if (rate != previousRate && ! juce::approximatelyEqual (rate, previousRate))
+            rerate();
+
+        const float level = envelopeCursor.valueAt (juce::jmax (positionSeconds - startOffset, 0.0));
+        float gain = level * smoothing.step();
+
+        if (padEnvelopeOn)
+        {
+            if (! released)
+                padEnvelopeValue = padEnvelope.getNextSample();
+
+            gain *= padEnvelopeValue;
+        }
+
+        const float gainLeft = audition ? auditionLevel : gains[0];
+        const float gainRight = audition ? auditionLevel : gains[1];
+        work0[s] += l * gainLeft * gain;
+        work1[s] += r * gainRight * gain;
+
+        position += rate;
+        positionSeconds = position * inverseSourceRate;
+
+        if (smoothing.isDone() || position > endLimit)
+        {
+            finished = true;
+            break;
+        }
+
+        if (releaseLength > 0.0 && position > releaseStart)
+            smoothing.enterRelease();
+    }
+
+    if (finished)
+    {
+        stopNote (0.0f, false);
+        return true;
+    }
+
+    playPosition.store ((int) position, std::memory_order_relaxed);
+    return false;
+}
+
+void LayerVoice::applyLayerCutFilters (LayerSound& sound, int numSamples)
+{
+    const double outputRate = getSampleRate() > 0.0 ? getSampleRate() : 44100.0;
+    const float lowPass = valueOr (sound.layer.lowPass, 20000.0f);
+    const float highPass = valueOr (sound.layer.highPass, 20.0f);
+
+    if (! juce::approximatelyEqual (lowPass, lastLowPass))
+    {
+        lastLowPass = lowPass;
+        lowPassFilter.setCutoffFrequency (limitCutoff (lowPass, outputRate));
+    }
+
+    if (! juce::approximatelyEqual (highPass, lastHighPass))
+    {
+        lastHighPass = highPass;
+        highPassFilter.setCutoffFrequency (limitCutoff (highPass, outputRate));
+    }
+
+    if (lowPass >= 19999.0f && highPass <= 21.0f)
+        return;
+
+    juce::dsp::AudioBlock<float> block (scratch);
+    auto part = block.getSubBlock (0, (size_t) numSamples);
+    juce::dsp::ProcessContextReplacing<float> context (part);
+
+    if (lowPass < 19999.0f)
+        lowPassFilter.process (context);
+
+    if (highPass > 21.0f)
+        highPassFilter.process (context);
+}
+
+//==============================================================================
+int LayerVoice::startDirect (int newMode, LayerSound& sound, double sampleRate, int newBlockSize)
+{
+    if (! isOn (sound.layer.solo) && (isOn (sound.layer.mute) || sound.anyLayerSoloed.load()))
+        return 0;
+
+    mode = newMode;
+    offlineSound = &sound;
+    muted = false;
+    setCurrentPlaybackSampleRate (sampleRate);
+    prepare (newBlockSize);
+
+    const auto [startMarker, endMarker] = sound.getMarkersSeconds();
+    double duration = endMarker - startMarker;
+    const double semitones = (double) valueOr (sound.layer.pitch, 0.0f) + (double) valueOr (sound.pad.pitch, 0.0f);
+
+    if (semitones != 0.0)
+        duration /= std::exp2 (semitones / 12.0);
+
+    if (isOn (sound.layer.pitchEnvIsOn))
+        duration *= 2.0;
+
+    return juce::jmax (0, (int) ((valueOr (sound.layer.sampleOffset, 0.0f) + duration) * sampleRate));
+}

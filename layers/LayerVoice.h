@@ -1,0 +1,114 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+
+#include "LayerAmpEnvelope.h"
+#include "LayerEnvelopeSnapshot.h"
+#include "LayerPadAmpEnvelope.h"
+#include "LayerPitchEnvelope.h"
+#include "LayerSound.h"
+
+class VelocityLookupTable;
+
+// Plays one note of one pad layer: reads the layer's active audio at a variable rate with
+// linear interpolation, routes it by the channels mode, shapes it with the pitch envelope, the
+// layer envelope, the smoothing fades and the pad's optional amplitude envelope, applies
+// velocity, humanize, cut filters, volume, phase and pan, and adds the result into the layer's
+// output. Reports its block peaks and play position.
+// Threads: live voices run on the audio thread inside their LayerSynth's lock; the synth's one
+// extra voice renders offline on the thread of a render to file. Nothing here allocates after
+// prepare(), and the voice never reads outside the active buffer.
+class LayerVoice final : public juce::SynthesiserVoice
+{
+public:
+    enum Mode { live = 0, offlineLayer = 1, offlinePad = 2 };
+
+    LayerVoice();
+    ~LayerVoice() override;
+
+    bool canPlaySound (juce::SynthesiserSound*) override;
+    void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int pitchWheel) override;
+    void stopNote (float velocity, bool allowTailOff) override;
+    void pitchWheelMoved (int) override {}
+    void controllerMoved (int, int) override {}
+    void renderNextBlock (juce::AudioBuffer<float>&, int startSample, int numSamples) override;
+    using juce::SynthesiserVoice::renderNextBlock;
+
+    // The channel the synthesiser asked for (127 = any); JUCE itself is told a valid channel.
+    bool isPlayingChannel (int midiChannel) const override { return isVoiceActive() && midiChannel == noteChannel; }
+    void setNoteChannel (int channel) noexcept             { noteChannel = channel; }
+
+    void prepare (int blockSize);                                    // [message]
+    void setVelocityTable (const VelocityLookupTable* table) noexcept { velocityTable = table; }
+
+    // Per-note setup; a negative velocity auditions the layer. False when the sound cannot
+    // play at all (no audio, no sample rate): the caller then frees the voice.
+    bool setupLayerNote (LayerSound& sound, float velocity);
+
+    // Renders one block (adding into out) and reports whether the note has finished.
+    bool renderLayerBlock (juce::AudioBuffer<float>& out, int startSample, int numSamples);
+
+    // Offline render: prepares this (extra) voice and returns how many output samples to
+    // render at most, or 0 when the layer is silenced by "Mute" or another layer's "Solo".
+    int startDirect (int mode, LayerSound& sound, double sampleRate, int blockSize);
+
+    float getPeak (int channel) const noexcept          { return peaks[channel & 1]; }
+    int getPlayPosition() const noexcept                { return playPosition.load (std::memory_order_relaxed); }
+    void resetPlayPosition() noexcept                   { playPosition.store (-1, std::memory_order_relaxed); }
+
+    // Set by the synthesiser before a stop that must fade in 5 ms (retrigger, choke).
+    void setForcedRelease (bool shouldForce) noexcept   { forcedRelease = shouldForce; }
+
+private:
+    LayerSound* currentLayerSound() const noexcept;
+    bool renderLayerSamples (LayerSound&, int numSamples);
+    void applyLayerCutFilters (LayerSound&, int numSamples);
+    void setupPadEnvelope (LayerSound&);
+    void setupAmpEnvelope (LayerSound&);
+    void rerate() noexcept;
+    void updateEndLimits() noexcept;
+    float curveVelocity (float magnitude) const noexcept;
+
+    float peaks[2] {};
+    std::atomic<int> playPosition { -1 };
+
+    const VelocityLookupTable* velocityTable = nullptr;
+    juce::AudioBuffer<float> scratch;
+    int blockSize = 0;
+    int mode = live;
+    LayerSound::Ptr offlineSound;
+    int noteChannel = 1;
+
+    double position = 0.0, endPosition = 0.0, positionSeconds = 0.0, startOffset = 0.0;
+    double inverseSourceRate = 0.0, sourceRate = 0.0;
+    double rate = 1.0, previousRate = 1.0, baseRatio = 1.0;
+    float gains[2] { 1.0f, 1.0f };
+    float auditionLevel = 0.0f;
+    float pitch = 0.0f;
+    float lastLowPass = 20000.0f, lastHighPass = 20.0f;
+    float panOffset = 0.0f;
+    float padEnvelopeValue = 0.0f;
+    int preDelay = 0;
+    double releaseLength = 0.0;
+    double endLimit = 0.0, releaseStart = 0.0;   // end position less the margin (and the fade)
+    bool padEnvelopeOn = false, audition = false, pitchEnvelopeOn = false;
+    bool released = false, forcedRelease = false, muted = false;
+
+    // The note's pad envelope settings, reloaded at a note-off release.
+    float padAttack = 0.0f, padHold = 0.0f, padDecay = 0.0f;
+
+    LayerPitchEnvelope pitchEnvelope;
+    LayerAmpEnvelope smoothing;
+    LayerPadAmpEnvelope padEnvelope;
+
+    LayerEnvelopeSnapshot envelopeCopy;
+    LayerEnvelopeCursor envelopeCursor;
+    const LayerSound* envelopeSource = nullptr;  // the sound the copy came from
+
+    juce::dsp::StateVariableTPTFilter<float> lowPassFilter, highPassFilter;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LayerVoice)
+};
