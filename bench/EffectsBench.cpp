@@ -73,6 +73,40 @@ namespace
     }
 }
 
+namespace
+{
+    // One section alone (0 distortion, 1 filter, 2 compressor, 3 transient shaper).
+    void padChainOneSection (benchmark::State& state)
+    {
+        auto settings = everySectionOn (1);
+        const auto section = state.range (0);
+        settings.distortionOn = section == 0;
+        settings.filterOn = section == 1;
+        settings.compOn = section == 2;
+        settings.transientOn = section == 3;
+
+        EffectChain chain (EffectChain::Owner::pad);
+        chain.prepare ({ sampleRate, (juce::uint32) blockSize, 2 }, settings.filterMode);
+
+        juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
+        juce::Random random (1);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                source.setSample (ch, i, random.nextFloat() * 1.6f - 0.8f);
+
+        for (auto _ : state)
+        {
+            buffer.makeCopyOf (source, true);
+            chain.process (buffer, false, false, settings);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+
+        state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
+    }
+}
+
+BENCHMARK (padChainOneSection)->ArgName ("section")->DenseRange (0, 3);
+
 BENCHMARK (padChainEverySectionOn)
     ->ArgNames ({ "filterMode", "envelope" })
     ->Args ({ 1, 0 })     // Analog LP 24, block path
