@@ -60,6 +60,10 @@ public:
     // state-variable filter below 0, each with the mode it last had. [audio]
     void setFilterMode (int mode) noexcept;
 
+    // Restarts the filter envelope from the modulation's times (a pad's offline render calls
+    // it before its first block; notes and step values restart it inside process()). [audio]
+    void startFilterEnvelope (const PadFilterModulation& modulation) noexcept;
+
     // The gain reduction of the last compressed block reaches the GUI through this source
     // (one channel, repaint multiplier 1; its reduction is the value to show).
     tavi::LevelMeterSource& getGainReductionMeter() noexcept      { return gainReductionMeter; }
@@ -91,7 +95,6 @@ private:
                             const EffectChainSettings&) noexcept;
     void processTransient (juce::dsp::AudioBlock<float>& block, bool silent, const EffectChainSettings&) noexcept;
 
-    void startFilterEnvelope (const PadFilterModulation&) noexcept;
     float cutoffWithEnvelope (float baseCutoff, float amount) noexcept;
 
     const Owner owner;

@@ -404,3 +404,14 @@ TEST (PadFilterEnvelopeTest, TinyAmountLeavesTheCutoffAndFreezesTheEnvelope)
     EXPECT_EQ (rig.chain.getFilterEnvelope().getState(), FilterEnvelope::attack);
     EXPECT_FLOAT_EQ (rig.chain.getLastCutoff(), 200.0f);
 }
+
+TEST (PadFilterEnvelopeTest, OfflineRenderStartsTheEnvelopeItself)
+{
+    EnvelopeRig rig;
+    rig.chain.startFilterEnvelope (rig.modulation);
+    EXPECT_EQ (rig.chain.getFilterEnvelope().getState(), FilterEnvelope::attack);
+
+    effect_test::fillNoise (rig.buffer, 0.1f);
+    rig.chain.process (rig.buffer, false, true, rig.settings, &rig.modulation);
+    EXPECT_EQ (rig.chain.getFilterEnvelope().getState(), FilterEnvelope::hold);
+}
