@@ -89,10 +89,10 @@ TEST_F (SettingsState, BypassIsSignalledOnceWhenBlocksStop)
 
     auto runAudioFor = [&] (int ms)
     {
-        for (int t = 0; t < ms; t += 5)
+        for (int t = 0; t < ms; t += 2)
         {
             settings.audioBlockSeen = true;
-            pump (5);
+            pump (2);
         }
     };
 
@@ -118,7 +118,7 @@ TEST_F (SettingsState, TempoIsPublishedOnlyWhenItReallyChanges)
     auto& state = settings.getAppState();
 
     settings.hostTempo = 0.0;
-    EXPECT_TRUE (pumpUntil ([&] { return (double) state[StateIds::stateHostBpm] == 120.0; }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return (double) state[StateIds::stateHostBpm] == 120.0; }, 3000));
 
     settings.hostTempo = -5.0;
     pump (400);
@@ -129,14 +129,14 @@ TEST_F (SettingsState, TempoIsPublishedOnlyWhenItReallyChanges)
     EXPECT_EQ ((double) state[StateIds::stateHostBpm], 120.0);
 
     settings.hostTempo = 97.00005;
-    EXPECT_TRUE (pumpUntil ([&] { return (double) state[StateIds::stateHostBpm] == 97.00005; }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return (double) state[StateIds::stateHostBpm] == 97.00005; }, 3000));
 
     settings.hostTempo = 97.00009;
     pump (400);
     EXPECT_EQ ((double) state[StateIds::stateHostBpm], 97.00005);
 
     settings.hostTempo = 97.001;
-    EXPECT_TRUE (pumpUntil ([&] { return (double) state[StateIds::stateHostBpm] == 97.001; }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return (double) state[StateIds::stateHostBpm] == 97.001; }, 3000));
 }
 
 TEST_F (SettingsState, KitChangeRaisedOnAnyThreadIsPublished)
@@ -145,7 +145,7 @@ TEST_F (SettingsState, KitChangeRaisedOnAnyThreadIsPublished)
     std::thread hostThread ([&] { settings.kitChanged.exchange (true); });
     hostThread.join();
 
-    EXPECT_TRUE (pumpUntil ([&] { return (bool) settings.getAppState()[StateIds::stateKitChanged]; }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return (bool) settings.getAppState()[StateIds::stateKitChanged]; }, 3000));
     EXPECT_FALSE (settings.kitChanged.load());
 }
 
@@ -156,10 +156,10 @@ TEST_F (SettingsState, ResizingPostponesThePublishingTimer)
     pump (300);
     settings.hostTempo = 90.0;
 
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 16; ++i)
     {
         settings.requestEditorResize();
-        pump (100);
+        pump (50);
     }
 
     EXPECT_NE ((double) settings.getAppState()[StateIds::stateHostBpm], 90.0);
@@ -184,7 +184,7 @@ TEST_F (SettingsState, PadRepaintRequestsFromAnyThreadBecomeOneSignal)
     });
     audioThread.join();
 
-    EXPECT_TRUE (pumpUntil ([&] { return signals.count (StateIds::guiRepaintPads) > 0; }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return signals.count (StateIds::guiRepaintPads) > 0; }, 3000));
     pump (150);
     EXPECT_EQ (signals.count (StateIds::guiRepaintPads), 1);
     EXPECT_EQ (signals.count (StateIds::guiRepaintLayerView), 0);

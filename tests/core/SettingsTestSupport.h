@@ -21,7 +21,7 @@ public:
         : previous (std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : "")
     {
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("rb2-settings-home", {}, false);
+                     .getChildFile ("rb2-settings-home-" + juce::Uuid().toString());
         folder.createDirectory();
         setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
     }
@@ -126,7 +126,7 @@ public:
     LocalWebServer()
     {
         root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("rb2-web", {}, false);
+                   .getChildFile ("rb2-web-" + juce::Uuid().toString());
         root.getChildFile ("versions").createDirectory();
 
         const auto script = root.getChildFile ("server.py");
