@@ -1,53 +1,206 @@
 #include "midi/ProcessorMidiHost.h"
+#include "midi/CcLearnTable.h"
+#include "midi/SequencerProcessor.h"
+#include "core/ParamKeys.h"
 #include "core/RimbaltoAudioProcessor.h"
+#include "layers/LayerProcessor.h"
 
-// What the processor's classes give the MIDI manager. Parts that the pads, layers, mixer and
-// sequencer do not offer yet stay empty here (no pads, no parameters) and are filled as they land.
+#include <type_traits>
+
+namespace
+{
+    // The pad's layer list lands with the layer engine; until PadController offers getLayer(int),
+    // layer parameters and velocity ranges are simply not found.
+    template <typename Pad, typename = void>
+    struct PadHasLayers : std::false_type {};
+
+    template <typename Pad>
+    struct PadHasLayers<Pad, std::void_t<decltype (std::declval<Pad&>().getLayer (0))>> : std::true_type {};
+
+    template <typename Pad>
+    LayerProcessor* findLayer (Pad& pad, int layer) noexcept
+    {
+        if constexpr (PadHasLayers<Pad>::value)
+            return pad.getLayer (layer);
+        else
+            return nullptr;
+    }
+
+    // A pad in a structural edit of its layers: its layer list must not be read.
+    bool isRebuildingLayers (const PadController& pad) noexcept
+    {
+        return pad.suspended.load() || pad.fadeOutRequested.load();
+    }
+
+    const juce::Identifier velocityMinId ("VelocityMin"), velocityMaxId ("VelocityMax"), globalVolumeId ("GlobalVolume");
+}
+
+//==============================================================================
+// One pad's note side as note handling sees it.
+class PadControllerNotePad final : public MidiNotePad
+{
+public:
+    PadController* pad = nullptr;
+
+    int getMidiNote() const noexcept override { return pad->getMidiNote(); }
+    int getMidiChannel() const noexcept override { return pad->getMidiChannel(); }
+    bool canTouchLayers() const noexcept override { return ! isRebuildingLayers (*pad); }
+    int getNumLayers() const noexcept override { return pad->getNumLayers(); }
+
+    bool getLayerVelocityRange (int layer, float& minimum, float& maximum) const noexcept override
+    {
+        auto* layerProcessor = findLayer (*pad, layer);
+
+        if (layerProcessor == nullptr)
+            return false;
+
+        auto& parameters = layerProcessor->getParameters();
+        auto* low = parameters.getRawParameterValue (velocityMinId.toString());
+        auto* high = parameters.getRawParameterValue (velocityMaxId.toString());
+        minimum = low != nullptr ? low->load() : 0.0f;
+        maximum = high != nullptr ? high->load() : 1.0f;
+        return true;
+    }
+
+    int getLayerMode() const noexcept override { return pad->layerMode.load(); }
+    int getActiveLayer() const noexcept override { return pad->activeLayer.load(); }
+    int getCutGroup() const noexcept override { return pad->cutGroup.load(); }
+    int getChokedBy() const noexcept override { return pad->chokedBy.load(); }
+    int getLinkedPad() const noexcept override { return pad->linkedPad.load(); }
+    bool isVelocityRestricted() const noexcept override { return pad->readParameter (ParamKeys::VelPlusMode) >= 0.5f; }
+    bool isHumanizeOn() const noexcept override { return pad->readParameter (ParamKeys::HumanizeIsOn) >= 0.5f; }
+
+    int getRoundRobinCounter() const noexcept override { return pad->roundRobinCounter.load(); }
+    void setRoundRobinCounter (int value) noexcept override { pad->roundRobinCounter.exchange (value); }
+    int getLastRandomLayer() const noexcept override { return pad->lastRandomLayer; }
+    void setLastRandomLayer (int value) noexcept override { pad->lastRandomLayer = value; }
+
+    void setLastVelocity (float velocity) noexcept override { pad->noteOnVelocity.exchange (velocity); }
+    void setFlashCountdown (int polls) noexcept override { pad->flashCountdown.exchange (polls); }
+    void raiseNoteOnFlag() noexcept override { pad->noteOnSignal.exchange (true); }
+    void raiseNoteOffFlag() noexcept override { pad->noteOffSignal.exchange (true); }
+
+    void setHumanizeOffsets (float a, float b, float c, float d, float e) noexcept override { pad->setHumanizeOffsets (a, b, c, d, e); }
+    void setLayersArmed (const juce::BigInteger& layers) noexcept override { pad->setLayersArmed (layers); }
+    void stopAllVoices() noexcept override { pad->stopAllVoices(); }
+    void triggerNote (bool on, float velocity) noexcept override { pad->triggerNote (on, velocity); }
+};
+
+//==============================================================================
 struct ProcessorMidiHost::Wiring
 {
-    juce::BigInteger silencedPads;
-    std::atomic<float> seqSync { 1.0f }, seqPlayManual { 0.0f }, seqBpmManual { 120.0f };
+    static constexpr int numPads = 64, numBuses = 5, numSends = 2;
 
-    Wiring()
+    explicit Wiring (RimbaltoAudioProcessor& processor)
+        : sequencer (processor.settings.getAppState(), processor.settings.getPrefTree(), processor.padRecords)
     {
-        silencedPads.setBit (64, false); // room for 64 pads, so the audio thread never grows it
+        auto& apvts = processor.getMainApvts();
+
+        // Parameter ids come from the owners' key-to-id maps; a pad's ids follow its index, so a
+        // table per index stays right across pad moves.
+        auto lookUp = [&apvts] (const IDCarrier& owner, const juce::Identifier& key) -> juce::AudioProcessorParameter*
+        {
+            for (const auto& [keyText, id] : owner.paramIdMap)
+                if (juce::Identifier (keyText) == key)
+                    return apvts.getParameter (id);
+
+            return nullptr;
+        };
+
+        const auto& padKeys = CcGroups::keysOfGroup ((int) CcGroup::Pad);
+        const auto& busKeys = CcGroups::keysOfGroup ((int) CcGroup::Bus);
+        const auto& mixKeys = CcGroups::keysOfGroup ((int) CcGroup::MasterMixSlot);
+        const auto& sendKeys = CcGroups::keysOfGroup ((int) CcGroup::Send1);
+
+        for (int pad = 0; pad < numPads; ++pad)
+            if (auto* controller = processor.padsManager.getPad (pad))
+                for (int k = 0; k < padKeys.size(); ++k)
+                    padParameters[(size_t) pad][(size_t) k] = lookUp (*controller, padKeys[k]);
+
+        for (int bus = 0; bus < numBuses; ++bus)
+        {
+            auto& busProcessor = processor.masterSendsManager.getBus (bus);
+
+            for (int k = 0; k < busKeys.size(); ++k)
+                busParameters[(size_t) bus][(size_t) k] = lookUp (busProcessor, busKeys[k]);
+
+            for (int k = 0; k < mixKeys.size(); ++k)
+                mixParameters[(size_t) bus][(size_t) k] = lookUp (busProcessor, mixKeys[k]);
+        }
+
+        for (int send = 0; send < numSends; ++send)
+            for (int k = 0; k < sendKeys.size(); ++k)
+                sendParameters[(size_t) send][(size_t) k] = lookUp (processor.masterSendsManager.getSend (send), sendKeys[k]);
+
+        globalVolume = apvts.getParameter ("GlobalVolume");
+        manualPlay = sequencer.getSequencerApvts().getRawParameterValue ("SeqPlayManual");
     }
+
+    static juce::AudioProcessorParameter* pick (const juce::Array<juce::Identifier>& keys, const juce::Identifier& key,
+                                                const std::array<juce::AudioProcessorParameter*, 64>& row) noexcept
+    {
+        auto index = keys.indexOf (key);
+        return juce::isPositiveAndBelow (index, 64) ? row[(size_t) index] : nullptr;
+    }
+
+    SequencerProcessor sequencer;
+    std::array<PadControllerNotePad, numPads> notePads;
+    std::array<std::array<juce::AudioProcessorParameter*, 64>, numPads> padParameters {};
+    std::array<std::array<juce::AudioProcessorParameter*, 64>, numBuses> busParameters {}, mixParameters {};
+    std::array<std::array<juce::AudioProcessorParameter*, 64>, numSends> sendParameters {};
+    juce::AudioProcessorParameter* globalVolume = nullptr;
+    std::atomic<float>* manualPlay = nullptr;
 };
 
 ProcessorMidiHost::ProcessorMidiHost (RimbaltoAudioProcessor& p)
-    : processor (p), wiring (std::make_unique<Wiring>())
+    : processor (p), wiring (std::make_unique<Wiring> (p))
 {
 }
 
 ProcessorMidiHost::~ProcessorMidiHost() = default;
 
-SequencerProcessor* ProcessorMidiHost::getSequencer() noexcept { return nullptr; }
+SequencerProcessor* ProcessorMidiHost::getSequencer() noexcept { return &wiring->sequencer; }
 
-void ProcessorMidiHost::processSequencer (juce::AudioBuffer<float>&, juce::MidiBuffer&, juce::AudioPlayHead*) noexcept {}
+void ProcessorMidiHost::processSequencer (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                                          juce::AudioPlayHead* playHead) noexcept
+{
+    wiring->sequencer.process (buffer, midi, playHead);
+}
 
-bool ProcessorMidiHost::isManualPlayOn() const noexcept { return wiring->seqPlayManual.load() >= 0.5f; }
+bool ProcessorMidiHost::isManualPlayOn() const noexcept
+{
+    return wiring->manualPlay != nullptr && wiring->manualPlay->load() >= 0.5f;
+}
 
 bool ProcessorMidiHost::isStandalone() const noexcept { return juce::JUCEApplicationBase::isStandaloneApp(); }
 
 std::atomic<float>* ProcessorMidiHost::getSequencerParameter (const juce::String& parameterId) noexcept
 {
-    if (parameterId == "SeqSync")        return &wiring->seqSync;
-    if (parameterId == "SeqPlayManual")  return &wiring->seqPlayManual;
-    if (parameterId == "SeqBpmManual")   return &wiring->seqBpmManual;
-    return nullptr;
+    return wiring->sequencer.getSequencerApvts().getRawParameterValue (parameterId);
 }
 
-juce::BigInteger& ProcessorMidiHost::getSilencedPads() noexcept { return wiring->silencedPads; }
+juce::BigInteger& ProcessorMidiHost::getSilencedPads() noexcept { return wiring->sequencer.getSilencedRows(); }
 
-void ProcessorMidiHost::prepareSequencer (double, int) {}
+void ProcessorMidiHost::prepareSequencer (double sampleRate, int maximumBlockSize)
+{
+    wiring->sequencer.prepareToPlay (sampleRate, maximumBlockSize);
+}
 
-bool ProcessorMidiHost::isPadSelected (int) const { return false; }
+bool ProcessorMidiHost::isPadSelected (int pad) const { return processor.padsManager.PadSelection[pad]; }
 
-void ProcessorMidiHost::setPadMidiNote (int, int) {}
+void ProcessorMidiHost::setPadMidiNote (int pad, int note)
+{
+    if (auto* controller = processor.padsManager.getPad (pad))
+        controller->setMidiNote (note);
+}
 
-void ProcessorMidiHost::setSequencerRowNote (int, int) {}
+void ProcessorMidiHost::setSequencerRowNote (int row, int note)
+{
+    if (juce::isPositiveAndBelow (row, PatternStore::numRows) && juce::isPositiveAndBelow (note, 128))
+        PatternStore::setRowNote (wiring->sequencer.getPatternStore().getEditCopy(), row, note);
+}
 
-void ProcessorMidiHost::commitSequencerRowNotes() {}
+void ProcessorMidiHost::commitSequencerRowNotes() { wiring->sequencer.getPatternStore().commit(); }
 
 void ProcessorMidiHost::showAlert (const juce::String& text)
 {
@@ -70,22 +223,76 @@ void ProcessorMidiHost::launchSaveDialog (const juce::String& title, const juce:
                                           });
 }
 
-int ProcessorMidiHost::getNumPads() const noexcept { return 0; }
+//==============================================================================
+int ProcessorMidiHost::getNumPads() const noexcept { return Wiring::numPads; }
 
-MidiNotePad* ProcessorMidiHost::getPad (int) noexcept { return nullptr; }
+MidiNotePad* ProcessorMidiHost::getPad (int index) noexcept
+{
+    if (! juce::isPositiveAndBelow (index, Wiring::numPads))
+        return nullptr;
 
-juce::AudioProcessorParameter* ProcessorMidiHost::getPadParameter (int, const juce::Identifier&) noexcept { return nullptr; }
+    auto* controller = processor.padsManager.getPad (index);
 
-int ProcessorMidiHost::getActiveLayer (int) noexcept { return -1; }
+    if (controller == nullptr)
+        return nullptr;
 
-juce::AudioProcessorParameter* ProcessorMidiHost::getLayerParameter (int, int, const juce::Identifier&) noexcept { return nullptr; }
+    auto& notePad = wiring->notePads[(size_t) index];
+    notePad.pad = controller;
+    return &notePad;
+}
 
-juce::AudioProcessorParameter* ProcessorMidiHost::getBusParameter (int, const juce::Identifier&) noexcept { return nullptr; }
+juce::AudioProcessorParameter* ProcessorMidiHost::getPadParameter (int pad, const juce::Identifier& key) noexcept
+{
+    if (! juce::isPositiveAndBelow (pad, Wiring::numPads))
+        return nullptr;
 
-juce::AudioProcessorParameter* ProcessorMidiHost::getSendParameter (int, const juce::Identifier&) noexcept { return nullptr; }
+    return Wiring::pick (CcGroups::keysOfGroup ((int) CcGroup::Pad), key, wiring->padParameters[(size_t) pad]);
+}
+
+int ProcessorMidiHost::getActiveLayer (int pad) noexcept
+{
+    auto* controller = processor.padsManager.getPad (pad);
+
+    if (controller == nullptr || isRebuildingLayers (*controller))
+        return -1;
+
+    auto layer = controller->activeLayer.load();
+    return findLayer (*controller, layer) != nullptr ? layer : -1;
+}
+
+juce::AudioProcessorParameter* ProcessorMidiHost::getLayerParameter (int pad, int layer, const juce::Identifier& key) noexcept
+{
+    auto* controller = processor.padsManager.getPad (pad);
+
+    if (controller == nullptr || isRebuildingLayers (*controller))
+        return nullptr;
+
+    if (auto* layerProcessor = findLayer (*controller, layer))
+        return layerProcessor->getParameters().getParameter (key.toString());
+
+    return nullptr;
+}
+
+juce::AudioProcessorParameter* ProcessorMidiHost::getBusParameter (int bus, const juce::Identifier& key) noexcept
+{
+    if (! juce::isPositiveAndBelow (bus, Wiring::numBuses))
+        return nullptr;
+
+    if (auto* found = Wiring::pick (CcGroups::keysOfGroup ((int) CcGroup::Bus), key, wiring->busParameters[(size_t) bus]))
+        return found;
+
+    return Wiring::pick (CcGroups::keysOfGroup ((int) CcGroup::MasterMixSlot), key, wiring->mixParameters[(size_t) bus]);
+}
+
+juce::AudioProcessorParameter* ProcessorMidiHost::getSendParameter (int send, const juce::Identifier& key) noexcept
+{
+    if (! juce::isPositiveAndBelow (send, Wiring::numSends))
+        return nullptr;
+
+    return Wiring::pick (CcGroups::keysOfGroup ((int) CcGroup::Send1), key, wiring->sendParameters[(size_t) send]);
+}
 
 juce::AudioProcessorParameter* ProcessorMidiHost::getGlobalParameter (const juce::Identifier& key) noexcept
 {
-    // The single global parameters use their key as id.
-    return processor.getMainApvts().getParameter (key.toString());
+    return key == globalVolumeId ? wiring->globalVolume : nullptr;
 }
