@@ -282,3 +282,40 @@ TEST (EQ4Processor, GlidingBlocksDoNotAllocate)
         rig.eq.processIfActive (buffer, rig.midi, false);
     EXPECT_EQ (guard.allocations(), 0);
 }
+
+TEST (EQ4Processor, StateLoadedBeforePreparationNeedsNoGlide)
+{
+    juce::ValueTree pad (StateIds::Pad);
+    pad.setProperty ("EqActive2", true, nullptr);
+    pad.setProperty ("EqFreq2", 1000.0, nullptr);
+    pad.setProperty ("EqGain2", 4.0, nullptr);
+
+    juce::ValueTree appState (StateIds::AppState);
+    EQ4Processor eq (appState);
+    eq.readStateFromTree (pad);
+    eq.prepareToPlay (rate, blockSize);
+
+    // The very first block already filters with the loaded values: a 1 kHz sine comes out at
+    // four times its level from the first period on.
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    double inSum = 0.0, outSum = 0.0;
+    for (int b = 0; b < 3; ++b)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto x = (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * (b * blockSize + i) / rate);
+            buffer.setSample (0, i, x);
+            buffer.setSample (1, i, x);
+        }
+        const double blockIn = buffer.getRMSLevel (0, 0, blockSize);
+        eq.processIfActive (buffer, midi, false);
+        if (b > 0)
+        {
+            inSum += blockIn;
+            outSum += buffer.getRMSLevel (0, 0, blockSize);
+        }
+    }
+
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (outSum / inSum), juce::Decibels::gainToDecibels (4.0), 0.1);
+}
