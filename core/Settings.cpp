@@ -954,8 +954,10 @@ bool Settings::isAutoUpdateCheckDue()
     if ((int) prefTree.getProperty (StateIds::UpdateCheckDate, 0) == today)
         return false;
 
-    // Stored before the check runs, so a failing automatic check is not repeated today.
+    // Stored before the check runs, so a failing automatic check is not repeated today, and
+    // written at once, so another instance starting a moment later does not check again.
     prefTree.setProperty (StateIds::UpdateCheckDate, today, nullptr);
+    savePreferences (false);
     return true;
 }
 

@@ -209,3 +209,16 @@ TEST_F (SettingsUpdateCheck, AtMostOneDailyCheckAndNoneAfterAnEarlyClose)
     EXPECT_EQ (server.numRequests(), 0);
     EXPECT_TRUE (again.alertText.isEmpty());
 }
+
+TEST_F (SettingsUpdateCheck, TwoInstancesStartedTogetherCheckOnce)
+{
+    server.serveVersionList (versionList ("<Rimbalto2 ver=\"2.3.0\"/>"));
+    writePreferencesFile (home.preferencesFile(), { { "UpdateAutoCheck", "1" }, { "UpdateCheckDate", "0" } });
+
+    Settings first;
+    Settings second;
+    EXPECT_TRUE (pumpUntil ([&] { return first.alertText.isNotEmpty(); }, 9000));
+    pump (1000);
+    EXPECT_EQ (server.numRequests(), 1);
+    EXPECT_TRUE (second.alertText.isEmpty());
+}
