@@ -48,16 +48,16 @@ void Waveform::LevelDataSource::initialise (juce::int64 alreadyFinished)
         numChannels = reader->numChannels;
         sampleRate = reader->sampleRate;
 
-        if (samplesFinished < lengthInSamples)
-        {
-            addedToThread = true;
-            owner.cache.getTimeSliceThread().addTimeSliceClient (this);
-        }
-        else if (inputSource != nullptr)
-        {
+        if (samplesFinished >= lengthInSamples && inputSource != nullptr)
             reader.reset();
-        }
     }
+}
+
+void Waveform::LevelDataSource::startReading()
+{
+    // Only once the owner has made room for the levels: they may arrive at once.
+    if (samplesFinished < lengthInSamples)
+        owner.cache.getTimeSliceThread().addTimeSliceClient (this);
 }
 
 int Waveform::LevelDataSource::useTimeSlice()
@@ -287,6 +287,7 @@ bool Waveform::setDataSource (LevelDataSource* newSource)
         createChannels (numChannels, totalSamples);
     }
 
+    source->startReading();
     return sampleRate > 0.0 && totalSamples > 0;
 }
 

@@ -112,6 +112,7 @@ public:
 private:
     friend class Waveform;
     void initialise (juce::int64 alreadyFinished);
+    void startReading();
     void createReader();
     bool isFinished() const noexcept { return samplesFinished >= lengthInSamples; }
     // [message] (min, max) per channel of a span of samples, read straight from the reader.
@@ -126,7 +127,6 @@ private:
     std::unique_ptr<juce::AudioFormatReader> reader;
     juce::CriticalSection readerLock;
     juce::uint32 lastReaderUse = 0;
-    bool addedToThread = false;
 };
 
 } // namespace tavi
