@@ -49,6 +49,9 @@ MidiManager::MidiManager (std::unique_ptr<MidiManagerHost> owned, MidiManagerHos
 {
     scratchMidi.ensureSize (8192);
 
+    for (int pad = 0; pad < TriggerMaps::numPads; ++pad)
+        padNotes[(size_t) pad] = 36 + pad; // the pads' own start notes
+
     selectPadByNote.store (getBool (prefTree, StateIds::MidiNoteSelectPad));
     selectPadOnHostPlay.store (getBool (prefTree, StateIds::MidiNoteSelectPadOnHostPlay));
     playPadOnClick.store (getBool (prefTree, StateIds::PlayPadOnClick));
@@ -374,12 +377,13 @@ void MidiManager::applyActiveTriggerMap()
 
         if (note >= 0)
         {
-            host.setPadMidiNote (pad, note);
+            setPadNote (pad, note);
             host.setSequencerRowNote (pad, note);
         }
     }
 
     host.commitSequencerRowNotes();
+    rebuildNoteToPadTable();
     appState.sendPropertyChangeMessage (StateIds::guiRepaintPads);
 
     if (! firstTriggerMapApply)
@@ -410,12 +414,13 @@ void MidiManager::learnMidiNote (int note)
         if (pad != padForLearn && ! host.isPadSelected (pad))
             continue;
 
-        host.setPadMidiNote (pad, note);
+        setPadNote (pad, note);
         host.setSequencerRowNote (pad, note);
         TriggerMaps::getOrCreatePadChild (custom, pad).setProperty (TriggerMaps::midiNoteId, note, nullptr);
     }
 
     host.commitSequencerRowNotes();
+    rebuildNoteToPadTable();
 
     triggerMapsTree.setProperty (TriggerMaps::noteToLearnId, -1, nullptr);
     custom.setProperty (TriggerMaps::mapNameId, TriggerMaps::customName, nullptr);
@@ -423,6 +428,39 @@ void MidiManager::learnMidiNote (int note)
     reportHiddenChange();
 
     triggerMapsTree.setProperty (TriggerMaps::activeMapId, TriggerMaps::customMapIndex, nullptr);
+}
+
+void MidiManager::setPadNote (int pad, int note)
+{
+    padNotes[(size_t) pad] = note;
+    host.setPadMidiNote (pad, note);
+}
+
+void MidiManager::rebuildNoteToPadTable()
+{
+    for (auto& entry : noteToPad)
+        entry.store (-1);
+
+    for (int pad = TriggerMaps::numPads; --pad >= 0;)
+        noteToPad[(size_t) padNotes[(size_t) pad]].store (pad);
+}
+
+int MidiManager::getPadForNote (int note) const noexcept
+{
+    return juce::isPositiveAndBelow (note, 128) ? noteToPad[(size_t) note].load() : -1;
+}
+
+void MidiManager::restoreTriggerMapState (const juce::ValueTree& customMap, int activeMap)
+{
+    if (customMap.hasType (TriggerMaps::mapType))
+        triggerMapsTree.getChild (TriggerMaps::customMapIndex).copyPropertiesAndChildrenFrom (customMap, nullptr);
+
+    const int active = juce::isPositiveAndBelow (activeMap, 3) ? activeMap : 0;
+
+    if ((int) triggerMapsTree.getProperty (TriggerMaps::activeMapId, -1) == active)
+        triggerMapsTree.sendPropertyChangeMessage (TriggerMaps::activeMapId);
+    else
+        triggerMapsTree.setProperty (TriggerMaps::activeMapId, active, nullptr);
 }
 
 void MidiManager::setTriggerMapAsDefault()

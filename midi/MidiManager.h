@@ -66,6 +66,14 @@ public:
     void saveTriggerMap (bool setAsDefault);               // opens the save dialog
     bool saveTriggerMapToFile (const juce::File& file, bool setAsDefault); // the dialog's result
 
+    // The host state: restores the custom map (a "TriggerMap" tree; anything else keeps the current
+    // custom map) and applies the stored active map (0..2, else 0), also when it is already active.
+    void restoreTriggerMapState (const juce::ValueTree& customMap, int activeMap);
+
+    // The first pad (0..63) that the applied map puts on the note, -1 when none: host note names.
+    // [any] reads a table that is rebuilt whenever a map is applied or a note learnt.
+    int getPadForNote (int note) const noexcept;
+
     //==============================================================================
     // CC maps and learn (group numbers as in CcGroup)
     void startCcLearn (const juce::String& key, int group)        { ccControl.startCcLearn (key, group); }
@@ -103,6 +111,8 @@ private:
     void createCcLearnTable();
     void makeCustomMapActive();
     void reportHiddenChange();
+    void setPadNote (int pad, int note);
+    void rebuildNoteToPadTable();
     juce::ValueTree getActiveMap();
 
     std::unique_ptr<MidiManagerHost> ownedHost;
@@ -126,6 +136,8 @@ private:
     juce::ValueTree triggerMapsTree;
     juce::File triggerMapsFolder, ccMapsFolder;
     juce::MidiBuffer scratchMidi;
+    std::array<int, 64> padNotes {};                    // the notes this manager gave the pads
+    std::array<std::atomic<int>, 128> noteToPad {};
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MidiManager)
     JUCE_DECLARE_NON_COPYABLE (MidiManager)

@@ -3,6 +3,7 @@
 #include "MidiManagerTestHost.h"
 #include "support/RealtimeGuard.h"
 #include "support/TestPlayHead.h"
+#include <thread>
 
 namespace
 {
@@ -114,6 +115,38 @@ TEST (MidiManagerInputTest, NoPositionSkipsTheInputPassButNotTheNotes)
     EXPECT_FLOAT_EQ (rig.host.targets.global->get(), 0.25f);   // no CC control
     EXPECT_EQ (rig.host.pads.pads[4].noteOnFlags, 2);          // the keyboard state still played both
     EXPECT_FALSE (rig.manager->exchangeMidiActivity());
+}
+
+TEST (MidiManagerInputTest, BusyCcLockSkipsTheInputPassWithoutWaiting)
+{
+    MidiManagerRig rig;
+    juce::ValueTree map ("MidiCcMap");
+    CcMapTree::writeAssignment (map, "Unique", "GlobalVolume", 6);
+    rig.manager->setCcMapTree (map, true);
+
+    juce::WaitableEvent locked, release;
+    std::thread holder ([&]
+    {
+        const juce::ScopedLock sl (rig.manager->getCcControl().getLock());
+        locked.signal();
+        release.wait (5000);
+    });
+    locked.wait (5000);
+
+    juce::MidiBuffer midi;
+    midi.addEvent (on (40), 0);
+    midi.addEvent (on (40), 1);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 6, 127), 2);
+    rig.manager->processMidiInput (midi, false);
+    release.signal();
+    holder.join();
+
+    EXPECT_EQ (midi.getNumEvents(), 3);
+    EXPECT_FLOAT_EQ (rig.host.targets.global->get(), 0.25f);
+
+    rig.manager->processMidiInput (midi, false);
+    EXPECT_EQ (midi.getNumEvents(), 2);
+    EXPECT_FLOAT_EQ (rig.host.targets.global->get(), 1.0f);
 }
 
 TEST (MidiManagerInputTest, KeyboardStateTurnsEventsIntoPadNotes)

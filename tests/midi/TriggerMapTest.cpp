@@ -284,3 +284,28 @@ TEST (TriggerMapManagerTest, DefaultCustomMapIsLoadedAtTheNextStart)
     EXPECT_EQ (rig.host.rowNotes[0], 50);
     EXPECT_FALSE (rig.appState.hasProperty ("stateHiddenParamChanged"));
 }
+
+TEST (TriggerMapManagerTest, RestoredStatesAndHostNoteNames)
+{
+    MidiManagerRig rig;
+    EXPECT_EQ (rig.manager->getPadForNote (36), 0);
+    EXPECT_EQ (rig.manager->getPadForNote (99), 63);
+    EXPECT_EQ (rig.manager->getPadForNote (35), -1);
+    EXPECT_EQ (rig.manager->getPadForNote (200), -1);
+
+    auto stored = TriggerMaps::createBuiltInMap ("FromState", 20);
+    TriggerMaps::getOrCreatePadChild (stored, 1).setProperty ("MidiNote", 20, nullptr); // pads 0 and 1 share 20
+    rig.manager->restoreTriggerMapState (stored, 2);
+    EXPECT_EQ (rig.host.pads.pads[5].note, 25);
+    EXPECT_EQ (rig.manager->getPadForNote (20), 0);
+    EXPECT_EQ (rig.manager->getPadForNote (21), -1);
+    EXPECT_EQ (rig.manager->getTriggerMapsTree().getChild (2).getProperty ("MapName").toString(), "FromState");
+
+    // The same active map again is applied again; a damaged number falls back to Chromatic.
+    rig.host.pads.pads[5].note = 0;
+    rig.manager->restoreTriggerMapState (juce::ValueTree ("Something"), 2);
+    EXPECT_EQ (rig.host.pads.pads[5].note, 25);
+    rig.manager->restoreTriggerMapState ({}, 9);
+    EXPECT_EQ (rig.host.pads.pads[5].note, 41);
+    EXPECT_EQ (rig.manager->getPadForNote (36), 0);
+}
