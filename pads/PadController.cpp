@@ -61,7 +61,8 @@ PadController::PadController (RimbaltoAudioProcessor& p, int padIndex)
       stepValues (&p.dataManager.padStepValues[(size_t) padIndex]),
       mixer (p.masterSendsManager),
       appState (p.getAppState()),
-      prefTree (p.getPrefTree())
+      prefTree (p.getPrefTree()),
+      equaliser (p)
 {
     index.store (padIndex);
     colour = readColourProperty (prefTree, "00000000");
@@ -145,6 +146,7 @@ void PadController::prepareToPlay (double newSampleRate, int newBlockSize)
     panRight.reset (sampleRate, 0.005);
 
     padMeter.resize (2, tavi::LevelMeterSource::rmsWindowFor (sampleRate, blockSize));
+    equaliser.prepareToPlay (sampleRate, blockSize);
 }
 
 void PadController::fillEffectSettings() noexcept
@@ -186,7 +188,7 @@ void PadController::fillEffectSettings() noexcept
 
 void PadController::process (juce::AudioBuffer<float>& destination, juce::MidiBuffer& midi, bool transportPlaying) noexcept
 {
-    juce::ignoreUnused (midi, transportPlaying);
+    juce::ignoreUnused (transportPlaying);
 
     if (suspended.load())
         return;
@@ -224,6 +226,7 @@ void PadController::process (juce::AudioBuffer<float>& destination, juce::MidiBu
 
         fillEffectSettings();
         fxChain.process (block, silent, false, fxSettings, &filterModulation);
+        equaliser.processIfActive (block, midi, silent);
         processOutputStage (block, silent);
 
         if (fadeOutRequested.load() && ! silent)

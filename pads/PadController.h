@@ -20,6 +20,7 @@
 #include "pads/EffectChain.h"
 #include "pads/IDCarrier.h"
 #include "pads/LevelMeterSource.h"
+#include "layers/EQ4Processor.h"
 
 class RimbaltoAudioProcessor;
 class Settings;
@@ -71,6 +72,7 @@ public:
     juce::Colour getColour() const noexcept { return colour; }
     tavi::LevelMeterSource& getMeter() noexcept { return padMeter; }
     tavi::LevelMeterSource& getGainReductionMeter() noexcept { return fxChain.getGainReductionMeter(); }
+    EQ4Processor& getEqualiser() noexcept { return equaliser; }
     void setSpectrumAnalyser (tavi::SpectrumAnalyzerProcessor* analyser) noexcept { spectrumAnalyser = analyser; }
 
     // Reads a cached parameter's plain value (switches are on at 0.5 and above). [any]
@@ -151,6 +153,7 @@ private:
     std::atomic<tavi::SpectrumAnalyzerProcessor*> spectrumAnalyser { nullptr };
 
     EffectChain fxChain { EffectChain::Owner::pad };
+    EQ4Processor equaliser;
     EffectChainSettings fxSettings;
     PadFilterModulation filterModulation;
 
