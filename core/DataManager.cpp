@@ -186,6 +186,10 @@ DataManager::DataManager (juce::AudioProcessor& processor, juce::ValueTree appSt
       apvts (processor, nullptr, "MainApvts", createParameterLayout()),
       hiddenChangeNotifier (appState, apvts)
 {
+    // Build the note-division lists here, on the message thread, so the send delay's first
+    // look-up on the audio thread finds them ready instead of allocating them.
+    getNoteDivisionNames();
+
     hiddenChangeNotifier.start();
 }
 

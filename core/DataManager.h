@@ -1,3 +1,13 @@
+// Owner of the instrument's host-visible parameters: the tree "MainApvts" with its 3406
+// parameters (64 pads x 51, 2 sends x 15, master and 4 buses x 22, "GlobalVolume" and the
+// hidden "NotifyDAW"), whose ids and order are what saved host projects refer to. Also holds
+// the 64 per-pad step-value records the sequencer hands to the pads, the layer editor's
+// attachment lists, and the hidden-change notifier that nudges "NotifyDAW" (250 ms timer).
+// Threads: built and destroyed on the message thread inside the processor's constructor and
+// destructor; parameter values are the framework's atomics (any thread); padStepValues belong
+// to the audio thread; the attachment lists and clearOwnedObjectLists() to the message thread.
+// getAttributes() and the value-text functions are static and usable from any thread, also by
+// the internal trees "LayerApvts", "SlicerApvts", "SequencerApvts" and "Equalizer".
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -12,16 +22,6 @@
 #include "core/PadStepValues.h"
 #include "core/ParameterTexts.h"
 
-// Owner of the instrument's host-visible parameters: the tree "MainApvts" with its 3406
-// parameters (64 pads x 51, 2 sends x 15, master and 4 buses x 22, "GlobalVolume" and the
-// hidden "NotifyDAW"), whose ids and order are what saved host projects refer to. Also holds
-// the 64 per-pad step-value records the sequencer hands to the pads, the layer editor's
-// attachment lists, and the hidden-change notifier that nudges "NotifyDAW" (250 ms timer).
-// Threads: built and destroyed on the message thread inside the processor's constructor and
-// destructor; parameter values are the framework's atomics (any thread); padStepValues belong
-// to the audio thread; the attachment lists and clearOwnedObjectLists() to the message thread.
-// getAttributes() and the value-text functions are static and usable from any thread, also by
-// the internal trees "LayerApvts", "SlicerApvts", "SequencerApvts" and "Equalizer".
 class DataManager
 {
 public:

@@ -1,7 +1,3 @@
-#pragma once
-
-#include <juce_audio_processors/juce_audio_processors.h>
-
 // Tells the host that state outside the host parameters changed (pad and layer properties,
 // internal parameter trees, patterns, maps ...), so that it marks the project as modified.
 // Code that changes such state raises "stateHiddenParamChanged" in "AppState"; every 250 ms
@@ -10,6 +6,10 @@
 // saves are cleared without a nudge: a load or save by itself does not modify the project.
 // Threads: everything here runs on the message thread (the timer, and "AppState" is only
 // written there).
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
 class HiddenChangeNotifier final : private juce::Timer
 {
 public:

@@ -1,13 +1,12 @@
+// The 24 tempo divisions of the synchronised delay, "1/64t" to "2/1d": the base lengths
+// 1/64 to 2 whole notes in ascending order, each as triplet (x 2/3), straight and dotted
+// (x 3/2). The index into the list is the "DelayTimeSync" value as getNoteDivisionIndex reads it.
+// Both lists are built once on first use (thread-safe static initialisation) and never
+// change, so any thread (audio included, after the first call) may read them without locks.
 #pragma once
 
 #include <juce_core/juce_core.h>
 #include <vector>
-
-// The 24 tempo divisions of the synchronised delay, "1/64t" to "2/1d": the base lengths
-// 1/64 to 2 whole notes in ascending order, each as triplet (x 2/3), straight and dotted
-// (x 3/2). The index into the list is the "DelayTimeSync" value truncated to an integer.
-// Both lists are built once on first use (thread-safe static initialisation) and never
-// change, so any thread (audio included, after the first call) may read them without locks.
 
 struct NoteDivision
 {

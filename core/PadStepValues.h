@@ -1,14 +1,14 @@
-#pragma once
-
-#include <atomic>
-#include <cstdint>
-
 // One pad's step values (pan, pitch, cents, filter) as the step sequencer last played them.
 // The sequencer writes the pending fields when it plays a step of the pad's row and publishes
 // them at the end of its step scheduling; the pad's filter stage and its layer voices read the
 // active fields. All of it happens inside the audio block, so the audio thread is the only
 // user; the active values and flags are atomics all the same so that a reader on another
 // thread (an offline render, a meter) never sees a torn value. [audio] for every method.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
 struct PadStepValues
 {
     int32_t pendingPan = 0;      // hundredths

@@ -1,7 +1,3 @@
-#pragma once
-
-#include <juce_core/juce_core.h>
-
 // The value texts of every float parameter of the instrument (host parameters and the
 // internal layer, slicer, sequencer and equaliser trees), as pairs of value-to-text and
 // text-to-value functions. Every text a parameter shows reads back to (the displayed
@@ -9,6 +5,9 @@
 // and the note-division names are understood. A bare number is read in the parameter's
 // own unit (seconds, hertz, decibels; percent and pan in percent).
 // The functions keep no state and are called from any thread (host threads, message thread).
+#pragma once
+
+#include <juce_core/juce_core.h>
 
 enum class AttFuncType
 {
