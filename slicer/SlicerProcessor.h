@@ -73,8 +73,12 @@ public:
     // The pads' side of slicesToPads (set by the processor once the pads exist).
     void setPadTarget (SlicePadTarget* target) noexcept   { padTarget = target; }
 
-    // True while nothing plays through processBlock but a fade (loop being swapped).
+    // [message] While suspended the next block fades out once, later blocks stay silent.
+    void suspendSlicer (bool shouldSuspend) noexcept;
     bool isSlicerSuspended() const noexcept               { return suspended.load(); }
+
+    // Mirror of the preference "SlicerAutoplay", read by the page when a result is ready.
+    bool isAutoplayOn() const noexcept                    { return autoplay.load(); }
 
     //==========================================================================================
     // State read by the page.
@@ -111,7 +115,6 @@ private:
     void onBufferProcessed();
     void updateWaveform();
     void resetParameters();
-    void suspendSlicer (bool shouldSuspend) noexcept;
     float parameterValue (const char* id) const;
     void setParameterPlain (const char* id, float plainValue);
     bool refusesWhileBusy() const;

@@ -93,6 +93,16 @@ TEST (BufferProcessor, NormalisingSilenceKeepsGainOne)
             ASSERT_EQ (bench.source.getSample (0, i), 0.0f);
     }
 
+    // A trim of a normalised silent layer measures its new peak: still silence, still gain 1.
+    BufferProcessingSettings trim;
+    trim.normaliseType = 1;
+    trim.trimStart = 100;
+    trim.trimEnd = 600;
+    bench.run (bufferJobTrim, trim);
+    EXPECT_EQ (bench.source.getNumSamples(), 500);
+    EXPECT_EQ (bench.processor.getNormaliseGain(), 1.0f);
+    EXPECT_EQ (bench.source.getMagnitude (0, 500), 0.0f);
+
     // The full chain as the kit loader runs it.
     BufferProcessingSettings chain;
     chain.normaliseType = 1;

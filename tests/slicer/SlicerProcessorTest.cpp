@@ -224,6 +224,44 @@ TEST_F (SlicerProcessorTest, PlaysOnItsBusWithoutAllocating)
     EXPECT_EQ (mono.getMagnitude (0, blockSize), 0.0f);
 }
 
+TEST_F (SlicerProcessorTest, SuspendedItFadesOnceThenStaysSilent)
+{
+    ASSERT_TRUE (loadLoop (writeLoop()));
+    processor->getPrefTree().setProperty (StateIds::SlicerVolume, 1.0, nullptr);
+
+    {
+        const juce::ScopedLock sl (slicer().getSlicerSound()->lock);
+        auto& audio = *slicer().getSlicerSound()->getLoop().audio;
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (audio.getWritePointer (ch), 0.5f, audio.getNumSamples());
+    }
+
+    slicer().playWholeSample();
+    juce::AudioBuffer<float> bus (2, blockSize);
+    bus.clear();
+    slicer().processBlock (bus, midi);
+    ASSERT_NEAR (bus.getSample (0, blockSize - 1), 0.3f, 1e-3);   // velocity 0.6
+
+    slicer().suspendSlicer (true);
+    bus.clear();
+    slicer().processBlock (bus, midi);
+    EXPECT_NEAR (bus.getSample (0, 0), 0.3f, 1e-3);
+    EXPECT_NEAR (bus.getSample (1, blockSize / 2), 0.15f, 1e-2);
+    EXPECT_LT (bus.getSample (0, blockSize - 1), 0.01f);
+
+    for (int block = 0; block < 3; ++block)
+    {
+        bus.clear();
+        slicer().processBlock (bus, midi);
+        EXPECT_EQ (bus.getMagnitude (0, blockSize), 0.0f);
+    }
+
+    slicer().suspendSlicer (false);
+    bus.clear();
+    slicer().processBlock (bus, midi);
+    EXPECT_NEAR (bus.getSample (0, 0), 0.3f, 1e-3);
+}
+
 TEST_F (SlicerProcessorTest, SlicesGoToPadsByTheFillWay)
 {
     RecordingPads pads;
