@@ -6,6 +6,7 @@
 namespace
 {
     constexpr int repeatedNoteWindow = 3; // samples within which the same note-on counts as a repeat
+    constexpr int maxShortEventBytes = 8; // what a MidiMessage holds without allocating
 
     bool isNoteOnBytes (const juce::uint8* data, int numBytes) noexcept
     {
@@ -48,6 +49,7 @@ MidiManager::MidiManager (std::unique_ptr<MidiManagerHost> owned, MidiManagerHos
       ccMapsFolder (userFolder.getChildFile (StateIds::ccMapsFolderName))
 {
     scratchMidi.ensureSize (8192);
+    keyboardMidi.ensureSize (8192);
 
     for (int pad = 0; pad < TriggerMaps::numPads; ++pad)
         padNotes[(size_t) pad] = 36 + pad; // the pads' own start notes
@@ -124,8 +126,28 @@ void MidiManager::process (juce::AudioBuffer<float>& block, juce::MidiBuffer& mi
     if (runInputPass)
         processMidiInput (midi, transportPlaying);
 
-    // Only this thread feeds the keyboard state, so its internal lock is never contended.
-    keyboardState.processNextMidiBuffer (midi, 0, block.getNumSamples(), true);
+    // Only this thread feeds the keyboard state, so its internal lock is never contended. The
+    // keyboard state builds a MidiMessage per event, which for a long system-exclusive message
+    // would allocate; such blocks give it a copy without those (it ignores them anyway).
+    bool hasLongEvents = false;
+
+    for (const auto metadata : midi)
+        if (metadata.numBytes > maxShortEventBytes)
+            hasLongEvents = true;
+
+    if (! hasLongEvents)
+    {
+        keyboardState.processNextMidiBuffer (midi, 0, block.getNumSamples(), true);
+        return;
+    }
+
+    keyboardMidi.clear();
+
+    for (const auto metadata : midi)
+        if (metadata.numBytes <= maxShortEventBytes)
+            keyboardMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
+
+    keyboardState.processNextMidiBuffer (keyboardMidi, 0, block.getNumSamples(), false);
 }
 
 void MidiManager::processMidiInput (juce::MidiBuffer& midi, bool transportPlaying) noexcept

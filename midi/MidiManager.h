@@ -135,7 +135,7 @@ private:
     CcControl ccControl;
     juce::ValueTree triggerMapsTree;
     juce::File triggerMapsFolder, ccMapsFolder;
-    juce::MidiBuffer scratchMidi;
+    juce::MidiBuffer scratchMidi, keyboardMidi;
     std::array<int, 64> padNotes {};                    // the notes this manager gave the pads
     std::array<std::atomic<int>, 128> noteToPad {};
 

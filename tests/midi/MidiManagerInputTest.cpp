@@ -202,6 +202,11 @@ TEST (MidiManagerInputTest, AudioThreadDoesNotAllocate)
             midi.addEvent (juce::MidiMessage::controllerEvent (1, 1 + i % 3, i), i * 10 + 2);
             midi.addEvent (juce::MidiMessage::noteOff (1 + i % 16, 36 + (i * 5) % 64), i * 10 + 5);
         }
+        if (round == 3)
+        {
+            const juce::uint8 sysex[] = { 0x7d, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 };
+            midi.addEvent (juce::MidiMessage::createSysExMessage (sysex, (int) sizeof (sysex)), 3);
+        }
     };
 
     for (int round = 0; round < 4; ++round)
