@@ -6,7 +6,7 @@
 
 namespace ParamKeys
 {
-    // The 51 parameters of a pad, in host-parameter order.
+    // The 51 parameters of a pad, in the order a stored pad lists them.
     inline constexpr char Mute[] = "Mute";
     inline constexpr char Solo[] = "Solo";
     inline constexpr char LayersSumGain[] = "LayersSumGain";

@@ -266,13 +266,9 @@ void RimbaltoAudioProcessor::routePadGroupToOutputs (int group)
     if (! juce::isPositiveAndBelow (group, 4))
         return;
 
-    auto pads = fullState.getChildWithName (StateIds::Pads);
     for (int j = 0; j < 16; ++j)
-    {
-        auto pad = pads.getChild (group * 16 + j);
-        if (pad.isValid())
-            pad.setProperty (StateIds::Output, j + 5, nullptr);
-    }
+        if (auto* pad = padsManager.getPad (group * 16 + j))
+            pad->getPadTree().setProperty (StateIds::Output, j + 5, nullptr);
 }
 
 void RimbaltoAudioProcessor::parameterChanged (const juce::String&, float)

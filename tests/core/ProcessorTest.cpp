@@ -99,3 +99,40 @@ TEST_F (ProcessorTest, StateRoundTripsAndWrongVersionIsRefused)
     processor->setStateInformation (garbage, (int) sizeof (garbage));
     EXPECT_NEAR (processor->getMainApvts().getRawParameterValue ("Volume3")->load(), -3.0f, 1.0e-3f);
 }
+
+TEST_F (ProcessorTest, MasterVolumeRampsAndUsedBusesAreClipped)
+{
+    juce::AudioBuffer<float> loud (2, blockSize);
+    juce::FloatVectorOperations::fill (loud.getWritePointer (0), 5.0f, blockSize);
+    juce::FloatVectorOperations::fill (loud.getWritePointer (1), -5.0f, blockSize);
+    auto& pad = *processor->padsManager.pads[0];
+    pad.getPadTree().setProperty (StateIds::Output, 7, nullptr);
+    pad.setInjectedSignal (&loud);
+
+    for (int i = 0; i < 4; ++i)
+        runBlock (blockSize);
+    EXPECT_FLOAT_EQ (output.getSample (4, blockSize - 1), 3.981f);
+    EXPECT_FLOAT_EQ (output.getSample (5, blockSize - 1), -3.981f);
+
+    // -100 dB on "GlobalVolume" ramps down over 5 ms, then silence everywhere.
+    setParameter ("GlobalVolume", -100.0f);
+    runBlock (blockSize);
+    const int rampLength = (int) std::floor (sampleRate * 0.005);
+    EXPECT_GT (std::abs (output.getSample (4, 0)), 0.0f);
+    EXPECT_EQ (output.getSample (4, rampLength + 1), 0.0f);
+    runBlock (blockSize);
+    for (int ch = 0; ch < output.getNumChannels(); ++ch)
+        EXPECT_EQ (output.getMagnitude (ch, 0, blockSize), 0.0f);
+
+    pad.setInjectedSignal (nullptr);
+}
+
+TEST_F (ProcessorTest, PadGroupRoutesToHostOutputsInOrder)
+{
+    auto pads = processor->padsManager.createPadsTree ({}, false, false);
+    EXPECT_EQ (pads.getNumChildren(), 64);
+    processor->routePadGroupToOutputs (2);
+    for (int j = 0; j < 16; ++j)
+        EXPECT_EQ (processor->padsManager.getPadOutput (32 + j), j + 5);
+    EXPECT_EQ (processor->padsManager.getPadOutput (31), 0);
+}
