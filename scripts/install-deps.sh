@@ -13,6 +13,7 @@ packages=(
   libxcursor-dev libxcomposite-dev libxext-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils sox
+  valgrind clang-14 libclang-rt-14-dev ardour drumgizmo
 )
 
 missing=()
