@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 // The smoothing envelope of one layer voice: a fade-in over the start smoothing time, a hold,
 // and a fade-out over the end smoothing time (or a forced 5 ms fade when a note is cut). It
 // runs in source time: its rates are per source sample times the voice's rate multiplier
@@ -115,6 +117,18 @@ public:
         state = idle;
         done = true;
     }
+
+    // Steps that are certain to stay in the hold stage at level 1 (0 outside it), and the
+    // same bookkeeping as that many calls of step() there.
+    int stepsLeftInHold() const noexcept
+    {
+        if (state != hold || level != 1.0f || rateMultiplier <= 0.0f)
+            return 0;
+
+        return (int) std::ceil (holdLeft / rateMultiplier) - 1;
+    }
+
+    void skipHoldSteps (int steps) noexcept   { holdLeft -= (float) steps * rateMultiplier; }
 
     bool isDone() const noexcept       { return done; }
     int getState() const noexcept      { return state; }

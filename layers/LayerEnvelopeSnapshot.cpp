@@ -177,6 +177,28 @@ float LayerEnvelopeCursor::shape (const Segment& s, double t) const noexcept
     return mix (s.a, s.b, shapeFraction (x, s.sCurve, s.k, s.inverseDenominator));
 }
 
+bool LayerEnvelopeCursor::constantRun (double t, double dt, int maxSteps, float& value, int& steps) noexcept
+{
+    if (! ordered || numSegments == 0 || t < 0.0 || dt <= 0.0)
+        return false;
+
+    valueAt (t);   // moves the cursor to the segment holding t
+    const auto& s = segments[(size_t) segment];
+
+    if (! s.flat || ! (s.from <= t && t < s.to) || t >= end)
+        return false;
+
+    // One step of margin keeps rounding on the safe side of the segment's end.
+    const double room = (std::min (s.to, end) - t) / dt - 1.0;
+
+    if (room < 1.0)
+        return false;
+
+    value = s.a;
+    steps = (int) std::min ((double) maxSteps, std::floor (room));
+    return steps > 0;
+}
+
 float LayerEnvelopeCursor::valueAt (double t) noexcept
 {
     if (numSegments == 0 || t >= end)

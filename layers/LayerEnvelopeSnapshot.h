@@ -56,6 +56,10 @@ public:
     void restart() noexcept { segment = 0; }                         // at note start
     float valueAt (double t) noexcept;
 
+    // When the envelope is constant from t on for at least a few steps of dt seconds, gives
+    // that value and a number of steps (at most maxSteps) that certainly stay in that stretch.
+    bool constantRun (double t, double dt, int maxSteps, float& value, int& steps) noexcept;
+
 private:
     struct Segment
     {

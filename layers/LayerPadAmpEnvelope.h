@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 // The pad's attack-hold-decay-release amplitude envelope as a layer voice runs it ("AmpEnvIsOn",
 // "AmpAttack", "AmpHold", "AmpDecay", "AmpRelease"): rises to the peak, holds, decays to 0, or
 // releases to 0 at a note-off. Like the pad's filter envelope it runs in source time through a
@@ -100,6 +102,17 @@ public:
 
         return level;
     }
+
+    // Steps certain to stay in the hold stage at the peak (0 outside it), and their bookkeeping.
+    int stepsLeftInHold() const noexcept
+    {
+        if (done || state != hold || level != peak || rateMultiplier <= 0.0f)
+            return 0;
+
+        return (int) std::ceil (holdLeft / rateMultiplier) - 1;
+    }
+
+    void skipHoldSteps (int steps) noexcept   { holdLeft -= (float) steps * rateMultiplier; }
 
     void enterRelease() noexcept      { state = release; }
     bool isReleasing() const noexcept { return state == release; }

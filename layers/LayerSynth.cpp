@@ -289,7 +289,13 @@ bool LayerSynth::renderBlock (juce::AudioBuffer<float>& buffer, const juce::Midi
     if (midi.isEmpty() && ! isAnyVoiceActive())
         return true;
 
-    renderNextBlock (buffer, midi, 0, buffer.getNumSamples());
+    // Without MIDI the voices render straight away (JUCE's block loop would only take the
+    // lock a second time).
+    if (midi.isEmpty())
+        renderVoices (buffer, 0, buffer.getNumSamples());
+    else
+        renderNextBlock (buffer, midi, 0, buffer.getNumSamples());
+
     return true;
 }
 

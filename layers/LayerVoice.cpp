@@ -414,72 +414,88 @@ bool LayerVoice::renderLayerSamples (LayerSound& sound, int numSamples)
 
     const float* left = buffer->getReadPointer (0);
     const float* right = buffer->getNumChannels() > 1 ? buffer->getReadPointer (1) : nullptr;
-    const int channelsMode = sound.channelsMode.load (std::memory_order_relaxed);
+    const int channelsMode = right != nullptr ? sound.channelsMode.load (std::memory_order_relaxed) : 0;
 
-    for (; s < numSamples; ++s)
+    while (s < numSamples && ! finished)
     {
-        const int i = (int) position;
+        // Most of a note is steady: constant rate, both amplitude envelopes holding and the
+        // layer envelope on a flat stretch. Such a run needs nothing but the interpolation.
+        const int steady = steadyRunLength (numSamples - s, available);
 
-        if (i < 0 || i + 1 >= available)
+        if (steady > 0)
         {
-            finished = true;
-            break;
+            s = renderSteadyRun (work0, work1, s, steady, left, right, channelsMode);
+            continue;
         }
 
-        const float f = (float) (position - (double) i);
-        float l = left[i] * (1.0f - f) + left[i + 1] * f;
-        float r = l;
+        const int generalEnd = juce::jmin (numSamples, s + 32);
 
-        if (right != nullptr)
+        for (; s < generalEnd; ++s)
         {
-            r = right[i] * (1.0f - f) + right[i + 1] * f;
+            const int i = (int) position;
 
-            switch (channelsMode)
+            if (i < 0 || i + 1 >= available)
             {
-                case 1:  l = r = (l + r) * 0.5f; break;
-                case 2:  r = l; break;
-                case 3:  l = r; break;
-                default: break;
+                finished = true;
+                break;
             }
+
+            const float f = (float) (position - (double) i);
+            float l = left[i] * (1.0f - f) + left[i + 1] * f;
+            float r = l;
+
+            if (right != nullptr)
+            {
+                r = right[i] * (1.0f - f) + right[i + 1] * f;
+
+                switch (channelsMode)
+                {
+                    case 1:  l = r = (l + r) * 0.5f; break;
+                    case 2:  r = l; break;
+                    case 3:  l = r; break;
+                    default: break;
+                }
+            }
+
+            if (pitchEnvelopeOn)
+            {
+                const float offset = pitchEnvelope.step();
+                rate = std::exp2 ((double) (offset + pitch) / 12.0) * baseRatio;
+                updateEndLimits();
+            }
+
+            if (rate != previousRate && ! juce::approximatelyEqual (rate, previousRate))
+                rerate();
+
+            const float level = envelopeCursor.valueAt (juce::jmax (positionSeconds - startOffset, 0.0));
+            float gain = level * smoothing.step();
+
+            if (padEnvelopeOn)
+            {
+                if (! released)
+                    padEnvelopeValue = padEnvelope.getNextSample();
+
+                gain *= padEnvelopeValue;
+            }
+
+            const float gainLeft = audition ? auditionLevel : gains[0];
+            const float gainRight = audition ? auditionLevel : gains[1];
+            work0[s] += l * gainLeft * gain;
+            work1[s] += r * gainRight * gain;
+
+            position += rate;
+            positionSeconds = position * inverseSourceRate;
+
+            if (smoothing.isDone() || position > endLimit)
+            {
+                finished = true;
+                ++s;
+                break;
+            }
+
+            if (releaseLength > 0.0 && position > releaseStart)
+                smoothing.enterRelease();
         }
-
-        if (pitchEnvelopeOn)
-        {
-            const float offset = pitchEnvelope.step();
-            rate = std::exp2 ((double) (offset + pitch) / 12.0) * baseRatio;
-            updateEndLimits();
-        }
-
-        if (rate != previousRate && ! juce::approximatelyEqual (rate, previousRate))
-            rerate();
-
-        const float level = envelopeCursor.valueAt (juce::jmax (positionSeconds - startOffset, 0.0));
-        float gain = level * smoothing.step();
-
-        if (padEnvelopeOn)
-        {
-            if (! released)
-                padEnvelopeValue = padEnvelope.getNextSample();
-
-            gain *= padEnvelopeValue;
-        }
-
-        const float gainLeft = audition ? auditionLevel : gains[0];
-        const float gainRight = audition ? auditionLevel : gains[1];
-        work0[s] += l * gainLeft * gain;
-        work1[s] += r * gainRight * gain;
-
-        position += rate;
-        positionSeconds = position * inverseSourceRate;
-
-        if (smoothing.isDone() || position > endLimit)
-        {
-            finished = true;
-            break;
-        }
-
-        if (releaseLength > 0.0 && position > releaseStart)
-            smoothing.enterRelease();
     }
 
     if (finished)
@@ -490,6 +506,111 @@ bool LayerVoice::renderLayerSamples (LayerSound& sound, int numSamples)
 
     playPosition.store ((int) position, std::memory_order_relaxed);
     return false;
+}
+
+int LayerVoice::steadyRunLength (int maxSteps, int available) noexcept
+{
+    constexpr int minimumRun = 8;
+
+    if (pitchEnvelopeOn || rate != previousRate || rate <= 0.0 || maxSteps < minimumRun)
+        return 0;
+
+    int steps = juce::jmin (maxSteps, smoothing.stepsLeftInHold());
+
+    if (padEnvelopeOn && ! released)
+        steps = juce::jmin (steps, padEnvelope.stepsLeftInHold());
+
+    // Reads stay inside the buffer, and the position stays below the end margin and the
+    // start of the end fade, with a step to spare for rounding.
+    double limit = juce::jmin (endLimit, (double) available - 2.0);
+
+    if (releaseLength > 0.0)
+        limit = juce::jmin (limit, releaseStart);
+
+    const double room = (limit - position) / rate - 1.0;
+
+    if (room < (double) minimumRun || position < 0.0)
+        return 0;
+
+    steps = juce::jmin (steps, (int) room);
+
+    if (steps < minimumRun)
+        return 0;
+
+    int envelopeSteps = 0;
+
+    if (! envelopeCursor.constantRun (positionSeconds - startOffset, rate * inverseSourceRate, steps,
+                                      steadyLevel, envelopeSteps))
+        return 0;
+
+    return envelopeSteps >= minimumRun ? envelopeSteps : 0;
+}
+
+namespace
+{
+    // The interpolation loop of a steady run, one variant per channel routing.
+    template <int routing>
+    double interpolateRun (float* work0, float* work1, int start, int steps, const float* left, const float* right,
+                           double position, double rate, float gainLeft, float gainRight, float gain) noexcept
+    {
+        const float left0Gain = gainLeft * gain, right1Gain = gainRight * gain;
+
+        // Each position is computed from the run's start rather than by repeated addition, so
+        // that successive samples do not wait for each other.
+        for (int k = 0; k < steps; ++k)
+        {
+            const int s = start + k;
+            const double p = position + (double) k * rate;
+            const int i = (int) p;
+            const float f = (float) (p - (double) i);
+            float l = left[i] * (1.0f - f) + left[i + 1] * f;
+            float r = l;
+
+            if constexpr (routing != 4)
+            {
+                r = right[i] * (1.0f - f) + right[i + 1] * f;
+
+                if constexpr (routing == 1)  l = r = (l + r) * 0.5f;
+                if constexpr (routing == 2)  r = l;
+                if constexpr (routing == 3)  l = r;
+            }
+
+            work0[s] += l * left0Gain;
+            work1[s] += r * right1Gain;
+        }
+
+        return position + (double) steps * rate;
+    }
+}
+
+int LayerVoice::renderSteadyRun (float* work0, float* work1, int start, int steps,
+                                 const float* left, const float* right, int channelsMode) noexcept
+{
+    const float padValue = padEnvelopeOn ? (released ? padEnvelopeValue : 1.0f) : 1.0f;
+    const float gain = padEnvelopeOn ? steadyLevel * 1.0f * padValue : steadyLevel * 1.0f;
+    const float gainLeft = audition ? auditionLevel : gains[0];
+    const float gainRight = audition ? auditionLevel : gains[1];
+    const int routing = right == nullptr ? 4 : (channelsMode >= 1 && channelsMode <= 3 ? channelsMode : 0);
+
+    switch (routing)
+    {
+        case 1:  position = interpolateRun<1> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, gain); break;
+        case 2:  position = interpolateRun<2> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, gain); break;
+        case 3:  position = interpolateRun<3> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, gain); break;
+        case 4:  position = interpolateRun<4> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, gain); break;
+        default: position = interpolateRun<0> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, gain); break;
+    }
+
+    positionSeconds = position * inverseSourceRate;
+    smoothing.skipHoldSteps (steps);
+
+    if (padEnvelopeOn && ! released)
+    {
+        padEnvelope.skipHoldSteps (steps);
+        padEnvelopeValue = 1.0f;
+    }
+
+    return start + steps;
 }
 
 void LayerVoice::applyLayerCutFilters (LayerSound& sound, int numSamples)

@@ -69,6 +69,9 @@ private:
     void setupPadEnvelope (LayerSound&);
     void setupAmpEnvelope (LayerSound&);
     void rerate() noexcept;
+    int steadyRunLength (int maxSteps, int available) noexcept;
+    int renderSteadyRun (float* work0, float* work1, int start, int steps,
+                         const float* left, const float* right, int channelsMode) noexcept;
     void updateEndLimits() noexcept;
     float curveVelocity (float magnitude) const noexcept;
 
@@ -91,6 +94,7 @@ private:
     float lastLowPass = 20000.0f, lastHighPass = 20.0f;
     float panOffset = 0.0f;
     float padEnvelopeValue = 0.0f;
+    float steadyLevel = 0.0f;   // layer envelope level of the current steady run
     int preDelay = 0;
     double releaseLength = 0.0;
     double endLimit = 0.0, releaseStart = 0.0;   // end position less the margin (and the fade)
