@@ -1,0 +1,154 @@
+// Decoding audio files into loaded-sound records.
+#include <gtest/gtest.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include "files/LoadedSound.h"
+
+namespace
+{
+    struct TempFolder
+    {
+        juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getChildFile ("loaded-sound-" + juce::String (juce::Random::getSystemRandom().nextInt64()));
+        TempFolder()  { folder.createDirectory(); }
+        ~TempFolder() { folder.deleteRecursively(); }
+    };
+
+    // Two channels: a 441 Hz sine at 0.5 and a DC of -0.25.
+    juce::AudioBuffer<float> makeAudio (int channels, int length)
+    {
+        juce::AudioBuffer<float> buffer (channels, length);
+
+        for (int i = 0; i < length; ++i)
+        {
+            buffer.setSample (0, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 441.0 * i / 44100.0));
+
+            for (int ch = 1; ch < channels; ++ch)
+                buffer.setSample (ch, i, -0.25f);
+        }
+
+        return buffer;
+    }
+
+    bool writeFile (juce::AudioFormat& format, const juce::File& file, const juce::AudioBuffer<float>& audio,
+                    int bits, int quality = 0)
+    {
+        file.deleteFile();
+        std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), 44100.0,
+                                                                                 (unsigned) audio.getNumChannels(),
+                                                                                 bits, {}, quality));
+        if (writer == nullptr)
+            return false;
+
+        stream.release();
+        return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+}
+
+TEST (LoadedSound, DecodesEveryReadableFormat)
+{
+    TempFolder temp;
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const auto audio = makeAudio (2, 4410);
+
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+
+    struct FormatCase { juce::AudioFormat* format; const char* name; int bits; bool lossy; };
+
+    for (auto c : { FormatCase { &wav, "a.wav", 24, false }, FormatCase { &aiff, "b.aiff", 16, false },
+                    FormatCase { &flac, "c.flac", 24, false }, FormatCase { &ogg, "d.ogg", 16, true } })
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = temp.folder.getChildFile (c.name);
+        ASSERT_TRUE (writeFile (*c.format, file, audio, c.bits, c.lossy ? 5 : 0));
+
+        const auto sound = LoadedSound::decodeFile (formats, file);
+        ASSERT_NE (sound, nullptr);
+        EXPECT_EQ (sound->sampleRate, 44100.0);
+        EXPECT_EQ (sound->numChannels, 2);
+        EXPECT_EQ (sound->fileName, juce::String (c.name));
+        EXPECT_TRUE (sound->formatText.startsWith ("(44100 Hz, "));
+        EXPECT_EQ (sound->checksum.length(), 32);
+        EXPECT_EQ (sound->normaliseGain, -1.0f);
+        ASSERT_NE (sound->processedAudio, nullptr);
+        EXPECT_EQ (sound->processedAudio->getNumSamples(), 0);
+
+        if (! c.lossy)
+        {
+            EXPECT_EQ (sound->lengthInSamples, 4410 + 4);
+            EXPECT_NEAR (sound->lengthInSeconds, 4414 / 44100.0, 1.0e-12);
+            EXPECT_EQ (sound->bitsPerSample, c.bits);
+            EXPECT_NEAR (sound->peak, 0.5f, 1.0e-3f);
+            EXPECT_NEAR (sound->audio->getSample (1, 100), -0.25f, 1.0e-3f);
+
+            for (int i = 4410; i < 4414; ++i)
+                EXPECT_EQ (sound->audio->getSample (0, i), 0.0f);
+        }
+        else
+        {
+            EXPECT_GE (sound->lengthInSamples, 4410);
+            EXPECT_NEAR (sound->peak, 0.5f, 0.1f);
+        }
+
+        EXPECT_EQ (sound->audio->getNumSamples(), sound->lengthInSamples);
+    }
+
+    // The folder list holds the four files in case-blind order and finds each one.
+    const auto sound = LoadedSound::decodeFile (formats, temp.folder.getChildFile ("c.flac"));
+    EXPECT_EQ (sound->folderList.files, juce::StringArray ({ "a.wav", "b.aiff", "c.flac", "d.ogg" }));
+    EXPECT_EQ (sound->folderList.currentIndex, 2);
+}
+
+TEST (LoadedSound, RangesChannelsAndUnreadableFiles)
+{
+    TempFolder temp;
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    juce::WavAudioFormat wav;
+
+    const auto sixChannels = temp.folder.getChildFile ("six.wav");
+    ASSERT_TRUE (writeFile (wav, sixChannels, makeAudio (6, 1000), 24));
+    const auto mono = temp.folder.getChildFile ("mono.wav");
+    ASSERT_TRUE (writeFile (wav, mono, makeAudio (1, 1000), 24));
+
+    struct RangeCase { juce::File file; juce::Range<int> range; int channels, length; };
+
+    for (auto c : { RangeCase { sixChannels, {}, 2, 1004 },
+                    RangeCase { mono, {}, 1, 1004 },
+                    RangeCase { mono, { 100, 300 }, 1, 200 },
+                    RangeCase { mono, { 100, 50 }, 1, 0 },      // end before start: an empty sound
+                    RangeCase { mono, { 900, 1900 }, 1, 1000 } }) // past the end: silence
+    {
+        SCOPED_TRACE (c.file.getFileName() + " " + juce::String (c.range.getStart()) + ".." + juce::String (c.range.getEnd()));
+        const auto sound = LoadedSound::decodeFile (formats, c.file, c.range);
+        ASSERT_NE (sound, nullptr);
+        EXPECT_EQ (sound->numChannels, c.channels);
+        EXPECT_EQ (sound->lengthInSamples, c.length);
+        EXPECT_EQ (sound->audio->getNumSamples(), c.length);
+        EXPECT_EQ (sound->audio->getNumChannels(), c.length > 0 ? c.channels : 0);
+    }
+
+    const auto slice = LoadedSound::decodeFile (formats, mono, { 100, 300 });
+    EXPECT_NEAR (slice->audio->getSample (0, 0), 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 441.0 * 100 / 44100.0), 1.0e-4f);
+
+    const auto garbage = temp.folder.getChildFile ("garbage.wav");
+    garbage.replaceWithText ("RIFF not really audio");
+    EXPECT_EQ (LoadedSound::decodeFile (formats, garbage), nullptr);
+    EXPECT_EQ (LoadedSound::decodeFile (formats, temp.folder.getChildFile ("missing.wav")), nullptr);
+
+    // A file that opens but holds no samples gives an empty record with its description.
+    const auto empty = temp.folder.getChildFile ("empty.wav");
+    ASSERT_TRUE (writeFile (wav, empty, juce::AudioBuffer<float> (1, 0), 16));
+    const auto none = LoadedSound::decodeFile (formats, empty);
+    ASSERT_NE (none, nullptr);
+    EXPECT_EQ (none->lengthInSamples, 0);
+    EXPECT_EQ (none->audio->getNumSamples(), 0);
+    EXPECT_EQ (none->fileName, juce::String ("empty.wav"));
+    EXPECT_EQ (none->checksum.length(), 32);
+}
