@@ -173,7 +173,6 @@ void MidiManager::processMidiInput (juce::MidiBuffer& midi, bool transportPlayin
     const int busForCc = activeBus.load();
     const int mode = ccControl.getCcMode();
 
-    scratchMidi.clear();
     int lastNote = -1, lastPosition = -1;
     bool droppedAny = false;
     auto& pads = host.getPadSet();
@@ -195,7 +194,6 @@ void MidiManager::processMidiInput (juce::MidiBuffer& midi, bool transportPlayin
             }
             else
             {
-                scratchMidi.addEvent (data, numBytes, position);
                 lastNote = note;
                 lastPosition = position;
             }
@@ -221,22 +219,43 @@ void MidiManager::processMidiInput (juce::MidiBuffer& midi, bool transportPlayin
                     }
                 }
             }
+        }
+        else if (isControllerBytes (data, numBytes))
+        {
+            ccControl.handleController (data[1], data[2], mode, padForCc, busForCc);
+        }
+    }
 
-            continue;
+    if (droppedAny)
+        removeRepeatedNotes (midi);
+}
+
+void MidiManager::removeRepeatedNotes (juce::MidiBuffer& midi) noexcept
+{
+    // Rare (a controller's double hits), so the block is rebuilt: the kept events go to the
+    // scratch buffer and back, which never needs more room than the block's buffer had.
+    scratchMidi.clear();
+    int lastNote = -1, lastPosition = -1;
+
+    for (const auto metadata : midi)
+    {
+        const auto* data = metadata.data;
+        const auto position = metadata.samplePosition;
+
+        if (isNoteOnBytes (data, metadata.numBytes))
+        {
+            if (data[1] == lastNote && std::abs (position - lastPosition) <= repeatedNoteWindow)
+                continue;
+
+            lastNote = data[1];
+            lastPosition = position;
         }
 
-        scratchMidi.addEvent (data, numBytes, position);
-
-        if (isControllerBytes (data, numBytes))
-            ccControl.handleController (data[1], data[2], mode, padForCc, busForCc);
+        scratchMidi.addEvent (data, metadata.numBytes, position);
     }
 
-    // Copy back only what changed: the block's buffer then never needs more room than it had.
-    if (droppedAny)
-    {
-        midi.clear();
-        midi.addEvents (scratchMidi, 0, -1, 0);
-    }
+    midi.clear();
+    midi.addEvents (scratchMidi, 0, -1, 0);
 }
 
 //==============================================================================

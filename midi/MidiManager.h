@@ -107,6 +107,7 @@ private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void timerCallback() override { publishPending(); }
 
+    void removeRepeatedNotes (juce::MidiBuffer& midi) noexcept;
     void createTriggerMaps();
     void createCcLearnTable();
     void makeCustomMapActive();
