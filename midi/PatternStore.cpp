@@ -1,15 +1,14 @@
 #include "PatternStore.h"
 #include "SeqIds.h"
-#include "SequencerProcessor.h"
 #include <thread>
 
-PatternStore::PatternStore (SequencerProcessor* owner, juce::ValueTree appStateTree)
+PatternStore::PatternStore (const std::atomic<int>* currentPattern, juce::ValueTree appStateTree)
     : appState (std::move (appStateTree))
 {
     for (auto& copy : copies)
     {
         copy = std::make_unique<PatternBankData>();
-        copy->owner = owner;
+        copy->currentPattern = currentPattern;
     }
 }
 
@@ -163,7 +162,7 @@ bool PatternStore::patternHasNotes (const PatternBankData& c, int pattern) noexc
 
 void PatternStore::clearStep (PatternBankData& c, int row, int step) noexcept
 {
-    const int pattern = c.owner != nullptr ? c.owner->getCurrentPattern() : 0;
+    const int pattern = c.currentPattern != nullptr ? juce::jlimit (0, numPatterns - 1, c.currentPattern->load()) : 0;
     c.patterns[pattern].rows[row].steps[step] = SeqStep();
 }
 

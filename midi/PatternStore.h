@@ -6,8 +6,6 @@
 #include <atomic>
 #include <memory>
 
-class SequencerProcessor;
-
 // The step sequencer's pattern memory: 16 patterns × 64 rows × 64 steps plus the row notes,
 // held twice. The audio thread reads the play copy through a PlayCopyReader; the message
 // thread edits the other copy (the edit copy) and calls commit(), which makes the edited copy
@@ -25,7 +23,8 @@ public:
     static constexpr int numRows = PatternData::numRows;
     static constexpr int maxSteps = PatternRow::maxSteps;
 
-    PatternStore (SequencerProcessor* owner, juce::ValueTree appState);
+    // currentPattern: the owner's current pattern (clearStep acts on it); may be null.
+    PatternStore (const std::atomic<int>* currentPattern, juce::ValueTree appState);
     ~PatternStore();
 
     PatternBankData& getEditCopy() noexcept                  { return *copies[1 - activeIndex.load()]; } // [message]
@@ -83,7 +82,7 @@ public:
     static void setCents (PatternBankData& c, int row, int step, int value, int pattern) noexcept       { cell (c, row, step, pattern).cents = low8 (value); }
     static void setFilter (PatternBankData& c, int row, int step, int value, int pattern) noexcept      { cell (c, row, step, pattern).filter = low8 (value); }
 
-    // Resets that cell of the owner's current pattern (pattern 0 without an owner).
+    // Resets that cell of the owner's current pattern (pattern 0 without one).
     static void clearStep (PatternBankData&, int row, int step) noexcept;
 
     static int getRowNote (const PatternBankData& c, int row) noexcept         { return c.rowNotes[row]; }

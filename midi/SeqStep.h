@@ -1,9 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <type_traits>
-
-class SequencerProcessor;
 
 // The step sequencer's memory records: one step cell, one row of 64 cells, one pattern of
 // 64 rows and one complete bank of 16 patterns with the row notes. Plain data, copied as a
@@ -45,7 +44,7 @@ struct PatternBankData
     static constexpr int numPatterns = 16;
     static constexpr std::uint8_t noNote = 255;
 
-    SequencerProcessor* owner = nullptr;
+    const std::atomic<int>* currentPattern = nullptr; // the owner's current pattern, read by clearStep
     PatternData patterns[numPatterns];
     std::uint8_t rowNotes[PatternData::numRows] {};
 

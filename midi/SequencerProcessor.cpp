@@ -36,7 +36,7 @@ SequencerProcessor::SequencerProcessor (juce::ValueTree appStateTree, juce::Valu
       prefTree (std::move (prefTreeHandle)),
       stepValues (padStepValues),
       standalone (isStandalone),
-      store (this, appState),
+      store (&currentPattern, appState),
       parameters (*this, nullptr, "SequencerApvts", createParameterLayout (isStandalone))
 {
     for (auto& r : rowSteps)

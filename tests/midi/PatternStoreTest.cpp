@@ -202,3 +202,19 @@ TEST_F (StoreFixture, ReaderNeverSeesAHalfWrittenCopy)
     audio.join();
     EXPECT_EQ (tornReads.load(), 0);
 }
+
+TEST (PatternStoreClearStepTest, ClearsTheCellOfTheCurrentPattern)
+{
+    std::atomic<int> currentPattern { 6 };
+    PatternStore store (&currentPattern, juce::ValueTree ("AppState"));
+    store.setVelocity (2, 3, 90, 6);
+    store.setPan (2, 3, 12, 6);
+    store.setProbability (2, 3, 10, 6);
+    store.setVelocity (2, 3, 91, 5);
+
+    store.clearStep (2, 3);
+    EXPECT_EQ (store.getVelocity (2, 3, 6), 0);
+    EXPECT_EQ (store.getPan (2, 3, 6), 0);
+    EXPECT_EQ (store.getProbability (2, 3, 6), 100);
+    EXPECT_EQ (store.getVelocity (2, 3, 5), 91);
+}
