@@ -149,7 +149,7 @@ private:
     std::atomic<bool> offlineRenderRunning { false };
     juce::dsp::Gain<float> layersGain, volumeGain;
     juce::SmoothedValue<float> panLeft { 1.0f }, panRight { 1.0f };
-    tavi::LevelMeterSource padMeter { 2 };
+    tavi::LevelMeterSource padMeter { 3 };   // repaint multiplier of a pad meter
     std::atomic<tavi::SpectrumAnalyzerProcessor*> spectrumAnalyser { nullptr };
 
     EffectChain fxChain { EffectChain::Owner::pad };
