@@ -1,6 +1,7 @@
 #include "LayerSound.h"
 
 #include "../core/StateIds.h"
+#include "../slicer/SliceInfo.h"
 
 #include <cmath>
 
@@ -14,7 +15,102 @@ LayerSound::LayerSound (std::unique_ptr<LoadedSound> record, int note, int chann
         loadedSound->updateDescription();
 }
 
+namespace
+{
+    // Copies frames [sourceStart, sourceStart + length) of the source's first channels into
+    // a new cleared buffer of `channels` x length; frames or channels the source lacks stay
+    // silent.
+    std::unique_ptr<juce::AudioBuffer<float>> copyFrames (const juce::AudioBuffer<float>& source, int channels,
+                                                          int sourceStart, int length)
+    {
+        auto copy = std::make_unique<juce::AudioBuffer<float>> (channels, juce::jmax (0, length));
+        copy->clear();
+
+        const int available = juce::jmin (length, source.getNumSamples() - sourceStart);
+
+        if (sourceStart < 0 || available <= 0)
+            return copy;
+
+        for (int ch = 0; ch < juce::jmin (channels, source.getNumChannels()); ++ch)
+            copy->copyFrom (ch, 0, source, ch, sourceStart, available);
+
+        return copy;
+    }
+}
+
+LayerSound::LayerSound (const SliceInfo& record)
+    : loadedSound (std::make_unique<LoadedSound>()), midiNote (record.midiNote), midiChannel (record.midiChannel)
+{
+    for (auto& value : humanize)
+        value.store (0.0f);
+
+    auto& sound = *loadedSound;
+    sound.file = record.filePath.isNotEmpty() && juce::File::isAbsolutePath (record.filePath) ? juce::File (record.filePath)
+                                                                                              : juce::File();
+    sound.sampleRate = record.sampleRate;
+    sound.bitsPerSample = record.bitsPerSample;
+    sound.numChannels = juce::jlimit (0, 2, (int) record.numChannels);
+    sound.sampleRange = { record.sliceStart, record.sliceEnd };
+    sound.audio = std::make_unique<juce::AudioBuffer<float>>();
+    sound.processedAudio = std::make_unique<juce::AudioBuffer<float>>();
+
+    if (record.kind == SliceInfo::kindSlice)
+    {
+        const int start = sound.sampleRange.getStart();
+        const int length = sound.sampleRange.getLength();
+        const double ratio = record.stretchRatio;
+        sound.lengthInSamples = (int) (length * (record.stretchOn ? ratio : 1.0));
+        sound.lengthInSeconds = sound.sampleRate > 0.0 ? sound.lengthInSamples / sound.sampleRate : 0.0;
+
+        if (record.normalBuffer != nullptr)
+            sound.audio = copyFrames (*record.normalBuffer, sound.numChannels, start, length);
+
+        if (record.stretchedBuffer != nullptr && record.stretchedBuffer->getNumSamples() > 0)
+            sound.processedAudio = copyFrames (*record.stretchedBuffer, sound.numChannels,
+                                               (int) (ratio * start), (int) (length * ratio));
+
+        sound.peak = LoadedSound::bufferPeak (*sound.audio);
+    }
+    else if (record.kind == SliceInfo::kindLayerCopy)
+    {
+        if (record.normalBuffer != nullptr)
+            sound.audio = std::make_unique<juce::AudioBuffer<float>> (*record.normalBuffer);
+
+        if (record.stretchedBuffer != nullptr)
+            sound.processedAudio = std::make_unique<juce::AudioBuffer<float>> (*record.stretchedBuffer);
+
+        sound.peak = record.peak;
+        sound.lengthInSamples = record.lengthSamples;
+        sound.lengthInSeconds = record.lengthSeconds;
+    }
+
+    sound.updateDescription();
+}
+
 LayerSound::~LayerSound() = default;
+
+void LayerSound::copyToSoundRecord (SliceInfo& record) const
+{
+    if (loadedSound == nullptr)
+        return;
+
+    record.filePath = loadedSound->file.getFullPathName();
+    record.normalBuffer = loadedSound->audio.get();
+    record.stretchedBuffer = loadedSound->processedAudio.get();
+    record.sampleRate = loadedSound->sampleRate;
+    record.bitsPerSample = loadedSound->bitsPerSample;
+    record.numChannels = loadedSound->numChannels;
+    record.sliceStart = loadedSound->sampleRange.getStart();
+    record.sliceEnd = loadedSound->sampleRange.getEnd();
+    record.peak = loadedSound->peak;
+    record.lengthSamples = loadedSound->lengthInSamples;
+    record.lengthSeconds = loadedSound->lengthInSeconds;
+
+    const auto [start, end] = getMarkersSeconds();
+    record.startMarker = start;
+    record.endMarker = end;
+    copyEnvelopeSnapshot (record.envelope);
+}
 
 bool LayerSound::appliesToNote (int midiNoteNumber)
 {

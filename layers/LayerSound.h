@@ -19,6 +19,8 @@
 // read by the voices on the audio thread. Markers, smoothing, humanize values, flags and the
 // channels mode are atomics; the envelope crosses over whole, under a lock that the audio side
 // only ever tries (tryCopyEnvelopeIfNewer), so a voice never waits.
+struct SliceInfo;
+
 class LayerSound final : public juce::SynthesiserSound
 {
 public:
@@ -52,6 +54,11 @@ public:
     // [message] Takes over a decoded sound (may be null: then the sound holds no audio and a
     // synthesiser never plays it). The envelope starts empty: the owner installs one.
     LayerSound (std::unique_ptr<LoadedSound> record, int midiNote, int midiChannel);
+
+    // [message] A sound from a slice of a longer sound (kind 2: the slice's frames are copied
+    // out of the source) or from a copied layer (kind 1: deep copies of both buffers). Note
+    // and channel come from the record. Source ranges are checked against the source buffers.
+    explicit LayerSound (const SliceInfo& record);
     ~LayerSound() override;
 
     bool appliesToNote (int midiNoteNumber) override;
@@ -71,6 +78,10 @@ public:
     int getLengthInSamples() const noexcept              { return loadedSound != nullptr ? loadedSound->lengthInSamples : 0; }
 
     double getLengthSeconds() const noexcept;                       // unstretched audio
+
+    // [message] Describes this sound in a record for a layer copy: non-owning buffer pointers
+    // (the record must not outlive the sound), format, range, markers and the envelope.
+    void copyToSoundRecord (SliceInfo& record) const;
     std::pair<double, double> getSliceBoundsSeconds() const noexcept;
 
     // Note, channel, flags the pad writes -------------------------------------------------

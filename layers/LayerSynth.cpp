@@ -210,13 +210,23 @@ void LayerSynth::stopAllAndClearSounds()
     clearSounds();
 }
 
+bool LayerSynth::setSoundFromRecord (const SliceInfo& record, const LayerPadBinding& padBinding)
+{
+    return installSound (new LayerSound (record), padBinding);
+}
+
 bool LayerSynth::setSoundFromLoaded (std::unique_ptr<LoadedSound> record, int midiNote, int midiChannel,
                                      const LayerPadBinding& padBinding)
 {
     if (record == nullptr)
         return false;
 
-    LayerSound::Ptr sound (new LayerSound (std::move (record), midiNote, midiChannel));
+    return installSound (new LayerSound (std::move (record), midiNote, midiChannel), padBinding);
+}
+
+bool LayerSynth::installSound (LayerSound* newSound, const LayerPadBinding& padBinding)
+{
+    LayerSound::Ptr sound (newSound);
     sound->bindLayerParameters (layerParameters);
     sound->bindPadParameters (padBinding);
     sound->noteOffEnabled.store (noteOffsEnabled.load());

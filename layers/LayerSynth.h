@@ -9,6 +9,7 @@
 #include "LayerVoice.h"
 
 class VelocityLookupTable;
+struct SliceInfo;
 
 // The note engine of one pad layer: one LayerSound, eight LayerVoice voices and one extra
 // voice (outside the voice list) for renders to file. On top of JUCE's note handling it
@@ -48,6 +49,10 @@ public:
     // parameters and to the given pad binding. False (nothing changed) without a record.
     bool setSoundFromLoaded (std::unique_ptr<LoadedSound> record, int midiNote, int midiChannel,
                              const LayerPadBinding& padBinding);
+
+    // [message] The same for a sound built from a slice or a copied layer (LayerSound's
+    // record constructor). False when the record holds no audio.
+    bool setSoundFromRecord (const SliceInfo& record, const LayerPadBinding& padBinding);
 
     // [message] Keeps the sound object but swaps its decoded record (every voice is stopped
     // first, under the lock). Returns the old record, or null without a sound.
@@ -92,6 +97,7 @@ protected:
 private:
     struct PendingNote { int channel, note; float velocity; bool on, armed, force; };
 
+    bool installSound (LayerSound* newSound, const LayerPadBinding& padBinding);
     void startNoteLocked (int midiChannel, int midiNoteNumber, float velocity, bool armed, bool direct);
     void noteOffLocked (int midiChannel, int midiNoteNumber, bool force);
     void playPendingNotes();

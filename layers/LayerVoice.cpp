@@ -4,6 +4,7 @@
 #include "../core/VelocityLookupTable.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -335,29 +336,55 @@ bool LayerVoice::renderLayerBlock (juce::AudioBuffer<float>& out, int startSampl
 
     bool finished = false;
 
+    // Volume, pan and phase act per block.
+    const float volume = valueOr (sound->layer.volume, 0.0f);
+    float gain = volume > -100.0f ? std::pow (10.0f, volume * 0.05f) : 0.0f;
+    float pan = valueOr (sound->layer.pan, 0.0f);
+
+    if (! audition)
+        pan = juce::jlimit (-1.0f, 1.0f, pan + panOffset);
+
+    float panLeft, panRight;
+    computePanGains (pan, panLeft, panRight);
+
+    if (isOn (sound->layer.isPhaseInvert))
+        gain = -gain;
+
+    const float leftGain = panLeft * gain, rightGain = panRight * gain;
+
+    // Without cut filters the block gains are linear and constant, so the voice adds straight
+    // into the output and measures its peaks on the way.
+    if (! updateLayerCutFilters (*sound) && out.getNumChannels() >= 2)
+    {
+        target[0] = out.getWritePointer (0, startSample);
+        target[1] = out.getWritePointer (1, startSample);
+        targetGain[0] = leftGain;
+        targetGain[1] = rightGain;
+        runPeaks[0] = runPeaks[1] = 0.0f;
+        finished = renderLayerSamples (*sound, numSamples);
+
+        if (mode == live)
+        {
+            peaks[0] = runPeaks[0];
+            peaks[1] = runPeaks[1];
+        }
+
+        if (finished && mode != live)
+            offlineSound = nullptr;
+
+        return finished;
+    }
+
     while (numSamples > 0 && ! finished)
     {
         const int chunk = juce::jmin (numSamples, blockSize);
         scratch.clear (0, chunk);
+        target[0] = scratch.getWritePointer (0);
+        target[1] = scratch.getWritePointer (1);
+        targetGain[0] = targetGain[1] = 1.0f;
 
         finished = renderLayerSamples (*sound, chunk);
         applyLayerCutFilters (*sound, chunk);
-
-        const float volume = valueOr (sound->layer.volume, 0.0f);
-        float gain = volume > -100.0f ? std::pow (10.0f, volume * 0.05f) : 0.0f;
-
-        float pan = valueOr (sound->layer.pan, 0.0f);
-
-        if (! audition)
-            pan = juce::jlimit (-1.0f, 1.0f, pan + panOffset);
-
-        float panLeft, panRight;
-        computePanGains (pan, panLeft, panRight);
-
-        if (isOn (sound->layer.isPhaseInvert))
-            gain = -gain;
-
-        const float leftGain = panLeft * gain, rightGain = panRight * gain;
 
         if (mode == live)
         {
@@ -383,8 +410,8 @@ bool LayerVoice::renderLayerBlock (juce::AudioBuffer<float>& out, int startSampl
 
 bool LayerVoice::renderLayerSamples (LayerSound& sound, int numSamples)
 {
-    float* work0 = scratch.getWritePointer (0);
-    float* work1 = scratch.getWritePointer (1);
+    float* work0 = target[0];
+    float* work1 = target[1];
     int s = 0;
 
     // Pre-delay: silence, while the pad envelope already runs.
@@ -480,8 +507,12 @@ bool LayerVoice::renderLayerSamples (LayerSound& sound, int numSamples)
 
             const float gainLeft = audition ? auditionLevel : gains[0];
             const float gainRight = audition ? auditionLevel : gains[1];
-            work0[s] += l * gainLeft * gain;
-            work1[s] += r * gainRight * gain;
+            const float out0 = l * gainLeft * gain * targetGain[0];
+            const float out1 = r * gainRight * gain * targetGain[1];
+            work0[s] += out0;
+            work1[s] += out1;
+            runPeaks[0] = juce::jmax (runPeaks[0], std::abs (out0));
+            runPeaks[1] = juce::jmax (runPeaks[1], std::abs (out1));
 
             position += rate;
             positionSeconds = position * inverseSourceRate;
@@ -548,21 +579,24 @@ int LayerVoice::steadyRunLength (int maxSteps, int available) noexcept
 
 namespace
 {
-    // The interpolation loop of a steady run, one variant per channel routing.
+    // The interpolation loop of a steady run, one variant per channel routing. The position
+    // runs in 32.32 fixed point here: integer additions do not wait for each other the way a
+    // chain of double additions does, and 2^-32 of a sample per step is far below hearing.
     template <int routing>
     double interpolateRun (float* work0, float* work1, int start, int steps, const float* left, const float* right,
-                           double position, double rate, float gainLeft, float gainRight, float gain) noexcept
+                           double position, double rate, float left0Gain, float right1Gain, float* peaks) noexcept
     {
-        const float left0Gain = gainLeft * gain, right1Gain = gainRight * gain;
+        constexpr double scale = 4294967296.0;
+        constexpr float fractionScale = 1.0f / 4294967296.0f;
+        const double whole = std::floor (position);
+        std::uint64_t fixed = ((std::uint64_t) whole << 32) + (std::uint64_t) ((position - whole) * scale);
+        const std::uint64_t step = (std::uint64_t) (rate * scale);
+        float peak0 = peaks[0], peak1 = peaks[1];
 
-        // Each position is computed from the run's start rather than by repeated addition, so
-        // that successive samples do not wait for each other.
-        for (int k = 0; k < steps; ++k)
+        for (int s = start; s < start + steps; ++s)
         {
-            const int s = start + k;
-            const double p = position + (double) k * rate;
-            const int i = (int) p;
-            const float f = (float) (p - (double) i);
+            const int i = (int) (fixed >> 32);
+            const float f = (float) (std::uint32_t) fixed * fractionScale;
             float l = left[i] * (1.0f - f) + left[i + 1] * f;
             float r = l;
 
@@ -575,11 +609,17 @@ namespace
                 if constexpr (routing == 3)  l = r;
             }
 
-            work0[s] += l * left0Gain;
-            work1[s] += r * right1Gain;
+            const float out0 = l * left0Gain, out1 = r * right1Gain;
+            work0[s] += out0;
+            work1[s] += out1;
+            peak0 = std::max (peak0, std::abs (out0));
+            peak1 = std::max (peak1, std::abs (out1));
+            fixed += step;
         }
 
-        return position + (double) steps * rate;
+        peaks[0] = peak0;
+        peaks[1] = peak1;
+        return (double) (fixed >> 32) + (double) (std::uint32_t) fixed / scale;
     }
 }
 
@@ -588,17 +628,17 @@ int LayerVoice::renderSteadyRun (float* work0, float* work1, int start, int step
 {
     const float padValue = padEnvelopeOn ? (released ? padEnvelopeValue : 1.0f) : 1.0f;
     const float gain = padEnvelopeOn ? steadyLevel * 1.0f * padValue : steadyLevel * 1.0f;
-    const float gainLeft = audition ? auditionLevel : gains[0];
-    const float gainRight = audition ? auditionLevel : gains[1];
+    const float gainLeft = (audition ? auditionLevel : gains[0]) * gain * targetGain[0];
+    const float gainRight = (audition ? auditionLevel : gains[1]) * gain * targetGain[1];
     const int routing = right == nullptr ? 4 : (channelsMode >= 1 && channelsMode <= 3 ? channelsMode : 0);
 
     switch (routing)
     {
-        case 1:  position = interpolateRun<1> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, gain); break;
-        case 2:  position = interpolateRun<2> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, gain); break;
-        case 3:  position = interpolateRun<3> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, gain); break;
-        case 4:  position = interpolateRun<4> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, gain); break;
-        default: position = interpolateRun<0> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, gain); break;
+        case 1:  position = interpolateRun<1> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, runPeaks); break;
+        case 2:  position = interpolateRun<2> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, runPeaks); break;
+        case 3:  position = interpolateRun<3> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, runPeaks); break;
+        case 4:  position = interpolateRun<4> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, runPeaks); break;
+        default: position = interpolateRun<0> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, runPeaks); break;
     }
 
     positionSeconds = position * inverseSourceRate;
@@ -611,6 +651,27 @@ int LayerVoice::renderSteadyRun (float* work0, float* work1, int start, int step
     }
 
     return start + steps;
+}
+
+bool LayerVoice::updateLayerCutFilters (LayerSound& sound)
+{
+    const double outputRate = getSampleRate() > 0.0 ? getSampleRate() : 44100.0;
+    const float lowPass = valueOr (sound.layer.lowPass, 20000.0f);
+    const float highPass = valueOr (sound.layer.highPass, 20.0f);
+
+    if (! juce::approximatelyEqual (lowPass, lastLowPass))
+    {
+        lastLowPass = lowPass;
+        lowPassFilter.setCutoffFrequency (limitCutoff (lowPass, outputRate));
+    }
+
+    if (! juce::approximatelyEqual (highPass, lastHighPass))
+    {
+        lastHighPass = highPass;
+        highPassFilter.setCutoffFrequency (limitCutoff (highPass, outputRate));
+    }
+
+    return lowPass < 19999.0f || highPass > 21.0f;
 }
 
 void LayerVoice::applyLayerCutFilters (LayerSound& sound, int numSamples)

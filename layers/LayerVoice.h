@@ -66,6 +66,7 @@ private:
     LayerSound* currentLayerSound() const noexcept;
     bool renderLayerSamples (LayerSound&, int numSamples);
     void applyLayerCutFilters (LayerSound&, int numSamples);
+    bool updateLayerCutFilters (LayerSound&);   // new cutoffs in; true when a filter is active
     void setupPadEnvelope (LayerSound&);
     void setupAmpEnvelope (LayerSound&);
     void rerate() noexcept;
@@ -95,6 +96,12 @@ private:
     float panOffset = 0.0f;
     float padEnvelopeValue = 0.0f;
     float steadyLevel = 0.0f;   // layer envelope level of the current steady run
+
+    // Where the sample loop adds its output: the scratch (gain 1, filters and block gains
+    // follow) or, without filters, the output itself with the block gains folded in.
+    float* target[2] {};
+    float targetGain[2] { 1.0f, 1.0f };
+    float runPeaks[2] {};
     int preDelay = 0;
     double releaseLength = 0.0;
     double endLimit = 0.0, releaseStart = 0.0;   // end position less the margin (and the fade)

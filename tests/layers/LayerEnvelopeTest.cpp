@@ -248,3 +248,74 @@ TEST (LayerEnvelope, SoundAnswersNoteAndChannel)
         EXPECT_FALSE (sound.appliesToNote (padNote + 1));
     }
 }
+
+TEST (LayerSoundRecord, SlicesCopyTheirFramesWithinTheSource)
+{
+    juce::AudioBuffer<float> source (2, 1000);
+
+    for (int i = 0; i < 1000; ++i)
+    {
+        source.setSample (0, i, (float) i / 1000.0f);
+        source.setSample (1, i, -(float) i / 1000.0f);
+    }
+
+    struct SliceCase { int start, end, copied; bool stretchOn; float ratio; int length; };
+
+    for (auto c : { SliceCase { 100, 300, 200, false, 1.0f, 200 },
+                    SliceCase { 900, 1500, 100, false, 1.0f, 600 },   // beyond the source: the rest is silent
+                    SliceCase { 100, 300, 200, true, 2.0f, 400 },
+                    SliceCase { -50, 100, 0, false, 1.0f, 150 },      // a negative start copies nothing
+                    SliceCase { 300, 100, 0, false, 1.0f, 0 } })      // end before start: empty
+    {
+        SCOPED_TRACE (juce::String (c.start) + ".." + juce::String (c.end));
+        SliceInfo record;
+        record.kind = SliceInfo::kindSlice;
+        record.sampleRate = rate;
+        record.numChannels = 2;
+        record.bitsPerSample = 24;
+        record.sliceStart = c.start;
+        record.sliceEnd = c.end;
+        record.stretchOn = c.stretchOn;
+        record.stretchRatio = c.ratio;
+        record.normalBuffer = &source;
+        record.midiNote = padNote;
+        record.midiChannel = 3;
+
+        LayerSound sound (record);
+        ASSERT_TRUE (sound.hasAudioRecord());
+        const auto* audio = sound.getLoadedSound()->audio.get();
+        EXPECT_EQ (sound.getLengthInSamples(), c.length);
+        EXPECT_EQ (sound.getMidiChannel(), 3);
+
+        for (int i = 0; i < audio->getNumSamples(); ++i)
+        {
+            const float expected = i < c.copied ? (float) (c.start + i) / 1000.0f : 0.0f;
+            ASSERT_EQ (audio->getSample (0, i), expected) << i;
+            ASSERT_EQ (audio->getSample (1, i), -expected) << i;
+        }
+
+        EXPECT_FLOAT_EQ (sound.getLoadedSound()->peak, c.copied > 0 ? (float) (c.start + c.copied - 1) / 1000.0f : 0.0f);
+    }
+}
+
+TEST (LayerSoundRecord, LayerCopiesOwnTheirAudio)
+{
+    LayerSound original (makeSound ({ dc (0.25f, 500) }), padNote, 127);
+    original.setMarkers (0.001, 0.01);
+    original.setFadeEnvelope (0.001f, 0.002f);
+
+    SliceInfo record;
+    original.copyToSoundRecord (record);
+    record.kind = SliceInfo::kindLayerCopy;
+    record.midiNote = padNote + 1;
+    record.midiChannel = 127;
+
+    LayerSound copy (record);
+    original.getLoadedSound()->audio->clear();
+
+    EXPECT_EQ (copy.getLoadedSound()->audio->getSample (0, 100), 0.25f);
+    EXPECT_EQ (copy.getLengthInSamples(), 500);
+    EXPECT_TRUE (copy.appliesToNote (padNote + 1));
+    EXPECT_EQ (record.startMarker, 0.001);
+    EXPECT_EQ (record.envelope.nodeCount, 4);
+}

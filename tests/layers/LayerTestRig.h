@@ -14,6 +14,7 @@
 #include "core/StateIds.h"
 #include "files/LoadedSound.h"
 #include "layers/LayerProcessor.h"
+#include "slicer/SliceInfo.h"
 
 namespace layertest
 {
