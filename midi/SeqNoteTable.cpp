@@ -101,12 +101,16 @@ void SeqNoteTable::drain (juce::MidiBuffer& out, int numSamples) noexcept
         }
     }
 
+    // A note-on due at the block's last sample waits for the next block (except in one-sample
+    // blocks, which would otherwise hold it back for ever).
+    const int noteOnLimit = numSamples == 1 ? 1 : numSamples - 1;
+
     for (auto& e : entries)
     {
         if (pendingNoteOns <= 0)
             break;
 
-        if (e.isNoteOn() && e.time < numSamples - 1)
+        if (e.isNoteOn() && e.time < noteOnLimit)
         {
             out.addEvent (juce::MidiMessage::noteOn (e.channel, e.note, static_cast<juce::uint8> (e.velocity)), e.time);
 

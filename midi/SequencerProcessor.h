@@ -116,6 +116,8 @@ public:
     //==========================================================================================
     // MIDI files [message]. Both return false on failure and then change nothing.
     bool exportPatternToMidiFile (int pattern, const juce::File& file);
+    // "Pattern " + the pattern's number as the user sees it (1..16) + ".mid"
+    static juce::String exportFileNameFor (int pattern) { return "Pattern " + juce::String (pattern + 1) + ".mid"; }
     bool importMidiFileToPattern (int pattern, const juce::File& file);
 
     //==========================================================================================

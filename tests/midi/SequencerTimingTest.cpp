@@ -547,3 +547,18 @@ TEST (SequencerTimingTest, AudioBlocksDoNotAllocate)
         EXPECT_EQ (guard.allocations(), 0);
     }
 }
+
+TEST (SequencerTimingTest, OneSampleBlocksStillPlay)
+{
+    SequencerHarness h;
+    h.prepare (44100.0, 1);
+    h.hit (0, 1);
+    h.commit();
+    h.startHost (120.0);
+    h.runSamples (7000);
+
+    const auto ons = h.ons (36), offs = h.offs (36);
+    ASSERT_EQ (ons.size(), 1u);
+    EXPECT_NEAR ((double) ons[0].time, 5512.5, 1.5);
+    EXPECT_TRUE (offs.empty());   // a step long: still sounding
+}
