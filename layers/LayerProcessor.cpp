@@ -4,6 +4,7 @@
 #include "../core/ParameterTexts.h"
 #include "../core/RimbaltoAudioProcessor.h"
 #include "../core/StateIds.h"
+#include "../slicer/SliceInfo.h"
 
 namespace
 {
@@ -232,6 +233,133 @@ bool LayerProcessor::loadFromLoadedSound (std::unique_ptr<LoadedSound> record, c
 
     treeReactive = true;
     return true;
+}
+
+bool LayerProcessor::loadFromSoundRecord (const SliceInfo& record, const LayerPadBinding& padBinding)
+{
+    if (! synth->setSoundFromRecord (record, padBinding))
+        return false;
+
+    auto* sound = getLayerSound();
+
+    if (sound == nullptr)
+        return false;
+
+    treeReactive = false;
+    auto& loaded = *sound->getLoadedSound();
+
+    if (record.folderList != nullptr)
+        loaded.folderList = *record.folderList;
+    else if (loaded.file.existsAsFile())
+        loaded.folderList.scan (loaded.file, LoadedSound::audioFileWildcard);
+
+    slicePoints = record.sliceMarkers != nullptr ? *record.sliceMarkers : std::vector<double>();
+    currentSlice = record.sliceIndex;
+
+    if (record.kind == SliceInfo::kindSlice)
+    {
+        layerState.setProperty (StateIds::IsSlice, record.isSlice, nullptr);
+        layerState.setProperty (StateIds::SliceStart, record.sliceStart, nullptr);
+        layerState.setProperty (StateIds::SliceEnd, record.sliceEnd, nullptr);
+        layerState.setProperty (StateIds::SampleFileAbsolute, record.filePath, nullptr);
+        layerState.setProperty (StateIds::Checksum, record.checksum, nullptr);
+        layerState.setProperty (StateIds::StretchMode, record.stretchMode, nullptr);
+        setPlainParameterValue (*apvts, "StretchIsOn", record.stretchOn ? 1.0f : 0.0f);
+        setPlainParameterValue (*apvts, "StretchRatio", record.stretchRatio);
+        setPlainParameterValue (*apvts, "StretchPitch", record.stretchPitch);
+
+        const double ratio = record.stretchOn ? (double) record.stretchRatio : 1.0;
+        const double length = record.sampleRate > 0.0
+                                  ? juce::jmax (0.0, ratio * (record.sliceEnd - record.sliceStart) / record.sampleRate)
+                                  : 0.0;
+        totalRange = visibleRange = { 0.0, length };
+        setMarkers (0.0, length, false);
+        sound->setFadeEnvelope (record.fadeIn, record.fadeOut);
+    }
+    else if (record.kind == SliceInfo::kindLayerCopy)
+    {
+        if (record.parameterState != nullptr && record.parameterState != apvts.get())
+            apvts->replaceState (record.parameterState->copyState());
+
+        if (record.layerTree.isValid() && record.layerTree != layerState)
+            layerState.copyPropertiesAndChildrenFrom (record.layerTree, nullptr);
+
+        sound->channelsMode.store ((int) layerState.getProperty (StateIds::ChannelsMode, 0));
+        totalRange = record.totalRange;
+        visibleRange = record.viewRange;
+        beatsSynced = record.beatsSynced;
+        numBeats = record.tempoValue;
+        setMarkers (record.startMarker, juce::jmax (record.endMarker, record.startMarker), false);
+
+        // A record without an envelope would leave the copy silent: it gets the default.
+        if (record.envelope.nodeCount > 0)
+        {
+            auto envelope = record.envelope;
+            sound->setEnvelopeFromRecord (envelope, true);
+        }
+        else
+        {
+            sound->resetEnvelope();
+        }
+    }
+    else
+    {
+        setMarkers (0.0, juce::jmax (sound->getLengthSeconds(), 0.0), true);
+    }
+
+    treeReactive = true;
+    return true;
+}
+
+void LayerProcessor::fillSoundRecord (SliceInfo& record)
+{
+    auto* sound = getLayerSound();
+
+    if (sound == nullptr)
+        return;
+
+    sound->copyToSoundRecord (record);
+    record.kind = SliceInfo::kindLayerCopy;
+    record.folderList = &sound->getLoadedSound()->folderList;
+    record.parameterState = apvts.get();
+    record.layerTree = layerState;
+    record.isSlice = (bool) layerState.getProperty (StateIds::IsSlice, false);
+    record.normaliseType = (int) layerState.getProperty (StateIds::NormalizeType, 0);
+    record.channelsMode = (int) layerState.getProperty (StateIds::ChannelsMode, 0);
+    record.stretchMode = (int) layerState.getProperty (StateIds::StretchMode, 0);
+    record.totalRange = totalRange;
+    record.viewRange = visibleRange;
+    record.beatsSynced = beatsSynced;
+    record.tempoValue = numBeats.getValue();
+    record.sliceIndex = currentSlice;
+    record.sliceMarkers = &slicePoints;
+}
+
+void LayerProcessor::replaceSampleFromLoaded (std::vector<std::unique_ptr<LoadedSound>>& loadedSounds)
+{
+    if (loadedSounds.empty() || loadedSounds.front() == nullptr || getLayerSound() == nullptr)
+        return;
+
+    treeReactive = false;
+    auto previous = synth->replaceLoadedSound (std::move (loadedSounds.front()));
+    previous.reset();   // freed here, on the message thread, with no voice left reading it
+
+    auto* sound = getLayerSound();
+    const auto range = sound->getLoadedSound()->sampleRange;
+    const bool slice = range.getStart() != range.getEnd();
+
+    resetSampleParameters();
+    layerState.setProperty (StateIds::IsSlice, slice, nullptr);
+    layerState.setProperty (StateIds::SliceStart, slice ? range.getStart() : 0, nullptr);
+    layerState.setProperty (StateIds::SliceEnd, slice ? range.getEnd() : 0, nullptr);
+    layerState.setProperty (StateIds::NormalizeType, 0, nullptr);
+    layerState.setProperty (StateIds::ChannelsMode, 0, nullptr);
+    sound->channelsMode.store (0);
+    applySoundInfoToState (*sound);
+    currentSlice = -1;
+    slicePoints.clear();
+    setMarkers (0.0, juce::jmax (sound->getLengthSeconds(), 0.0), true);
+    treeReactive = true;
 }
 
 void LayerProcessor::applySoundInfoToState (LayerSound& sound)

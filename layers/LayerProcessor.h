@@ -11,6 +11,7 @@
 #include "LayerSynth.h"
 
 class DataManager;
+struct SliceInfo;
 class RimbaltoAudioProcessor;
 
 // One sample layer of a pad: a headless audio processor (never shown to a host) that owns the
@@ -70,6 +71,21 @@ public:
     // False, with nothing changed, when record is null.
     bool loadFromLoadedSound (std::unique_ptr<LoadedSound> record, const juce::ValueTree& storedLayer,
                               int midiNote, int midiChannel, const LayerPadBinding& padBinding);
+
+    // [message] Builds the layer's sound from a slice (kind 2: the slice's range, stretch
+    // settings, markers over the whole slice and its fade envelope) or from a copied layer
+    // (kind 1: the source's parameters, state tree, markers and envelope). False when the
+    // record gives no sound.
+    bool loadFromSoundRecord (const SliceInfo& record, const LayerPadBinding& padBinding);
+
+    // [message] Describes this layer as a layer copy (kind 1). The record points into this
+    // layer and must be used while the layer exists.
+    void fillSoundRecord (SliceInfo& record);
+
+    // [message] The first loaded sound of the list becomes the layer's sample (the slot is
+    // emptied); the layer keeps its mix parameters, its sample parameters and channel mode go
+    // back to their defaults, and the markers span the new sound. Nothing for an empty list.
+    void replaceSampleFromLoaded (std::vector<std::unique_ptr<LoadedSound>>& loadedSounds);
 
     // [message] Markers in seconds of the layer audio: into the sound and the state tree; with
     // resetEnvelope the sound's envelope becomes the default one.

@@ -222,3 +222,73 @@ TEST (LayerProcessor, OfflineRenderPlaysTheLayerOnce)
     rig.setParameter ("Mute", 1.0f);
     EXPECT_EQ (rig.layer->startOfflineNote (1, 2048), 0);
 }
+
+TEST (LayerProcessor, LayersFromSlicesCopiesAndReplacedSamples)
+{
+    // A slice of a loop: its range, markers over the whole slice and a fade envelope.
+    juce::AudioBuffer<float> loop (1, 44100);
+    loop.clear();
+    loop.applyGain (0.0f);
+    for (int i = 0; i < 44100; ++i)
+        loop.setSample (0, i, 0.5f);
+
+    SliceInfo slice;
+    slice.kind = SliceInfo::kindSlice;
+    slice.isSlice = true;
+    slice.sampleRate = rate;
+    slice.numChannels = 1;
+    slice.sliceStart = 4410;
+    slice.sliceEnd = 4410 + 8820;
+    slice.normalBuffer = &loop;
+    slice.fadeIn = 0.01f;
+    slice.fadeOut = 0.02f;
+    slice.midiNote = padNote;
+    slice.midiChannel = 127;
+    slice.filePath = "/tmp/loop.wav";
+
+    LayerRig sliced;
+    ASSERT_TRUE (sliced.layer->loadFromSoundRecord (slice, sliced.pad.binding()));
+    const auto [start, end] = sliced.sound().getMarkersSeconds();
+    EXPECT_EQ (start, 0.0);
+    EXPECT_NEAR (end, 0.2, 1.0e-9);
+    EXPECT_EQ ((int) sliced.layer->getStateTree (false)[StateIds::SliceStart], 4410);
+    EXPECT_TRUE ((bool) sliced.layer->getStateTree (false)[StateIds::IsSlice]);
+    sliced.noteOn();
+    const auto out = sliced.render (9000);
+    EXPECT_NEAR (out.getSample (0, 4410), 0.5f, 1.0e-6f);          // middle of the slice
+    EXPECT_LT (std::abs (out.getSample (0, 10)), 0.1f);            // fading in
+    EXPECT_NEAR (lastAudibleSample (out, 0), 8820 - 2, 3);
+
+    // A copy of that layer: parameters, state and envelope come along.
+    sliced.setParameter ("Volume", -6.0f);
+    sliced.layer->getStateTree (false).setProperty (StateIds::ChannelsMode, 2, nullptr);
+    SliceInfo copy;
+    sliced.layer->fillSoundRecord (copy);
+    copy.midiNote = padNote;
+    copy.midiChannel = 127;
+
+    LayerRig copied;
+    ASSERT_TRUE (copied.layer->loadFromSoundRecord (copy, copied.pad.binding()));
+    EXPECT_NEAR (copied.parameter ("Volume"), -6.0f, 1.0e-4f);
+    EXPECT_EQ (copied.sound().channelsMode.load(), 2);
+    EXPECT_EQ (copied.sound().getLengthInSamples(), 8820);
+    LayerEnvelopeSnapshot a, b;
+    sliced.sound().copyEnvelopeSnapshot (a);
+    copied.sound().copyEnvelopeSnapshot (b);
+
+    for (double t = 0.0; t < 0.2; t += 0.005)
+        ASSERT_EQ (evaluateLayerEnvelope (a, t), evaluateLayerEnvelope (b, t)) << t;
+
+    // Replacing the sample keeps the mix parameters and resets the sample ones.
+    copied.setParameter ("PitchEnvIsOn", 1.0f);
+    std::vector<std::unique_ptr<LoadedSound>> loaded;
+    loaded.push_back (makeSound ({ dc (0.25f, 22050) }));
+    copied.layer->replaceSampleFromLoaded (loaded);
+    EXPECT_EQ (loaded.front(), nullptr);
+    EXPECT_NEAR (copied.parameter ("Volume"), -6.0f, 1.0e-4f);
+    EXPECT_EQ (copied.parameter ("PitchEnvIsOn"), 0.0f);
+    EXPECT_EQ (copied.sound().channelsMode.load(), 0);
+    EXPECT_NEAR (copied.sound().getMarkersSeconds().second, 0.5, 1.0e-9);
+    copied.noteOn();
+    EXPECT_NEAR (copied.render (512).getSample (0, 100), 0.25f * std::pow (10.0f, -6.0f / 20.0f), 1.0e-4f);
+}
