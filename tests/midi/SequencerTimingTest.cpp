@@ -1,6 +1,7 @@
 #include "SequencerTestSupport.h"
 #include "support/RealtimeGuard.h"
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -561,4 +562,63 @@ TEST (SequencerTimingTest, OneSampleBlocksStillPlay)
     ASSERT_EQ (ons.size(), 1u);
     EXPECT_NEAR ((double) ons[0].time, 5512.5, 1.5);
     EXPECT_TRUE (offs.empty());   // a step long: still sounding
+}
+
+// The editor commits while the audio thread plays: every step is played from one complete copy.
+TEST (SequencerTimingTest, EditsWhilePlayingNeverMixTwoCopies)
+{
+    SequencerHarness h;
+    h.prepare (44100.0, 256);
+    for (int r = 0; r < 64; ++r)
+        for (int s = 0; s < 16; ++s)
+            h.hit (r, s, 1);
+    h.commit();
+    h.startHost (240.0);
+    h.setSpeedMod (3);   // about 689 samples per step: at most one step per block
+
+    std::atomic<bool> done { false };
+    std::atomic<int> mixedBlocks { 0 }, blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (1, 256);
+        juce::MidiBuffer midi;
+        midi.ensureSize (16384);
+
+        while (! done.load())
+        {
+            midi.clear();
+            h.seq->process (buffer, midi, &h.head);
+            h.head.advance (256, 44100.0);
+
+            int velocity = -1;
+            for (const auto m : midi)
+            {
+                const auto msg = m.getMessage();
+                if (! msg.isNoteOn())
+                    continue;
+                if (velocity >= 0 && msg.getVelocity() != velocity)
+                    ++mixedBlocks;
+                velocity = msg.getVelocity();
+            }
+            ++blocks;
+        }
+    });
+
+    for (int generation = 2; generation < 120; ++generation)
+    {
+        auto& edit = h.edit();
+        for (int r = 0; r < 64; ++r)
+            for (int s = 0; s < 16; ++s)
+                PatternStore::setVelocity (edit, r, s, generation, 0);
+        h.seq->commitPatternEdit (false, -1);
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
+    }
+
+    while (blocks.load() < 100)
+        std::this_thread::yield();
+
+    done = true;
+    audio.join();
+    EXPECT_EQ (mixedBlocks.load(), 0);
 }
