@@ -80,17 +80,28 @@ bool BufferProcessor::isJobOutstanding() const
 
 bool BufferProcessor::waitForJobs (int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
+    const auto start = juce::Time::getMillisecondCounter();
 
     while (isJobOutstanding())
     {
-        if (juce::Time::getMillisecondCounter() > end)
+        if (timeoutMs >= 0 && juce::Time::getMillisecondCounter() - start > (juce::uint32) timeoutMs)
             return false;
 
         juce::Thread::sleep (1);
     }
 
     return true;
+}
+
+void BufferProcessor::stopJobs()
+{
+    {
+        const juce::ScopedLock sl (lock);
+        queue.clear();
+    }
+
+    signalThreadShouldExit();
+    waitForThreadToExit (-1);
 }
 
 void BufferProcessor::run()

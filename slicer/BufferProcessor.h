@@ -51,8 +51,13 @@ public:
     // [any] True while a job is queued or running (read under the lock).
     bool isJobOutstanding() const;
 
-    // [message] Waits until no job is outstanding (tests, shutdown paths); false on timeout.
+    // [message] Waits until no job is outstanding (a negative timeout waits as long as it takes);
+    // false on timeout.
     bool waitForJobs (int timeoutMs);
+
+    // [message] Drops the queued jobs and asks a running one to stop early (its owner is going
+    // away or replacing the sound); returns once nothing runs.
+    void stopJobs();
 
     // [caller] The full chain without the queue: normalise, reverse, stretch.
     void process (const BufferProcessingSettings& settings);

@@ -93,7 +93,7 @@ SlicerProcessor::~SlicerProcessor()
     loader.reset();
     waveform.clear();                 // stops reading the loop before it goes
     synth.stopAllVoicesNow();
-    buffers.waitForJobs (-1);
+    buffers.stopJobs();
     buffers.setBuffers (nullptr, nullptr);
     synth.clearSlicerSound();
 }
@@ -360,7 +360,7 @@ void SlicerProcessor::soundsLoadedAndProcessed()
     // The old loop's buffers go with its sound: stop every reader of them first.
     synth.stopAllVoicesNow();
     waveform.clear();
-    buffers.waitForJobs (-1);
+    buffers.stopJobs();
     buffers.setStretchedValid (false);
     const auto filePath = loop->file.getFullPathName();
 

@@ -38,6 +38,8 @@ protected:
     void SetUp() override
     {
         ProcessorFixture::SetUp();
+        processor->getPrefTree().setProperty (StateIds::SlicerThruMode, false, nullptr);
+        processor->getPrefTree().setProperty (StateIds::SlicerFillPadsWay, 0, nullptr);
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("slicer", "");
         folder.createDirectory();
     }
@@ -230,8 +232,9 @@ TEST_F (SlicerProcessorTest, SuspendedItFadesOnceThenStaysSilent)
     processor->getPrefTree().setProperty (StateIds::SlicerVolume, 1.0, nullptr);
 
     {
-        const juce::ScopedLock sl (slicer().getSlicerSound()->lock);
-        auto& audio = *slicer().getSlicerSound()->getLoop().audio;
+        auto* sound = slicer().getSlicerSound();   // the synthesiser's lock is never taken inside the sound's
+        const juce::ScopedLock sl (sound->lock);
+        auto& audio = *sound->getLoop().audio;
         for (int ch = 0; ch < 2; ++ch)
             juce::FloatVectorOperations::fill (audio.getWritePointer (ch), 0.5f, audio.getNumSamples());
     }
@@ -287,7 +290,9 @@ TEST_F (SlicerProcessorTest, SlicesGoToPadsByTheFillWay)
         EXPECT_EQ (pads.way, c.way);
         EXPECT_EQ (pads.received.size(), c.expected);
         if (c.way == 1)
+        {
             EXPECT_EQ (pads.selectedActive, c.activePad);
+        }
     }
 
     slicer().setPadTarget (nullptr);
