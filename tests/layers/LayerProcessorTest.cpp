@@ -292,3 +292,27 @@ TEST (LayerProcessor, LayersFromSlicesCopiesAndReplacedSamples)
     copied.noteOn();
     EXPECT_NEAR (copied.render (512).getSample (0, 100), 0.25f * std::pow (10.0f, -6.0f / 20.0f), 1.0e-4f);
 }
+
+TEST (LayerProcessor, TempoChangesKeepTheLayerLengthInBeats)
+{
+    struct TempoCase { double beats, tempo; float ratio; };
+
+    // A one-second layer.
+    for (auto c : { TempoCase { 2.0, 60.0, 2.0f }, TempoCase { 2.0, 240.0, 0.5f }, TempoCase { 16.0, 120.0, 4.0f } })
+    {
+        SCOPED_TRACE (c.tempo);
+        LayerRig rig;
+        ASSERT_TRUE (rig.load (makeSound ({ dc (0.5f, 44100) })));
+        rig.layer->numBeats = c.beats;
+        rig.appState.setProperty (StateIds::stateHostBpm, c.tempo, nullptr);
+        EXPECT_NEAR (rig.parameter ("StretchRatio"), c.ratio, 1.0e-3f);
+    }
+
+    // A layer without a beat count takes one from the tempo and keeps its ratio.
+    LayerRig fresh;
+    ASSERT_TRUE (fresh.load (makeSound ({ dc (0.5f, 44100) })));
+    fresh.layer->numBeats = 0.0;
+    fresh.appState.setProperty (StateIds::stateHostBpm, 120.0, nullptr);
+    EXPECT_NEAR ((double) fresh.layer->numBeats.getValue(), 2.0, 1.0e-6);
+    EXPECT_EQ (fresh.parameter ("StretchRatio"), 1.0f);
+}

@@ -437,3 +437,56 @@ TEST (LayerVoice, AudioThreadNeverWaitsForTheSynthesiserLock)
     audio.join();
     EXPECT_NEAR (block.getSample (0, 100), 0.5f, 1.0e-6f);
 }
+
+TEST (LayerVoice, PitchEnvelopeRampsTheRate)
+{
+    struct PitchEnvelopeCase { float p1, t1, p2, t2; double early, late; };
+
+    // Frequencies of a 441 Hz sine measured over 10 ms around 20 ms and around 400 ms.
+    for (auto c : { PitchEnvelopeCase { 12.0f, 0.1f, 0.0f, 0.0f, 441.0 * std::exp2 (12.0 * 0.8 / 12.0), 441.0 },
+                    PitchEnvelopeCase { 0.0f, 0.0f, -12.0f, 0.2f, 441.0 * std::exp2 (-12.0 * 0.9 / 12.0), 441.0 } })
+    {
+        SCOPED_TRACE (juce::String (c.p1) + " " + juce::String (c.p2));
+        LayerRig rig;
+        ASSERT_TRUE (rig.load (makeSound ({ sine (441.0, 88200) })));
+        rig.setParameter ("PitchEnvIsOn", 1.0f);
+        rig.setParameter ("PitchEnvP1", c.p1);
+        rig.setParameter ("PitchEnvT1", c.t1);
+        rig.setParameter ("PitchEnvP2", c.p2);
+        rig.setParameter ("PitchEnvT2", c.t2);
+        rig.noteOn();
+        const auto out = rig.render (22050);
+        EXPECT_NEAR (measureFrequency (out, 662, 1103), c.early, c.early * 0.05);
+        EXPECT_NEAR (measureFrequency (out, 17640, 18522), c.late, c.late * 0.01);
+    }
+}
+
+TEST (LayerVoice, PreDelayFromSampleOffsetAndHumanizeTime)
+{
+    struct DelayCase { float sampleOffset, humanizeTime, timeRandom; bool humanize; float velocity; int firstSample; };
+
+    for (auto c : { DelayCase { 0.0f, 0.0f, 0.0f, false, 1.0f, 0 },
+                    DelayCase { 0.01f, 0.0f, 0.0f, false, 1.0f, 441 },
+                    DelayCase { 0.0f, 0.04f, 0.5f, true, 1.0f, 882 },
+                    DelayCase { 0.0f, 0.04f, 0.5f, false, 1.0f, 0 },     // humanize off
+                    DelayCase { 0.01f, 0.04f, 0.5f, true, -1.0f, 441 } }) // audition: only the offset
+    {
+        SCOPED_TRACE (juce::String (c.sampleOffset) + " " + juce::String (c.humanizeTime) + " " + juce::String (c.velocity));
+        LayerRig rig;
+        ASSERT_TRUE (rig.load (makeSound ({ dc (0.5f, 4410) })));
+        rig.setParameter ("SampleOffset", c.sampleOffset);
+        rig.pad.humanizeIsOn = c.humanize ? 1.0f : 0.0f;
+        rig.pad.humanizeTime = c.humanizeTime;
+        rig.sound().setHumanizeRandomValues (0.0f, 0.0f, c.timeRandom, 0.0f, 0.0f);
+        rig.noteOn (c.velocity);
+        const auto out = rig.render (2048);
+
+        int first = -1;
+
+        for (int i = 0; i < out.getNumSamples() && first < 0; ++i)
+            if (out.getSample (0, i) != 0.0f)
+                first = i;
+
+        EXPECT_NEAR (first, c.firstSample, 1);
+    }
+}
