@@ -622,3 +622,22 @@ TEST (SequencerTimingTest, EditsWhilePlayingNeverMixTwoCopies)
     audio.join();
     EXPECT_EQ (mixedBlocks.load(), 0);
 }
+
+TEST (SequencerTimingTest, HostWithoutPositionLeavesTheTransportToTheOwnClock)
+{
+    SequencerHarness h;
+    h.prepare (44100.0, 512);
+    h.hit (0, 0);
+    h.commit();
+    h.head.hasPosition = false;
+
+    h.runSamples (512 * 20);
+    EXPECT_FALSE (h.seq->isPlaying());
+    EXPECT_TRUE (h.events.empty());
+
+    h.setParameter ("SeqPlayManual", 1.0f);
+    h.runSamples (512 * 4);
+    EXPECT_TRUE (h.seq->isPlaying());
+    ASSERT_EQ (h.ons (36).size(), 1u);
+    EXPECT_EQ (h.ons (36)[0].time, 512 * 21);
+}
