@@ -1,0 +1,267 @@
+#include "KitImportReader.h"
+
+#include <cmath>
+#include <limits>
+
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
+
+namespace
+{
+    // The deepest element nesting of the document, counted without parsing: comments,
+    // processing instructions, declarations and CDATA are skipped, quoted attribute values
+    // may hold '>' and "/>" closes an element at once. Returns early beyond the limit.
+    int measureXmlDepth (const juce::String& text, int limit)
+    {
+        auto p = text.getCharPointer();
+        int depth = 0, deepest = 0;
+
+        auto skipPast = [&p] (const char* terminator)
+        {
+            const auto length = (int) std::strlen (terminator);
+
+            while (! p.isEmpty())
+            {
+                if (p.compareUpTo (juce::CharPointer_ASCII (terminator), length) == 0)
+                {
+                    p += length;
+                    return;
+                }
+
+                ++p;
+            }
+        };
+
+        while (! p.isEmpty())
+        {
+            if (*p != '<')
+            {
+                ++p;
+                continue;
+            }
+
+            ++p;
+
+            if (p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) == 0)      { skipPast ("-->"); continue; }
+            if (p.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) == 0) { skipPast ("]]>"); continue; }
+            if (*p == '?')                                                    { skipPast ("?>"); continue; }
+            if (*p == '!')                                                    { skipPast (">"); continue; }
+
+            if (*p == '/')
+            {
+                depth = juce::jmax (0, depth - 1);
+                skipPast (">");
+                continue;
+            }
+
+            juce::juce_wchar quote = 0, previous = 0;
+            bool selfClosing = false;
+
+            while (! p.isEmpty())
+            {
+                const auto c = p.getAndAdvance();
+
+                if (quote != 0)
+                {
+                    if (c == quote)
+                        quote = 0;
+                }
+                else if (c == '"' || c == '\'')
+                {
+                    quote = c;
+                }
+                else if (c == '>')
+                {
+                    selfClosing = (previous == '/');
+                    break;
+                }
+
+                previous = c;
+            }
+
+            if (! selfClosing)
+            {
+                deepest = juce::jmax (deepest, ++depth);
+
+                if (deepest > limit)
+                    return deepest;
+            }
+        }
+
+        return deepest;
+    }
+
+    void removeTextElements (juce::XmlElement& element)
+    {
+        element.deleteAllTextElements();
+
+        for (auto* child : element.getChildIterator())
+            removeTextElements (*child);
+    }
+}
+
+bool KitImportReader::isRegularFile (const juce::File& file)
+{
+    if (file == juce::File())
+        return false;
+
+   #if JUCE_WINDOWS
+    return file.existsAsFile();
+   #else
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+   #endif
+}
+
+std::optional<juce::String> KitImportReader::readDocumentText (const juce::File& file)
+{
+    if (! isRegularFile (file) || file.getSize() > maxDocumentBytes)
+        return std::nullopt;
+
+    juce::FileInputStream stream (file);
+
+    if (! stream.openedOk())
+        return std::nullopt;
+
+    juce::MemoryBlock bytes;
+
+    // Reading stops at the limit even if the file grew after the size check.
+    if (stream.readIntoMemoryBlock (bytes, maxDocumentBytes + 1) > (size_t) maxDocumentBytes)
+        return std::nullopt;
+
+    return juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+}
+
+std::unique_ptr<juce::XmlElement> KitImportReader::parseXmlDocument (const juce::File& file, juce::StringRef requiredTag)
+{
+    if (auto text = readDocumentText (file))
+        return parseXmlText (*text, requiredTag);
+
+    return nullptr;
+}
+
+std::unique_ptr<juce::XmlElement> KitImportReader::parseXmlText (const juce::String& text, juce::StringRef requiredTag)
+{
+    // Entity declarations are what no kit needs and what makes the parser expand without end
+    // or read other files; a document that declares any is not a kit.
+    if (text.containsIgnoreCase ("<!ENTITY") || measureXmlDepth (text, maxXmlDepth) > maxXmlDepth)
+        return nullptr;
+
+    // Parsed from text, never from the file, so a document type can name no other file.
+    juce::XmlDocument document (text);
+    auto root = document.getDocumentElement();
+
+    if (root == nullptr || root->isTextElement())
+        return nullptr;
+
+    if (requiredTag.isNotEmpty() && ! root->getTagName().equalsIgnoreCase (requiredTag))
+        return nullptr;
+
+    removeTextElements (*root);
+    return root;
+}
+
+std::unique_ptr<juce::AudioFormatReader> KitImportReader::openSample (juce::AudioFormatManager& formats, const juce::File& file)
+{
+    if (! isRegularFile (file))
+        return nullptr;
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+    if (reader == nullptr || ! std::isfinite (reader->sampleRate) || reader->sampleRate <= 0.0
+        || reader->lengthInSamples < 0)
+        return nullptr;
+
+    return reader;
+}
+
+//==============================================================================
+juce::int64 KitImportReader::leadingInteger (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+
+    while (p.isWhitespace())
+        ++p;
+
+    bool negative = false;
+
+    if (*p == '-' || *p == '+')
+        negative = (p.getAndAdvance() == '-');
+
+    constexpr auto maxValue = std::numeric_limits<juce::int64>::max();
+    juce::int64 value = 0;
+
+    while (juce::CharacterFunctions::isDigit (*p))
+    {
+        const auto digit = (juce::int64) (p.getAndAdvance() - '0');
+
+        if (value > (maxValue - digit) / 10)
+        {
+            value = maxValue;
+
+            while (juce::CharacterFunctions::isDigit (*p))
+                ++p;
+
+            break;
+        }
+
+        value = value * 10 + digit;
+    }
+
+    return negative ? -value : value;
+}
+
+double KitImportReader::leadingNumber (const juce::String& text)
+{
+    const double value = text.getDoubleValue();
+    return std::isfinite (value) ? value : 0.0;
+}
+
+double KitImportReader::getNumber (const juce::ValueTree& tree, const juce::Identifier& key, double fallback)
+{
+    const auto* stored = tree.getPropertyPointer (key);
+
+    if (stored == nullptr)
+        return fallback;
+
+    const double value = stored->isString() ? leadingNumber (stored->toString()) : (double) *stored;
+    return std::isfinite (value) ? value : fallback;
+}
+
+int KitImportReader::getInteger (const juce::ValueTree& tree, const juce::Identifier& key, int fallback)
+{
+    const auto* stored = tree.getPropertyPointer (key);
+
+    if (stored == nullptr)
+        return fallback;
+
+    juce::int64 value = 0;
+
+    if (stored->isString())
+    {
+        value = leadingInteger (stored->toString());
+    }
+    else
+    {
+        const double number = (double) *stored;
+
+        if (! std::isfinite (number))
+            return fallback;
+
+        value = (juce::int64) juce::jlimit (-9.0e18, 9.0e18, number);
+    }
+
+    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
+                               (juce::int64) std::numeric_limits<int>::max(), value);
+}
+
+double KitImportReader::gainToDecibels (double gain)
+{
+    return juce::Decibels::gainToDecibels (gain, -100.0);
+}
+
+double KitImportReader::limit (double low, double high, double value, double fallback)
+{
+    return std::isfinite (value) ? juce::jlimit (low, high, value) : fallback;
+}
