@@ -1,0 +1,161 @@
+#include "files/KitFileSoundsLoader.h"
+#include "core/StateIds.h"
+#include "slicer/BufferProcessor.h"
+#include "slicer/SampleJobRunner.h"
+
+KitFileSoundsLoader::KitFileSoundsLoader (juce::AudioFormatManager& f, juce::ValueTree pads, const juce::File& folder)
+    : juce::Thread ("SampleLoader"), formats (f), padsTree (pads), workingFolder (folder)
+{
+}
+
+KitFileSoundsLoader::~KitFileSoundsLoader()
+{
+    stopTimer();
+    stopThread (3000);
+}
+
+bool KitFileSoundsLoader::collectMissingSounds()
+{
+    return missingSounds.collect (padsTree, workingFolder);
+}
+
+void KitFileSoundsLoader::startLoading (std::function<void()> callback)
+{
+    if (started)
+        return;
+
+    started = true;
+    onLoaded = std::move (callback);
+    loadedSounds.clear();
+    startThread (juce::Thread::Priority::normal);
+    startTimer (10);
+}
+
+void KitFileSoundsLoader::timerCallback()
+{
+    if (isThreadRunning())
+        return;
+
+    stopTimer();
+    stopThread (3000);
+    finished = true;
+
+    // The owner may start another load from here; nothing of this object is touched after.
+    if (auto callback = std::move (onLoaded))
+        callback();
+}
+
+void KitFileSoundsLoader::run()
+{
+    const int numPads = juce::jmin (padsTree.getNumChildren(), KitFileMissingSounds::maxPads);
+
+    for (int p = 0; p < padsTree.getNumChildren(); ++p)
+    {
+        auto pad = padsTree.getChild (p);
+        int layersSeen = 0;
+
+        for (int i = 0; i < pad.getNumChildren(); ++i)
+        {
+            if (threadShouldExit())
+                return;
+
+            auto layer = pad.getChild (i);
+
+            if (! layer.hasType (StateIds::Layer))
+                continue;
+
+            // Pads beyond the 64th and layers beyond a pad's 16th are never built: they are
+            // marked so no reader takes them for loaded, and nothing is decoded for them.
+            if (p >= numPads || ++layersSeen > KitFileMissingSounds::maxLayersPerPad)
+                layer.setProperty (sampleLoadIndex, missingSample, nullptr);
+            else
+                loadLayer (layer);
+        }
+    }
+}
+
+void KitFileSoundsLoader::loadLayer (juce::ValueTree layer)
+{
+    const auto absPath = layer.getProperty (StateIds::SampleFileAbsolute).toString();
+    const auto relPath = layer.getProperty (StateIds::SampleFile).toString();
+
+    auto file = KitFileMissingSounds::resolveRelative (workingFolder, relPath);
+
+    if (! file.existsAsFile())
+        file = juce::File::isAbsolutePath (absPath) ? juce::File (absPath) : juce::File();
+
+    if (! file.existsAsFile())
+    {
+        layer.setProperty (sampleLoadIndex, missingSample, nullptr);
+        return;
+    }
+
+    if (absPath.isEmpty())
+        layer.setProperty (StateIds::SampleFileAbsolute, file.getFullPathName(), nullptr);
+
+    // The stored slice bounds are range-checked against the file before anything is allocated.
+    juce::int64 fileLength = 0;
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+        if (reader == nullptr)
+        {
+            layer.setProperty (sampleLoadIndex, unreadableSample, nullptr);
+            return;
+        }
+
+        fileLength = reader->lengthInSamples;
+    }
+
+    const bool isSlice = (bool) layer.getProperty (StateIds::IsSlice, false);
+    const auto limit = (double) juce::jlimit ((juce::int64) 0, (juce::int64) std::numeric_limits<int>::max() - 8, fileLength);
+    const auto bound = [limit] (double value) { return (int) juce::jlimit (0.0, limit, std::isfinite (value) ? value : 0.0); };
+    const int sliceStart = bound ((double) layer.getProperty (StateIds::SliceStart, 0));
+    const int sliceEnd = bound ((double) layer.getProperty (StateIds::SliceEnd, 0));
+    const juce::Range<int> range (sliceStart, juce::jmax (sliceStart, sliceEnd));
+
+    const bool hasChecksum = layer.getProperty (StateIds::Checksum).toString().isNotEmpty();
+    auto sound = LoadedSound::decodeFile (formats, file, isSlice ? range : juce::Range<int>(), ! hasChecksum, true);
+
+    if (sound == nullptr)
+    {
+        layer.setProperty (sampleLoadIndex, unreadableSample, nullptr);
+        return;
+    }
+
+    sound->sampleRange = range;
+
+    if (sound->lengthInSamples > 0)
+        processLayerSound (*sound, layer);
+
+    layer.setProperty (sampleLoadIndex, (int) loadedSounds.size(), nullptr);
+    loadedSounds.push_back (std::move (sound));
+}
+
+void KitFileSoundsLoader::processLayerSound (LoadedSound& sound, const juce::ValueTree& layer)
+{
+    if (sound.audio == nullptr || sound.processedAudio == nullptr || sound.lengthInSamples <= 0)
+        return;
+
+    SampleJobRunner::LayerSettings settings;
+    settings.normaliseType = juce::jlimit (0, 3, (int) layer.getProperty (StateIds::NormalizeType, 0));
+    settings.reverse = (double) layer.getProperty ("IsReverse", 0) >= 0.5;
+    settings.stretchOn = (double) layer.getProperty ("StretchIsOn", 0) >= 0.5;
+    settings.stretchMode = juce::jlimit (0, 2, (int) layer.getProperty (StateIds::StretchMode, 0));
+
+    // Values from a file may be anything: non-numbers fall back, the rest is limited to what
+    // the stretcher accepts (ratio 0.25..4, pitch scale 0.5..2 = -12..12 semitones).
+    const auto finiteOr = [] (double value, double fallback) { return std::isfinite (value) ? value : fallback; };
+    settings.stretchRatio = juce::jlimit (0.25, 4.0, finiteOr ((double) layer.getProperty ("StretchRatio", 0.0), 1.0));
+    settings.stretchPitch = juce::jlimit (-12.0, 12.0, finiteOr ((double) layer.getProperty ("StretchPitch", 0.0), 0.0));
+
+    BufferProcessor processor;
+    processor.setBuffers (sound.audio.get(), sound.processedAudio.get());
+    processor.setSampleRate (sound.sampleRate);
+    processor.setNormalisationState (sound.peak, 0.0f, -1.0f);
+    processor.process (SampleJobRunner::makeSettings (settings));
+
+    sound.isProcessed = settings.stretchOn && processor.isStretchedValid();
+    sound.currentPeak = processor.getCurrentLevel();
+    sound.normaliseGain = processor.getNormaliseGain();
+}

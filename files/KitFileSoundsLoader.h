@@ -1,0 +1,66 @@
+// Decodes every layer of a "Pads" tree (a kit, a one-pad kit from a pad file, or the host
+// state) on its own thread "SampleLoader" into LoadedSound records, applies each layer's
+// stored processing (normalise, reverse, stretch) and tells each "Layer" which record is its
+// own through the run-time property "sampleLoadIndex" (-1 missing, -2 unreadable). It also
+// keeps the missing-sample groups that the kit-loading dialog lists and the search resolves.
+// Threads: construction, collectMissingSounds, startLoading and destruction on the message
+// thread; run() on "SampleLoader"; the 10 ms poll reports once on the message thread, after
+// the thread has ended, so the records and trees change hands without a lock.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include "files/LoadedSound.h"
+#include "files/KitFileMissingSounds.h"
+
+class KitFileSoundsLoader final : private juce::Thread,
+                                  private juce::Timer
+{
+public:
+    using LoadedSounds = std::vector<std::unique_ptr<LoadedSound>>;
+
+    static inline const juce::Identifier sampleLoadIndex { "sampleLoadIndex" };
+    static constexpr int missingSample = -1;
+    static constexpr int unreadableSample = -2;
+
+    // padsTree is shared with the owner's loading tree; paths resolve against workingFolder.
+    KitFileSoundsLoader (juce::AudioFormatManager& formats, juce::ValueTree padsTree, const juce::File& workingFolder);
+    ~KitFileSoundsLoader() override;
+
+    // [message] Groups the samples that cannot be found; true when any is missing.
+    bool collectMissingSounds();
+    KitFileMissingSounds& getMissingSounds() noexcept       { return missingSounds; }
+    juce::ValueTree getPadsTree() const                     { return padsTree; }
+
+    // [message] Drops stale records, starts the thread and the 10 ms poll; onLoaded runs once
+    // on the message thread when every layer has been handled. Runs at most once.
+    void startLoading (std::function<void()> onLoaded);
+    bool hasStarted() const noexcept                        { return started; }
+    bool hasFinished() const noexcept                       { return finished; }
+
+    // Records in the order they were made; "sampleLoadIndex" points into it. A consumer takes
+    // a record by moving it out; the slot stays null.
+    LoadedSounds loadedSounds;
+
+    // [background] Applies a layer's stored processing to a freshly decoded record.
+    static void processLayerSound (LoadedSound& sound, const juce::ValueTree& layer);
+
+private:
+    void run() override;
+    void timerCallback() override;
+    void loadLayer (juce::ValueTree layer);
+
+    juce::AudioFormatManager& formats;
+    juce::ValueTree padsTree;
+    const juce::File workingFolder;
+    KitFileMissingSounds missingSounds;
+    std::function<void()> onLoaded;
+    bool started = false, finished = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KitFileSoundsLoader)
+};
