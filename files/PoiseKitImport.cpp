@@ -179,8 +179,8 @@ namespace
         layer.setProperty ("IsReverse", source.flag ("SampleReverse"), nullptr);
         layer.setProperty (StateIds::NormalizeType, source.flag ("Normalise") ? 1 : 0, nullptr);
 
-        const auto gain = (float) source.number ("Volume", 1.0);
-        layer.setProperty ("Volume", juce::Decibels::gainToDecibels (gain, -100.0f), nullptr);
+        const auto gain = (float) juce::jlimit (-1.0e30, 1.0e30, source.number ("Volume", 1.0));
+        layer.setProperty ("Volume", R::limit (-100.0, 12.0, juce::Decibels::gainToDecibels (gain, -100.0f), 0.0), nullptr);
         layer.setProperty ("Pan", R::limit (-1.0, 1.0, 2.0 * source.number ("Balance", 0.5) - 1.0, 0.0), nullptr);
         layer.setProperty ("Pitch", R::limit (-12.0, 12.0, source.number ("Pitch", 0.0), 0.0), nullptr);
         layer.setProperty ("IsPhaseInvert", source.flag ("PhaseFlip"), nullptr);
