@@ -21,6 +21,8 @@ namespace StateIds
     inline const juce::Identifier SequencerApvts { "SequencerApvts" };
     inline const juce::Identifier Pads { "Pads" };
     inline const juce::Identifier Pad { "Pad" };
+    inline const juce::Identifier PadsParams { "PadsParams" };
+    inline const juce::Identifier spv { "spv" };
     inline const juce::Identifier Layer { "Layer" };
     inline const juce::Identifier Slicer { "Slicer" };
     inline const juce::Identifier Sequencer { "Sequencer" };
