@@ -1,6 +1,7 @@
 #include "core/RimbaltoAudioProcessor.h"
 #include "gui/browser/SamplePreviewSource.h"
 #include "gui/editor/RimbaltoAudioProcessorEditor.h"
+#include "midi/SequencerProcessor.h"
 
 juce::String getTreeProperty (const juce::ValueTree& tree, const juce::Identifier& key, juce::String defaultText)
 {
@@ -280,7 +281,12 @@ void RimbaltoAudioProcessor::parameterChanged (const juce::String&, float)
 void RimbaltoAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
     if (tree == appState && property == StateIds::stateKitLoading)
-        kitLoading.exchange ((bool) tree.getProperty (StateIds::stateKitLoading, false));
+    {
+        const bool loading = (bool) tree.getProperty (StateIds::stateKitLoading, false);
+        kitLoading.exchange (loading);
+        if (! loading)
+            finishRestore();   // a state restore ends with its load
+    }
     else if (tree == prefTree && property == StateIds::BrowserOutput)
         readPreviewOutputBus();
 }
@@ -290,16 +296,139 @@ juce::AudioProcessorEditor* RimbaltoAudioProcessor::createEditor()
     return new RimbaltoAudioProcessorEditor (*this);
 }
 
+namespace
+{
+    // The load-save manager writes and restores children 1 to 6 of the host state once it
+    // offers writeState / restoreState; until then the processor does it the same way itself.
+    template <typename Manager, typename = void>
+    struct OffersWriteState : std::false_type {};
+    template <typename Manager>
+    struct OffersWriteState<Manager, std::void_t<decltype (std::declval<Manager&>().writeState (std::declval<juce::ValueTree&>()))>>
+        : std::true_type {};
+
+    template <typename Manager, typename = void>
+    struct OffersRestoreState : std::false_type {};
+    template <typename Manager>
+    struct OffersRestoreState<Manager, std::void_t<decltype (std::declval<Manager&>().restoreState (std::declval<juce::File>(),
+                                                                                                    std::declval<juce::ValueTree&>()))>>
+        : std::true_type {};
+
+    // The loading phases the processor looks at after handing a restore to the manager.
+    template <typename Manager, typename = void>
+    struct OffersLoadingPhases : std::false_type {};
+    template <typename Manager>
+    struct OffersLoadingPhases<Manager, std::void_t<decltype (std::declval<Manager&>().getLoadingPhase()),
+                                                    decltype (std::declval<Manager&>().startLoadingAudio())>>
+        : std::true_type {};
+
+    constexpr int stateVersion = 2000;
+    const char* const problemWithStateText = "Problem with saved state!";
+
+    juce::String forwardSlashes (const juce::String& path) { return path.replaceCharacter ('\\', '/'); }
+}
+
 void RimbaltoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    juce::ValueTree state (StateIds::FullStateTree);
-    state.appendChild (mainApvts->copyState(), nullptr);
-    juce::ValueTree stateVars (StateIds::StateVars);
-    stateVars.setProperty (StateIds::Version, 2000, nullptr);
-    state.appendChild (stateVars, nullptr);
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        {
+            // A host asking on its own thread while a restore runs gets the block being restored.
+            const juce::ScopedLock sl (stateLock);
+            if (restoreInProgress)
+            {
+                destData = restoredBlock;
+                return;
+            }
+        }
 
+        // Everything the state is built from is written on the message thread: build it there
+        // while that thread is held.
+        const juce::MessageManagerLock messageLock;
+        buildFullState();
+        destData.reset();
+        juce::MemoryOutputStream stream (destData, false);
+        fullState.writeToStream (stream);
+        return;
+    }
+
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (restoreInProgress)
+        {
+            destData = restoredBlock;
+            return;
+        }
+    }
+
+    buildFullState();
+    destData.reset();
     juce::MemoryOutputStream stream (destData, false);
-    state.writeToStream (stream);
+    fullState.writeToStream (stream);
+}
+
+void RimbaltoAudioProcessor::buildFullState()
+{
+    // While samples of the restored state are missing, the project keeps the state it loaded,
+    // so that saving it does not lose the references.
+    if ((bool) appState.getProperty (StateIds::missingSamplesOnLoadState, false))
+        return;
+
+    writeStateChildren (fullState);
+
+    if (fullState.getNumChildren() == 0)
+        return;
+
+    auto customMap = midiManager.getTriggerMapsTree().getChild (2);
+    if (customMap.isValid())
+        fullState.appendChild (customMap.createCopy(), nullptr);
+    fullState.appendChild (midiManager.getCcMapTree().createCopy(), nullptr);
+    fullState.appendChild (createStateVars(), nullptr);
+}
+
+void RimbaltoAudioProcessor::writeStateChildren (juce::ValueTree& state)
+{
+    if constexpr (OffersWriteState<LoadSaveManager>::value)
+    {
+        loadSaveManager.writeState (state);
+    }
+    else
+    {
+        state.removeAllChildren (nullptr);
+        appState.setProperty (StateIds::stateKitSaving, true, nullptr);
+
+        state.appendChild (mainApvts->copyState(), nullptr);
+        state.appendChild (padsManager.createPadsTree ({}, false, false), nullptr);
+
+        juce::ValueTree sends (StateIds::Sends), buses (StateIds::Buses), sequencer (StateIds::Sequencer);
+        state.appendChild (masterSendsManager.getSendsState (sends, false), nullptr);
+        state.appendChild (masterSendsManager.getBusesState (buses, false), nullptr);
+        if (auto* sequencerProcessor = midiManager.getSequencer())
+            sequencerProcessor->getSequencerState (sequencer);
+        state.appendChild (sequencer, nullptr);
+
+        auto customMap = midiManager.getTriggerMapsTree().getChild (2);
+        if (customMap.isValid())
+            state.appendChild (customMap.createCopy(), nullptr);
+
+        appState.setProperty (StateIds::stateKitSaving, false, nullptr);
+    }
+}
+
+juce::ValueTree RimbaltoAudioProcessor::createStateVars()
+{
+    juce::ValueTree vars (StateIds::StateVars);
+    vars.setProperty (StateIds::WorkingDirPath, forwardSlashes (settings.getWorkingDirectory()), nullptr);
+    vars.setProperty (StateIds::loadedDrumKitPath, forwardSlashes (settings.getLoadedKitFile().getFullPathName()), nullptr);
+    vars.setProperty (StateIds::ProjectDir, getTreeProperty (appState, StateIds::ProjectDir, {}), nullptr);
+    vars.setProperty (StateIds::LastUsedDirLoad, getTreeProperty (appState, StateIds::LastUsedDirLoad, {}), nullptr);
+    vars.setProperty (StateIds::LastUsedDirSave, getTreeProperty (appState, StateIds::LastUsedDirSave, {}), nullptr);
+    vars.setProperty (StateIds::guiSizeHeight, (int) appState.getProperty (StateIds::guiSizeHeight, 0), nullptr);
+    vars.setProperty (StateIds::guiActiveSkin, getTreeProperty (appState, StateIds::guiActiveSkin, {}), nullptr);
+    vars.setProperty (StateIds::guiActivePattern, (int) appState.getProperty (StateIds::guiActivePattern, 0), nullptr);
+    vars.setProperty (StateIds::ActiveTriggerMap,
+                      getTreeProperty (midiManager.getTriggerMapsTree(), StateIds::ActiveTriggerMap, "0"), nullptr);
+    vars.setProperty (StateIds::Version, stateVersion, nullptr);
+    return vars;
 }
 
 void RimbaltoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -308,6 +437,14 @@ void RimbaltoAudioProcessor::setStateInformation (const void* data, int sizeInBy
         return;
 
     auto restored = juce::ValueTree::readFromData (data, (size_t) sizeInBytes);
+    if (! restored.hasType (StateIds::FullStateTree))
+        return;   // not a state of this instrument: keep the current one
+
+    {
+        const juce::ScopedLock sl (stateLock);
+        restoredBlock.replaceAll (data, (size_t) sizeInBytes);
+        restoreInProgress = true;
+    }
 
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
@@ -326,24 +463,209 @@ void RimbaltoAudioProcessor::setStateInformation (const void* data, int sizeInBy
 void RimbaltoAudioProcessor::restoreStateOnMessageThread (const juce::ValueTree& restored)
 {
     auto stateVars = restored.getChildWithName (StateIds::StateVars);
-    if (! restored.hasType (StateIds::FullStateTree) || (int) stateVars.getProperty (StateIds::Version, 0) != 2000)
+
+    // A state of another version (or without its variables) changes nothing at all.
+    if (! stateVars.isValid() || (int) stateVars.getProperty (StateIds::Version, 0) != stateVersion)
     {
-        settings.showAlert ("Problem with saved state!", false, 0);
+        settings.showAlert (problemWithStateText, false, 0);
+        finishRestore();
         return;
     }
 
-    auto parameters = restored.getChildWithName (mainApvts->state.getType());
-    if (parameters.isValid())
-        mainApvts->replaceState (parameters);
+    fullState = restored;
+
+    const int activeMap = getTreeProperty (stateVars, StateIds::ActiveTriggerMap, "0").getIntValue();
+    midiManager.restoreTriggerMapState (restored.getChildWithName (StateIds::TriggerMap), activeMap);
+
+    auto ccMap = restored.getChildWithName (StateIds::MidiCcMap);
+    if (ccMap.isValid() && ccMap.getNumChildren() > 0)
+        midiManager.setCcMapTree (ccMap, true);
+
+    applyStateVars (stateVars);
+    restoreStateChildren (fullState);
 }
 
-juce::String RimbaltoAudioProcessor::getNameForMidiNoteNumber (int note, int)
+void RimbaltoAudioProcessor::applyStateVars (const juce::ValueTree& vars)
+{
+    settings.setWorkingDirectory (getTreeProperty (vars, StateIds::WorkingDirPath, {}));
+
+    const juce::String kitPath = getTreeProperty (vars, StateIds::loadedDrumKitPath, {});
+    const bool kitExists = kitPath.isNotEmpty() && juce::File::isAbsolutePath (kitPath) && juce::File (kitPath).existsAsFile();
+    settings.setLoadedKitFile (kitExists ? juce::File (kitPath) : juce::File());
+
+    appState.setProperty (StateIds::ProjectDir, getTreeProperty (vars, StateIds::ProjectDir, {}), nullptr);
+
+    for (auto [key, forSave] : { std::pair<const juce::Identifier*, bool> { &StateIds::LastUsedDirLoad, false },
+                                 std::pair<const juce::Identifier*, bool> { &StateIds::LastUsedDirSave, true } })
+    {
+        const juce::String dir = getTreeProperty (vars, *key, {});
+        if (dir.isNotEmpty() && juce::File::isAbsolutePath (dir))
+            settings.setLastUsedDirectory (juce::File (dir), forSave);
+    }
+
+    const int height = (int) vars.getProperty (StateIds::guiSizeHeight, 0);
+    if (height > 374)
+        appState.setProperty (StateIds::guiSizeHeight, juce::jmin (height, 10000), nullptr);
+
+    const juce::String skin = getTreeProperty (vars, StateIds::guiActiveSkin, {});
+    if (skin.isNotEmpty() && skin != getTreeProperty (appState, StateIds::guiActiveSkin, {}))
+    {
+        appState.setProperty (StateIds::guiActiveSkin, skin, nullptr);
+        skinManager.setSkin (skin);
+    }
+
+    appState.setProperty (StateIds::guiActivePattern,
+                          juce::jlimit (0, 15, (int) vars.getProperty (StateIds::guiActivePattern, 0)), nullptr);
+}
+
+void RimbaltoAudioProcessor::restoreStateChildren (const juce::ValueTree& state)
+{
+    if constexpr (OffersRestoreState<LoadSaveManager>::value)
+    {
+        auto restoredState = state;
+        loadSaveManager.restoreState (settings.getLoadedKitFile(), restoredState);
+
+        if constexpr (OffersLoadingPhases<LoadSaveManager>::value)
+        {
+            // Nobody can answer a missing-sample dialog without an editor: the load goes on
+            // without those samples, and the state keeps naming them (see finishRestore).
+            if (getActiveEditor() == nullptr && loadSaveManager.getLoadingPhase() == (int) LoadSaveManager::missingListed)
+                loadSaveManager.startLoadingAudio();
+        }
+
+        if (! (bool) appState.getProperty (StateIds::stateKitLoading, false))
+            finishRestore();
+    }
+    else
+    {
+        loadSaveManager.beginKitLoading();
+
+        auto parameters = state.getChildWithName (StateIds::MainApvts);
+        if (parameters.isValid())
+            mainApvts->replaceState (parameters);
+
+        auto sends = state.getChildWithName (StateIds::Sends);
+        if (sends.isValid())
+            masterSendsManager.loadSendsState (sends);
+        auto buses = state.getChildWithName (StateIds::Buses);
+        if (buses.isValid())
+            masterSendsManager.loadBusesState (buses);
+        auto sequencer = state.getChildWithName (StateIds::Sequencer);
+        if (sequencer.isValid())
+            if (auto* sequencerProcessor = midiManager.getSequencer())
+                sequencerProcessor->setSequencerState (sequencer);
+
+        // The pads' samples decode on a "SampleLoader" thread; the pads take them when it ends.
+        // Missing or unreadable samples never ask anything: their pads load without them, and
+        // the state keeps naming them (see buildFullState).
+        restoringPads = state.getChildWithName (StateIds::Pads).createCopy();
+        juce::StringArray files;
+        for (const auto& pad : restoringPads)
+            for (auto layer : pad)
+                if (layer.hasType (StateIds::Layer))
+                {
+                    juce::String path = getTreeProperty (layer, StateIds::SampleFileAbsolute, {});
+                    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+                        path = getTreeProperty (layer, StateIds::SampleFile, {});
+                    files.add (juce::File::isAbsolutePath (path) ? juce::File (path).getFullPathName() : juce::String());
+                }
+
+        stateSoundsLoader = std::make_unique<SoundsLoadingData> (settings, formatManager, files.size(), files, 0.0, 0.0);
+        stateSoundsLoader->setReportsUnreadableFiles (false);
+        stateSoundsLoader->addListener (&stateSoundsListener);
+        stateSoundsLoader->startLoading();
+    }
+}
+
+void RimbaltoAudioProcessor::applyRestoredPads()
+{
+    if (stateSoundsLoader == nullptr)
+        return;
+
+    // The loader made one record per readable file, in file order: walk the layers in the
+    // same order and give each its record, -1 to those whose sample could not be read.
+    auto& sounds = stateSoundsLoader->loadedSounds;
+    size_t next = 0;
+    bool anyMissing = false;
+
+    for (auto pad : restoringPads)
+        for (auto layer : pad)
+            if (layer.hasType (StateIds::Layer))
+            {
+                juce::String path = getTreeProperty (layer, StateIds::SampleFileAbsolute, {});
+                if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+                    path = getTreeProperty (layer, StateIds::SampleFile, {});
+
+                int loadIndex = -1;
+                if (next < sounds.size() && sounds[next] != nullptr && juce::File::isAbsolutePath (path)
+                    && sounds[next]->file == juce::File (path))
+                    loadIndex = (int) next++;
+                layer.setProperty (StateIds::sampleLoadIndex, loadIndex, nullptr);
+                anyMissing = anyMissing || loadIndex < 0;
+            }
+
+    for (int i = 0; i < restoringPads.getNumChildren() && i < PadsManager::numPads; ++i)
+        padsManager.applyLoadedPad (true, i, restoringPads.getChild (i), sounds);
+
+    loadSaveManager.endKitLoading (true);
+    appState.setProperty (StateIds::missingSamplesOnLoadState, anyMissing, nullptr);
+    restoringPads = {};
+
+    // The loader is not deleted from inside its own callback.
+    juce::WeakReference<RimbaltoAudioProcessor> weakThis (this);
+    juce::MessageManager::callAsync ([weakThis]
+    {
+        if (auto* processor = weakThis.get())
+            if (processor->stateSoundsLoader != nullptr && processor->stateSoundsLoader->isFinished())
+                processor->stateSoundsLoader.reset();
+    });
+    finishRestore();
+}
+
+void RimbaltoAudioProcessor::finishRestore()
+{
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (! restoreInProgress)
+            return;
+        restoreInProgress = false;
+    }
+
+    // A restored pad that holds fewer layers than its stored tree names lost samples that are
+    // missing here: the project keeps the state as it was loaded until a kit load replaces it.
+    auto padsState = fullState.getChildWithName (StateIds::Pads);
+    bool anyMissing = false;
+    for (int i = 0; i < padsState.getNumChildren() && i < PadsManager::numPads && ! anyMissing; ++i)
+    {
+        int storedLayers = 0;
+        for (const auto& child : padsState.getChild (i))
+            storedLayers += child.hasType (StateIds::Layer) ? 1 : 0;
+        if (auto* pad = padsManager.getPad (i))
+            anyMissing = pad->getNumLayers() < juce::jmin (storedLayers, PadController::maxLayers);
+    }
+    if (anyMissing)
+        appState.setProperty (StateIds::missingSamplesOnLoadState, true, nullptr);
+}
+
+std::optional<juce::String> RimbaltoAudioProcessor::getNameForMidiNoteNumber (int note, int)
 {
     if (note == 11)
-        return "Seq MUTE";
-    if (note >= 12 && note <= 27 && (bool) prefTree.getProperty (StateIds::ShowPatternNamesInHost, true))
+        return juce::String ("Seq MUTE");
+    if (note >= 12 && note <= 27 && (bool) prefTree.getProperty (StateIds::ShowPatternNamesInHost, false))
         return "Pattern " + juce::String (note - 11);
-    return {};
+
+    auto& maps = midiManager.getTriggerMapsTree();
+    const auto activeMap = maps.getChild ((int) maps.getProperty (StateIds::ActiveTriggerMap, 0));
+    for (const auto& entry : activeMap)
+    {
+        if (! entry.hasType (StateIds::Pad) || (int) entry.getProperty (StateIds::MidiNote, -1) != note)
+            continue;
+        const int padIndex = (int) entry.getProperty (StateIds::ID, 0);
+        if (auto* pad = padsManager.getPad (padIndex))
+            return pad->getPadName();
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_dsp/juce_dsp.h>
@@ -22,6 +23,7 @@
 #include "pads/PadsManager.h"
 #include "midi/MidiManager.h"
 #include "files/LoadSaveManager.h"
+#include "files/SoundsLoadingData.h"
 
 class SamplePreviewSource;
 
@@ -59,8 +61,9 @@ public:
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
-    // Note names for hosts that ask: "Seq MUTE", "Pattern n" or the pad on the note.
-    juce::String getNameForMidiNoteNumber (int note, int midiChannel);
+    // Note names for hosts that ask: "Seq MUTE", "Pattern n" or the pad on the note; no name
+    // when the optional is empty.
+    std::optional<juce::String> getNameForMidiNoteNumber (int note, int midiChannel);
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     // [message] The browser's audition source; the processor never deletes it.
@@ -100,6 +103,30 @@ private:
     void renderPreviewSource (juce::AudioBuffer<float>& block) noexcept;
     void applyMasterGain (juce::AudioBuffer<float>& block) noexcept;
     void restoreStateOnMessageThread (const juce::ValueTree& restored);
+
+    // Host state: the children that the load-save manager writes (its own writeState when it
+    // offers one), the processor's own children 7 to 9, and the restore of the pads.
+    void buildFullState();
+    void writeStateChildren (juce::ValueTree& state);
+    void restoreStateChildren (const juce::ValueTree& state);
+    void applyRestoredPads();
+    juce::ValueTree createStateVars();
+    void applyStateVars (const juce::ValueTree& stateVars);
+    void finishRestore();
+
+    struct StateSoundsListener final : public SoundsLoadingDataBase::Listener
+    {
+        explicit StateSoundsListener (RimbaltoAudioProcessor& p) : owner (p) {}
+        void soundsLoadedAndProcessed() override { owner.applyRestoredPads(); }
+        RimbaltoAudioProcessor& owner;
+    };
+
+    juce::CriticalSection stateLock;        // guards restoredBlock and restoreInProgress
+    juce::MemoryBlock restoredBlock;        // the block being restored, as the host gave it
+    bool restoreInProgress = false;
+    juce::ValueTree restoringPads;          // the "Pads" tree whose samples are loading
+    StateSoundsListener stateSoundsListener { *this };
+    std::unique_ptr<SoundsLoadingData> stateSoundsLoader;
 
     juce::MidiBuffer midiCopy;
     std::atomic<SamplePreviewSource*> previewSource { nullptr };

@@ -1,6 +1,7 @@
 #include "pads/PadController.h"
 #include "core/RimbaltoAudioProcessor.h"
 #include "layers/SpectrumAnalyzerProcessor.h"
+#include <juce_cryptography/juce_cryptography.h>
 
 namespace
 {
@@ -68,6 +69,9 @@ PadController::PadController (RimbaltoAudioProcessor& p, int padIndex)
     colour = readColourProperty (prefTree, "00000000");
     idSuffix = juce::String (padIndex);
     midiNote.store (padIndex + 36);
+    layers.reserve ((size_t) maxLayers);
+    for (auto& slot : publishedLayers)
+        slot.store (nullptr);
 
     initialiseIds();
     resetToDefaults (true);
@@ -92,6 +96,14 @@ PadController::~PadController()
     parameters.removeParameterListener (getParamId (ParamKeys::Mute), this);
     appState.removeListener (this);
     padTree.removeListener (this);
+
+    // The loader goes first (it waits for its thread); then the layers, unpublished before
+    // they are deleted.
+    sampleLoader.reset();
+    numLayers.store (0);
+    for (auto& slot : publishedLayers)
+        slot.store (nullptr);
+    layers.clear();
 }
 
 void PadController::initialiseIds()
@@ -147,6 +159,9 @@ void PadController::prepareToPlay (double newSampleRate, int newBlockSize)
 
     padMeter.resize (2, tavi::LevelMeterSource::rmsWindowFor (sampleRate, blockSize));
     equaliser.prepareToPlay (sampleRate, blockSize);
+
+    for (auto& layer : layers)
+        layer->prepareToPlay (sampleRate, blockSize);
 }
 
 void PadController::fillEffectSettings() noexcept
@@ -186,12 +201,28 @@ void PadController::fillEffectSettings() noexcept
     filterModulation.filterRelease = cached (cFilterRelease);
 }
 
+bool PadController::enterAudioSide() const noexcept
+{
+    // Announce first, then look: the editing thread sets "suspended" first, then looks at the
+    // count, so one of the two always sees the other (both sequentially consistent).
+    audioUsers.fetch_add (1);
+    if (suspended.load())
+    {
+        audioUsers.fetch_sub (1);
+        return false;
+    }
+    return true;
+}
+
 void PadController::process (juce::AudioBuffer<float>& destination, juce::MidiBuffer& midi, bool transportPlaying) noexcept
 {
-    juce::ignoreUnused (transportPlaying);
-
-    if (suspended.load())
+    ScopedAudioAccess access (*this);
+    if (! access.isGranted())
         return;
+
+    // The request is read once per block: a request that arrives in the middle of a block is
+    // answered by the next one, which then fades as a whole.
+    const bool fading = fadeOutRequested.load();
 
     if (ownVelocityTable != nullptr)
         ownVelocityTable->trySwapPendingTable();
@@ -205,11 +236,25 @@ void PadController::process (juce::AudioBuffer<float>& destination, juce::MidiBu
         block.clear();
 
         bool hasSources = false;
+        const int count = numLayers.load();
+        if (count > 0 && activeLayer.load() >= 0)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                if (auto* layer = publishedLayers[(size_t) i].load())
+                {
+                    layer->setDirectTriggerBlocked (transportPlaying);
+                    layer->processBlock (block, midi);
+                    hasSources = true;
+                }
+            }
+        }
+
         if (auto* signal = injectedSignal.load())
         {
             hasSources = true;
             for (int ch = 0; ch < 2; ++ch)
-                block.copyFrom (ch, 0, *signal, juce::jmin (ch, signal->getNumChannels() - 1), 0,
+                block.addFrom (ch, 0, *signal, juce::jmin (ch, signal->getNumChannels() - 1), 0,
                                 juce::jmin (n, signal->getNumSamples()));
         }
 
@@ -229,7 +274,7 @@ void PadController::process (juce::AudioBuffer<float>& destination, juce::MidiBu
         equaliser.processIfActive (block, midi, silent);
         processOutputStage (block, silent);
 
-        if (fadeOutRequested.load() && ! silent)
+        if (fading && ! silent)
             applyLinearRamp (block, n, 1.0f, 0.0f);
 
         if (hasSources && ! silent)
@@ -245,9 +290,9 @@ void PadController::process (juce::AudioBuffer<float>& destination, juce::MidiBu
             analyser->pushSamples (block, 0, 2);
     }
 
-    if (fadeOutRequested.load())
+    // The exchange decides against an editing thread that withdraws its request at its time-out.
+    if (fading && fadeOutRequested.exchange (false))
     {
-        fadeOutRequested.store (false);
         suspended.store (true);
         fadeDone.signal();
     }
@@ -346,6 +391,8 @@ void PadController::resetToDefaults (bool resetOutput)
     }
     ownVelocityTable->setCurve (0.0f);
 
+    applyModesToAllLayers();
+
     if (resetOutput)
     {
         padTree.setProperty (StateIds::Output, 0, nullptr);
@@ -364,19 +411,27 @@ void PadController::applyProperty (const juce::Identifier& key, const juce::var&
             text = "ff" + text;
         colour = juce::Colour ((juce::uint32) text.getHexValue64());
     }
-    else if (key == StateIds::PlayMode)        holdMode.store (intValue != 0);
+    else if (key == StateIds::PlayMode || key == StateIds::VoiceMode || key == StateIds::VelocityCurveIsOn)
+    {
+        if (key == StateIds::PlayMode)
+            holdMode.store (intValue != 0);
+        applyModesToAllLayers();
+    }
     else if (key == StateIds::LayerMode)       layerMode.store (juce::jlimit (0, 4, intValue));
     else if (key == StateIds::LayerIndex)      activeLayer.store (juce::jlimit (-1, juce::jmax (-1, getNumLayers() - 1), intValue));
     else if (key == StateIds::Cut)             cutGroup.store (juce::jlimit (0, 16, intValue));
     else if (key == StateIds::CutBy)           chokedBy.store (juce::jlimit (0, 16, intValue));
     else if (key == StateIds::Trigger)         linkedPad.store (juce::jlimit (0, 64, intValue));
-    else if (key == StateIds::WaveShaperType)  waveShaperType.store (intValue);
-    else if (key == StateIds::FilterMode)      filterMode.store (intValue);
-    else if (key == StateIds::TransientCliperType) transientClipperType.store (intValue);
+    else if (key == StateIds::WaveShaperType)  waveShaperType.store (juce::jmax (0, intValue));
+    else if (key == StateIds::FilterMode)      filterMode.store (juce::jlimit (0, 11, intValue));
+    else if (key == StateIds::TransientCliperType) transientClipperType.store (juce::jmax (0, intValue));
     else if (key == StateIds::VelocityCurve)
     {
         if (ownVelocityTable != nullptr)
-            ownVelocityTable->setCurve (juce::jlimit (-1.0f, 1.0f, (float) value));
+        {
+            const float curve = (float) value;
+            ownVelocityTable->setCurve (std::isfinite (curve) ? juce::jlimit (-1.0f, 1.0f, curve) : 0.0f);
+        }
     }
     else if (key == StateIds::Output)          output.store (juce::jlimit (0, 20, intValue));
 }
@@ -395,6 +450,7 @@ void PadController::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
     {
         if ((int) appState.getProperty (StateIds::guiActivePad, 0) != index.load())
             return;
+        updateLayerSoloFlags();
         appState.sendPropertyChangeMessage (StateIds::guiUpdateLayersMuteSoloIndicators);
     }
 }
@@ -425,20 +481,73 @@ bool PadController::getFlash (bool noteHeld) noexcept
 
 void PadController::setMidiNote (int note)
 {
-    midiNote.store (juce::jlimit (0, 127, note));
+    const int clamped = juce::jlimit (0, 127, note);
+    midiNote.store (clamped);
+    for (auto& layer : layers)
+        if (auto* sound = layer->getLayerSound())
+            sound->setMidiNote (clamped);
 }
 
-void PadController::setLayerStartSmoothing (double) {}
-void PadController::setLayerEndSmoothing (double) {}
-
-void PadController::setHumanizeOffsets (float, float, float, float, float) noexcept {}
-
-void PadController::setLayersArmed (const juce::BigInteger&) noexcept {}
-
-void PadController::triggerNote (bool on, float) noexcept
+void PadController::setLayerStartSmoothing (double value)
 {
-    if (isEmpty())
+    for (auto& layer : layers)
+        if (auto* sound = layer->getLayerSound())
+            sound->startSmoothing.store (value);
+}
+
+void PadController::setLayerEndSmoothing (double value)
+{
+    for (auto& layer : layers)
+        if (auto* sound = layer->getLayerSound())
+            sound->endSmoothing.store (value);
+}
+
+void PadController::setHumanizeOffsets (float a, float b, float c, float d, float e) noexcept
+{
+    ScopedAudioAccess access (*this);
+    if (! access.isGranted())
         return;
+
+    for (int i = 0; i < numLayers.load(); ++i)
+        if (auto* layer = publishedLayers[(size_t) i].load())
+            if (auto* sound = layer->getLayerSound())
+                sound->setHumanizeRandomValues (a, b, c, d, e);
+}
+
+void PadController::setLayersArmed (const juce::BigInteger& layersToArm) noexcept
+{
+    ScopedAudioAccess access (*this);
+    if (! access.isGranted())
+        return;
+
+    for (int i = 0; i < numLayers.load(); ++i)
+        if (auto* layer = publishedLayers[(size_t) i].load())
+            layer->getSynth().layerArmed.store (layersToArm[i]);
+}
+
+void PadController::triggerNote (bool on, float velocity) noexcept
+{
+    ScopedAudioAccess access (*this);
+    if (! access.isGranted())
+        return;
+
+    const int count = numLayers.load();
+    if (count == 0)
+        return;
+
+    const int note = midiNote.load();
+    const int channel = midiChannel.load();
+    for (int i = 0; i < count; ++i)
+    {
+        if (auto* layer = publishedLayers[(size_t) i].load())
+        {
+            if (on)
+                layer->getSynth().noteOn (channel, note, velocity);
+            else
+                layer->getSynth().noteOff (channel, note, 0.0f, true);
+        }
+    }
+
     gate.store (on);
     (on ? noteOnSignal : noteOffSignal).store (true);
 }
@@ -446,4 +555,1064 @@ void PadController::triggerNote (bool on, float) noexcept
 void PadController::stopAllVoices() noexcept
 {
     gate.store (false);
+
+    ScopedAudioAccess access (*this);
+    if (! access.isGranted())
+        return;
+
+    const int note = midiNote.load();
+    const int channel = midiChannel.load();
+    for (int i = 0; i < numLayers.load(); ++i)
+    {
+        if (auto* layer = publishedLayers[(size_t) i].load())
+        {
+            layer->getSynth().forceNoteOff.store (true);
+            layer->getSynth().noteOff (channel, note, 0.0f, true);
+        }
+    }
+}
+
+//==============================================================================
+// Layers
+
+LayerProcessor* PadController::getLayer (int layerIndex) const noexcept
+{
+    if (layerIndex < 0 || layerIndex >= juce::jmin (numLayers.load(), maxLayers))
+        return nullptr;
+    return publishedLayers[(size_t) layerIndex].load();
+}
+
+LayerSound* PadController::getLayerSound (int layerIndex) const noexcept
+{
+    auto* layer = getLayer (layerIndex);
+    return layer != nullptr ? layer->getLayerSound() : nullptr;
+}
+
+bool PadController::isLayerBusy (int layerIndex) const
+{
+    if (! juce::isPositiveAndBelow (layerIndex, (int) layers.size()) || layers[(size_t) layerIndex] == nullptr)
+        return false;
+    // The layer's own flag is the one busy state it exposes so far (waveform being read).
+    return layers[(size_t) layerIndex]->waveformLoading;
+}
+
+void PadController::publishLayers() noexcept
+{
+    // Only called while the audio side is out of the pad (suspended and no audio user).
+    const int count = juce::jmin ((int) layers.size(), maxLayers);
+    for (int i = 0; i < maxLayers; ++i)
+        publishedLayers[(size_t) i].store (i < count ? layers[(size_t) i].get() : nullptr);
+    numLayers.store (count);
+}
+
+void PadController::setActiveLayerIndex (int layerIndex)
+{
+    activeLayer.store (layerIndex);
+    padTree.setProperty (StateIds::LayerIndex, layerIndex, nullptr);
+}
+
+void PadController::setActiveLayer (int layerIndex, bool finishEdit)
+{
+    setActiveLayerIndex (layerIndex);
+    if (finishEdit)
+        finishLayerEdit();
+}
+
+void PadController::playLayer (int layerIndex, float velocity)
+{
+    if (auto* layer = getLayer (layerIndex))
+    {
+        noteOnSignal.store (true);
+        layer->triggerNote (midiChannel.load(), midiNote.load(), velocity);
+    }
+}
+
+void PadController::setLayersNormalizeType (int type, bool allLayers)
+{
+    for (int i = 0; i < (int) layers.size(); ++i)
+        if (allLayers || selectedLayers[i])
+            layers[(size_t) i]->getStateTree (false).setProperty (StateIds::NormalizeType, juce::jlimit (0, 3, type), nullptr);
+}
+
+void PadController::setLayersChannelsMode (int mode, bool allLayers)
+{
+    for (int i = 0; i < (int) layers.size(); ++i)
+    {
+        if (! (allLayers || selectedLayers[i]))
+            continue;
+        auto* sound = layers[(size_t) i]->getLayerSound();
+        const bool mono = sound != nullptr && sound->getLoadedSound() != nullptr && sound->getLoadedSound()->numChannels == 1;
+        layers[(size_t) i]->getStateTree (false).setProperty (StateIds::ChannelsMode, mono ? 1 : juce::jlimit (0, 3, mode), nullptr);
+    }
+}
+
+LayerPadBinding PadController::makePadBinding() const
+{
+    return LayerPadBinding::forPad (parameters, idSuffix, stepValues);
+}
+
+void PadController::applySmoothingPreferences (LayerSound* sound) const
+{
+    if (sound == nullptr)
+        return;
+    auto read = [this] (const juce::Identifier& key)
+    {
+        const double value = (double) prefTree.getProperty (key, 0.0);
+        return std::isfinite (value) ? juce::jmax (0.0, value) : 0.0;
+    };
+    sound->startSmoothing.store (read (StateIds::LayerStartSmoothing));
+    sound->endSmoothing.store (read (StateIds::LayerEndSmoothing));
+}
+
+void PadController::applyPadModesToLayer (LayerProcessor* layer)
+{
+    if (layer == nullptr)
+        return;
+
+    const bool playMode = (int) padTree.getProperty (StateIds::PlayMode, 0) != 0;
+    const bool voiceMode = (int) padTree.getProperty (StateIds::VoiceMode, 0) != 0;
+    const bool ownCurve = (int) padTree.getProperty (StateIds::VelocityCurveIsOn, 0) != 0;
+
+    holdMode.store (playMode);
+    auto& synth = layer->getSynth();
+    synth.setNoteOffEnabled (playMode);
+    synth.poly.store (voiceMode);
+    synth.setVelocityTable (ownCurve && ownVelocityTable != nullptr ? ownVelocityTable.get() : &settings.velocityTable);
+}
+
+void PadController::applyModesToAllLayers()
+{
+    for (auto& layer : layers)
+        applyPadModesToLayer (layer.get());
+}
+
+void PadController::updateLayerSoloFlags()
+{
+    bool anySolo = false;
+    for (auto& layer : layers)
+        if (auto* solo = layer->getParameters().getParameter ("Solo"))
+            if (juce::roundToInt (solo->getValue()) != 0)
+                anySolo = true;
+
+    for (auto& layer : layers)
+        if (auto* sound = layer->getLayerSound())
+            sound->anyLayerSoloed.exchange (anySolo);
+}
+
+std::unique_ptr<LayerProcessor> PadController::createPreparedLayer()
+{
+    auto layer = std::make_unique<LayerProcessor> (processor);
+    layer->prepareToPlay (sampleRate, blockSize);
+    return layer;
+}
+
+//==============================================================================
+// The suspend hand-over
+
+bool PadController::isBusy (bool showAlert) const
+{
+    bool result = busy;
+    for (size_t i = 0; ! result && i < layers.size(); ++i)
+        result = isLayerBusy ((int) i);
+
+    if (result && showAlert && ! (bool) appState.getProperty (StateIds::stateKitLoading, false))
+        settings.showAlert (busyText, true, 0);
+    return result;
+}
+
+void PadController::blockAndRelease()
+{
+    for (auto& layer : layers)
+        layer->getSynth().blocked.store (true);
+    gate.store (false);
+
+    const int note = midiNote.load();
+    const int channel = midiChannel.load();
+    for (auto& layer : layers)
+    {
+        layer->getSynth().forceNoteOff.store (true);
+        layer->getSynth().noteOff (channel, note, 0.0f, true);
+    }
+}
+
+bool PadController::waitForAudioToLeave()
+{
+    // The audio side never waits inside the pad, so a caller that is inside leaves within one
+    // call; the bound only guards against an audio thread that stalls in there.
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) suspendTimeoutMs;
+    while (audioUsers.load() > 0)
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        juce::Thread::yield();
+    }
+    return true;
+}
+
+bool PadController::takeFromAudioThread()
+{
+    const bool audioRunning = ! processor.isSuspended() && settings.audioWasRunning.load() != 0;
+
+    if (! audioRunning)
+    {
+        suspended.store (true);
+    }
+    else
+    {
+        // A late signal of an earlier, timed-out hand-over must not count for this one.
+        fadeDone.reset();
+        fadeOutRequested.store (true);
+
+        if (! fadeDone.wait (suspendTimeoutMs))
+        {
+            // Withdraw the request; when the audio thread took it in the meantime, it has
+            // suspended the pad and the hand-over stands.
+            if (fadeOutRequested.exchange (false))
+                return false;
+        }
+        suspended.store (true);
+    }
+
+    if (waitForAudioToLeave())
+        return true;
+
+    suspended.store (false);
+    return false;
+}
+
+void PadController::resumeLayers()
+{
+    suspended.store (false);
+    for (auto& layer : layers)
+        layer->getSynth().blocked.store (false);
+}
+
+void PadController::refuseEdit()
+{
+    resumeLayers();
+    busy = false;
+    loadStage = 0;
+    loadTargetLayer = -1;
+    playAfterLoad = false;
+    settings.showAlert (busyText, true, 0);
+}
+
+void PadController::finishLayerEdit()
+{
+    repaintRequested.store (true);
+    busy = false;
+    playAfterLoad = false;
+    updateLayerSoloFlags();
+    appState.sendPropertyChangeMessage (StateIds::guiRepaintLayerView);
+}
+
+//==============================================================================
+// Structural edits
+
+void PadController::resetPad()
+{
+    if (isBusy (true))
+        return;
+
+    blockAndRelease();
+    busy = true;
+    if (! takeFromAudioThread())
+        return refuseEdit();
+
+    for (auto& layer : layers)
+        layer->getSynth().stopAllAndClearSounds();
+
+    setActiveLayerIndex (-1);
+    resetToDefaults ((bool) prefTree.getProperty (StateIds::ClearPadResetOutput, false));
+    resetParameters (false);
+    equaliser.resetAllBands();
+
+    numLayers.store (0);
+    publishLayers();
+    layers.clear();
+    publishLayers();
+    selectedLayers.clear();
+
+    resumeLayers();
+    setAutoPadName ({});
+    finishLayerEdit();
+}
+
+void PadController::removeActiveLayer()
+{
+    if (isBusy (true))
+        return;
+
+    blockAndRelease();
+    busy = true;
+    if (! takeFromAudioThread())
+        return refuseEdit();
+
+    int active = activeLayer.load();
+    const int last = (int) layers.size() - 1;
+    if (active == last)
+        setActiveLayerIndex (--active);
+
+    if (active < 0 || active > last)
+    {
+        numLayers.store (0);
+        layers.clear();
+        setActiveLayerIndex (-1);
+        setAutoPadName ({});
+    }
+    else
+    {
+        auto removed = std::move (layers[(size_t) active]);
+        layers.erase (layers.begin() + active);
+        publishLayers();
+        removed.reset();
+    }
+    publishLayers();
+    selectedLayers.clear();
+
+    resumeLayers();
+    finishLayerEdit();
+}
+
+void PadController::removeSelectedLayers()
+{
+    if (isBusy (true))
+        return;
+
+    if (selectedLayers.isZero())
+        return removeActiveLayer();
+
+    blockAndRelease();
+    busy = true;
+    if (! takeFromAudioThread())
+        return refuseEdit();
+
+    std::vector<std::unique_ptr<LayerProcessor>> removed;
+    for (int n = (int) layers.size() - 1; n >= 0; --n)
+    {
+        if (selectedLayers[n])
+        {
+            removed.push_back (std::move (layers[(size_t) n]));
+            layers.erase (layers.begin() + n);
+        }
+    }
+    publishLayers();
+    removed.clear();
+
+    selectedLayers.clear();
+    setActiveLayerIndex (layers.empty() ? -1 : 0);
+
+    resumeLayers();
+    if (layers.empty())
+        setAutoPadName ({});
+    finishLayerEdit();
+}
+
+void PadController::fillLayerRecord (LayerProcessor& layer, SliceInfo& record)
+{
+    record.kind = SliceInfo::kindLayerCopy;
+    if (auto* sound = layer.getLayerSound())
+        sound->copyToSoundRecord (record);
+
+    auto state = layer.getStateTree (true);
+    record.layerTree = state;
+    record.parameterState = &layer.getParameters();
+    record.isSlice = (bool) state.getProperty (StateIds::IsSlice, false);
+    record.normaliseType = (int) state.getProperty (StateIds::NormalizeType, 0);
+    record.channelsMode = (int) state.getProperty (StateIds::ChannelsMode, 0);
+    record.stretchMode = (int) state.getProperty (StateIds::StretchMode, 0);
+    record.totalRange = layer.totalRange;
+    record.viewRange = layer.visibleRange;
+}
+
+bool PadController::buildLayerFromRecord (LayerProcessor& layer, SliceInfo& record)
+{
+    if (layer.waveformLoading)
+        return false;
+
+    const bool bindToPad = juce::isPositiveAndBelow ((int) record.padIndex, 64);
+    const LayerPadBinding binding = bindToPad ? makePadBinding() : LayerPadBinding {};
+
+    if (! layer.getSynth().setSoundFromRecord (record, binding))
+        return false;
+
+    auto* sound = layer.getLayerSound();
+    if (sound == nullptr)
+        return false;
+
+    if (bindToPad)
+    {
+        sound->setMidiNote (juce::jlimit (0, 127, (int) record.midiNote));
+        sound->setMidiChannel (record.midiChannel == anyChannel ? anyChannel : juce::jlimit (1, 16, (int) record.midiChannel));
+    }
+
+    // A copied layer takes its source's parameters and stored state; a slice takes its file.
+    if (record.kind == SliceInfo::kindLayerCopy && record.parameterState != nullptr)
+    {
+        juce::ValueTree parameterValues ("LayerParameters");
+        for (const auto& id : LayerProcessor::getParameterIds())
+            if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (record.parameterState->getParameter (id)))
+                parameterValues.setProperty (id, parameter->convertFrom0to1 (parameter->getValue()), nullptr);
+        layer.applyParametersFromTree (parameterValues);
+    }
+
+    if (record.kind == SliceInfo::kindLayerCopy && record.layerTree.isValid())
+    {
+        layer.applyStateFromTree (record.layerTree);
+    }
+    else
+    {
+        auto state = layer.getStateTree (false);
+        state.setProperty (StateIds::SampleFileAbsolute, record.filePath, nullptr);
+        state.setProperty (StateIds::Checksum, record.checksum, nullptr);
+        state.setProperty (StateIds::IsSlice, record.isSlice, nullptr);
+        state.setProperty (StateIds::SliceStart, (int) record.sliceStart, nullptr);
+        state.setProperty (StateIds::SliceEnd, (int) record.sliceEnd, nullptr);
+        layer.setMarkers (0.0, juce::jmax (0.0, sound->getLengthSeconds()), record.envelope.nodeCount <= 0);
+    }
+    return true;
+}
+
+bool PadController::addLayersFromSliceInfos (std::vector<SliceInfo>& records)
+{
+    if (isBusy (true))
+        return false;
+    if (records.empty() || records.front().targetLayer >= 0)
+        return false;
+
+    int count = (int) layers.size();
+    if (count > maxLayers - 1)
+        return false;
+
+    busy = true;
+    for (auto& record : records)
+    {
+        record.padIndex = index.load();
+        record.midiNote = midiNote.load();
+        record.midiChannel = midiChannel.load();
+    }
+
+    std::vector<std::unique_ptr<LayerProcessor>> added;
+    for (auto& record : records)
+    {
+        if (count >= maxLayers)
+            break;
+        auto layer = createPreparedLayer();
+        if (! buildLayerFromRecord (*layer, record))
+            continue;
+        applySmoothingPreferences (layer->getLayerSound());
+        applyPadModesToLayer (layer.get());
+        if (count == 0)
+            setAutoPadName (record.filePath);
+        added.push_back (std::move (layer));
+        ++count;
+    }
+
+    if (added.empty())
+    {
+        busy = false;
+        return false;
+    }
+
+    blockAndRelease();
+    if (! takeFromAudioThread())
+    {
+        refuseEdit();
+        return false;
+    }
+
+    for (auto& layer : added)
+        layers.push_back (std::move (layer));
+    publishLayers();
+    setActiveLayerIndex (count - 1);
+
+    resumeLayers();
+    finishLayerEdit();
+    return true;
+}
+
+bool PadController::replaceLayerFromSliceInfo (SliceInfo& record)
+{
+    const int target = record.targetLayer;
+    if (isBusy (false) || ! juce::isPositiveAndBelow (target, (int) layers.size()))
+        return false;
+
+    blockAndRelease();
+    busy = true;
+
+    record.padIndex = index.load();
+    record.midiNote = midiNote.load();
+    record.midiChannel = midiChannel.load();
+    auto layer = createPreparedLayer();
+    if (! buildLayerFromRecord (*layer, record))
+    {
+        layer.reset();
+        resumeLayers();
+        busy = false;
+        return false;
+    }
+
+    auto& oldParameters = layers[(size_t) target]->getParameters();
+    for (auto* id : { "Volume", "Pan", "Pitch", "Mute", "Solo", "LowPass", "HighPass", "SampleOffset", "VelocityMin", "VelocityMax" })
+        if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (oldParameters.getParameter (id)))
+            setPlainParameterValue (layer->getParameters(), id, parameter->convertFrom0to1 (parameter->getValue()));
+
+    applySmoothingPreferences (layer->getLayerSound());
+    applyPadModesToLayer (layer.get());
+    if (target == 0)
+        setAutoPadName (record.filePath);
+
+    if (! takeFromAudioThread())
+    {
+        refuseEdit();
+        return false;
+    }
+
+    std::swap (layers[(size_t) target], layer);
+    publishLayers();
+    setActiveLayerIndex (target);
+
+    resumeLayers();
+    finishLayerEdit();
+    layer.reset();   // the replaced layer
+    return true;
+}
+
+void PadController::moveOrDuplicateLayer (bool swap, int from, int to)
+{
+    if (isBusy (true))
+        return;
+
+    const int count = (int) layers.size();
+    if (swap)
+    {
+        if (! juce::isPositiveAndBelow (from, count) || ! juce::isPositiveAndBelow (to, count))
+            return;
+
+        blockAndRelease();
+        busy = true;
+        if (! takeFromAudioThread())
+            return refuseEdit();
+
+        std::swap (layers[(size_t) from], layers[(size_t) to]);
+        publishLayers();
+        setActiveLayerIndex (to);
+        resumeLayers();
+        finishLayerEdit();
+        return;
+    }
+
+    if (! juce::isPositiveAndBelow (from, count))
+        return;
+
+    SliceInfo record;
+    record.targetLayer = to;
+    fillLayerRecord (*layers[(size_t) from], record);
+
+    if (to < 0 && count <= maxLayers - 1)
+    {
+        std::vector<SliceInfo> records { record };
+        addLayersFromSliceInfos (records);
+    }
+    else if (juce::isPositiveAndBelow (to, count))
+    {
+        replaceLayerFromSliceInfo (record);
+    }
+}
+
+void PadController::copyLayersToSliceInfos (bool selectedOnly)
+{
+    layerSlices.clear();
+    if (layers.empty())
+        return;
+
+    juce::BigInteger toCopy;
+    if (selectedOnly)
+    {
+        if (selectedLayers.isZero() && getActiveLayer() != nullptr)
+            selectedLayers.setBit (activeLayer.load());
+        toCopy = selectedLayers;
+    }
+    else
+    {
+        toCopy.setRange (0, (int) layers.size(), true);
+    }
+
+    for (int n = 0; n < juce::jmin ((int) layers.size(), maxLayers); ++n)
+    {
+        if (! toCopy[n])
+            continue;
+        SliceInfo record;
+        fillLayerRecord (*layers[(size_t) n], record);
+        layerSlices.push_back (record);
+    }
+}
+
+void PadController::setParameterOnSelectedLayers (const juce::String& parameterId, float normalisedValue)
+{
+    for (int n = 0; n < (int) layers.size(); ++n)
+        if (selectedLayers[n] && n != activeLayer.load())
+            if (auto* parameter = layers[(size_t) n]->getParameters().getParameter (parameterId))
+                parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalisedValue));
+}
+
+//==============================================================================
+// Files onto the pad
+
+void PadController::addLayersFromFiles (const juce::Array<juce::File>& files)
+{
+    const int count = juce::jmin (maxLayers - (int) layers.size(), files.size());
+    if (isBusy (false) || count <= 0)
+        return;
+
+    blockAndRelease();
+    busy = true;
+    loadStage = 4;
+
+    juce::StringArray paths;
+    for (auto& file : files)
+        paths.add (file.getFullPathName());
+    sampleLoader = std::make_unique<SoundsLoadingData> (settings, processor.formatManager, count, paths, 0.0, 0.0);
+    loadTargetLayer = -1;
+    startSoundsLoading();
+}
+
+void PadController::loadFileIntoLayer (const juce::File& file, int layerIndex, bool shouldPlay, double rangeStart, double rangeEnd)
+{
+    if (isBusy (false) || ! juce::isPositiveAndBelow (layerIndex, (int) layers.size()))
+        return;
+
+    blockAndRelease();
+    busy = true;
+    loadStage = 4;
+    sampleLoader = std::make_unique<SoundsLoadingData> (settings, processor.formatManager, 1,
+                                                        juce::StringArray (file.getFullPathName()), rangeStart, rangeEnd);
+    loadTargetLayer = layerIndex;
+    playAfterLoad = shouldPlay;
+    startSoundsLoading();
+}
+
+void PadController::startSoundsLoading()
+{
+    if (sampleLoader == nullptr)
+        return;
+    sampleLoader->addListener (this);
+    sampleLoader->startLoading();
+}
+
+void PadController::soundsLoadedAndProcessed()
+{
+    if (sampleLoader == nullptr || loadStage != 4)
+        return;
+
+    if (loadTargetLayer < 0)
+        createLayersFromLoadedSounds();
+    else
+        replaceLayerSoundWithLoaded();
+}
+
+bool PadController::takeLoadedSound (LayerProcessor& layer, const LayerLoadRequest& request,
+                                     std::vector<std::unique_ptr<LoadedSound>>& loadedSounds)
+{
+    if (layer.waveformLoading || ! juce::isPositiveAndBelow (request.soundIndex, (int) loadedSounds.size()))
+        return false;
+
+    auto& slot = loadedSounds[(size_t) request.soundIndex];
+    if (slot == nullptr)
+        return false;
+
+    return layer.loadFromLoadedSound (std::move (slot), request.storedLayer, request.midiNote, request.midiChannel,
+                                      makePadBinding());
+}
+
+void PadController::createLayersFromLoadedSounds()
+{
+    loadStage = 5;
+    blockAndRelease();
+    if (! takeFromAudioThread())
+    {
+        refuseEdit();
+        disposeLoaderLater();
+        return;
+    }
+
+    auto& loaded = sampleLoader->loadedSounds;
+    for (int i = 0; i < (int) loaded.size() && (int) layers.size() < maxLayers; ++i)
+    {
+        auto layer = createPreparedLayer();
+        LayerLoadRequest request;
+        request.soundIndex = i;
+        request.midiNote = midiNote.load();
+        request.midiChannel = midiChannel.load();
+        if (! takeLoadedSound (*layer, request, loaded))
+            continue;
+
+        applySmoothingPreferences (layer->getLayerSound());
+        applyPadModesToLayer (layer.get());
+        if (layers.empty())
+            if (auto* sound = layer->getLayerSound())
+                if (auto* record = sound->getLoadedSound())
+                    setAutoPadName (record->file.getFullPathName());
+        layers.push_back (std::move (layer));
+    }
+    publishLayers();
+
+    if (layers.empty())
+    {
+        if (activeLayer.load() != -1 || (int) padTree.getProperty (StateIds::LayerIndex, -1) != -1)
+            setActiveLayerIndex (-1);
+        setAutoPadName ({});
+    }
+    else
+    {
+        setActiveLayerIndex ((int) layers.size() - 1);
+    }
+
+    resumeLayers();
+    loadStage = 0;
+    finishLayerEdit();
+    settings.setActivePad (index.load());
+    disposeLoaderLater();
+}
+
+void PadController::replaceLayerSoundWithLoaded()
+{
+    loadStage = 5;
+    blockAndRelease();
+    if (! takeFromAudioThread())
+    {
+        refuseEdit();
+        disposeLoaderLater();
+        return;
+    }
+
+    const int target = loadTargetLayer;
+    const bool exists = juce::isPositiveAndBelow (target, (int) layers.size());
+    auto& loaded = sampleLoader->loadedSounds;
+
+    if (exists && ! loaded.empty() && loaded.front() != nullptr && ! layers[(size_t) target]->waveformLoading)
+    {
+        // The layer keeps its parameters and its sound object; only the decoded audio changes.
+        auto& layer = *layers[(size_t) target];
+        auto record = std::move (loaded.front());
+        const auto range = record->sampleRange;
+        const auto path = record->file.getFullPathName();
+        const auto checksum = record->checksum;
+        const double length = record->lengthInSeconds;
+        auto previous = layer.getSynth().replaceLoadedSound (std::move (record));
+
+        if (auto* sound = layer.getLayerSound())
+        {
+            auto state = layer.getStateTree (false);
+            state.setProperty (StateIds::SampleFileAbsolute, path, nullptr);
+            state.setProperty (StateIds::Checksum, checksum, nullptr);
+            state.setProperty (StateIds::IsSlice, ! range.isEmpty(), nullptr);
+            state.setProperty (StateIds::SliceStart, range.getStart(), nullptr);
+            state.setProperty (StateIds::SliceEnd, range.getEnd(), nullptr);
+            state.setProperty (StateIds::NormalizeType, 0, nullptr);
+            state.setProperty (StateIds::ChannelsMode, 0, nullptr);
+            sound->channelsMode.store (0);
+            layer.totalRange = layer.visibleRange = { 0.0, juce::jmax (0.0, length) };
+            layer.setMarkers (0.0, juce::jmax (0.0, length), true);
+        }
+        previous.reset();
+    }
+
+    if (exists && target == 0)
+        if (auto* sound = layers[0]->getLayerSound())
+            if (auto* record = sound->getLoadedSound())
+                setAutoPadName (record->file.getFullPathName());
+
+    resumeLayers();
+
+    if (playAfterLoad && exists)
+    {
+        noteOnSignal.store (true);
+        layers[(size_t) target]->triggerNote (midiChannel.load(), midiNote.load(), -0.5f);
+    }
+
+    loadTargetLayer = -1;
+    loadStage = 0;
+    finishLayerEdit();
+    disposeLoaderLater();
+}
+
+void PadController::disposeLoaderLater()
+{
+    juce::WeakReference<PadController> weakPad (this);
+    auto* loader = sampleLoader.get();
+    juce::Timer::callAfterDelay (3000, [weakPad, loader]
+    {
+        if (auto* pad = weakPad.get())
+            if (pad->loadStage == 0 && pad->sampleLoader.get() == loader)
+                pad->sampleLoader.reset();
+    });
+}
+
+void PadController::replaceWithRenderedFile (const juce::File& file)
+{
+    padTree.setProperty (StateIds::IsCustomName, true, nullptr);
+    selectedLayers.setRange (0, maxLayers, true);
+    removeSelectedLayers();
+    resetParameters (true);
+    addLayersFromFiles (juce::Array<juce::File> { file });
+}
+
+//==============================================================================
+// Stored form
+
+void PadController::writeParameters (juce::ValueTree& target) const
+{
+    for (auto* key : ParamKeys::padKeys)
+    {
+        auto* parameter = parameters.getParameter (getParamId (key));
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            target.setProperty (key, (double) ranged->convertFrom0to1 (ranged->getValue()), nullptr);
+    }
+}
+
+void PadController::readParameters (const juce::ValueTree& source)
+{
+    for (auto* key : ParamKeys::padKeys)
+    {
+        const auto& id = getParamId (key);
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters.getParameter (id));
+        if (ranged == nullptr)
+            continue;
+
+        const float fallback = ranged->convertFrom0to1 (ranged->getDefaultValue());
+        const juce::Identifier property (key);
+        float value = fallback;
+        if (source.hasProperty (property))
+        {
+            const auto& stored = source.getProperty (property);
+            if (dynamic_cast<juce::AudioParameterBool*> (ranged) != nullptr)
+                value = (bool) stored ? 1.0f : 0.0f;
+            else
+                value = (float) stored;
+        }
+        if (! std::isfinite (value))
+            value = fallback;   // a stored NaN or infinity never reaches the audio
+        setPlainParameterValue (parameters, id, value);
+    }
+}
+
+void PadController::resetParameters (bool keepSendVelocityHumanize)
+{
+    static const char* const keptKeys[] = { ParamKeys::PadSend1, ParamKeys::PadSend2, ParamKeys::VelToAmp,
+                                            ParamKeys::VelToPitch, ParamKeys::VelToFilterCut, ParamKeys::HumanizeIsOn,
+                                            ParamKeys::HumanizeVelocity, ParamKeys::HumanizePitch, ParamKeys::HumanizeTime,
+                                            ParamKeys::HumanizePan, ParamKeys::HumanizeStart };
+    for (auto* key : ParamKeys::padKeys)
+    {
+        if (keepSendVelocityHumanize && std::find (std::begin (keptKeys), std::end (keptKeys), key) != std::end (keptKeys))
+            continue;
+        if (auto* parameter = parameters.getParameter (getParamId (key)))
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+    }
+}
+
+void PadController::readPadProperties (const juce::ValueTree& source, bool readOutput)
+{
+    auto readInt = [&source] (const juce::Identifier& key, int fallback, int low, int high)
+    {
+        const auto& value = source.getProperty (key, fallback);
+        const double number = value.isString() ? value.toString().getDoubleValue() : (double) value;
+        return std::isfinite (number) ? juce::jlimit (low, high, (int) juce::jlimit (-1.0e9, 1.0e9, number)) : fallback;
+    };
+    auto readBool = [&source] (const juce::Identifier& key) { return (int) source.getProperty (key, 0) != 0; };
+
+    padTree.setProperty (StateIds::PadName, getTreeProperty (source, StateIds::PadName, {}), nullptr);
+    padTree.setProperty (StateIds::IsCustomName, readBool (StateIds::IsCustomName), nullptr);
+    padTree.setProperty (StateIds::PadColor, getTreeProperty (source, StateIds::PadColor,
+                                                              getTreeProperty (prefTree, StateIds::DefaultPadColor, {})), nullptr);
+    padTree.setProperty (StateIds::VoiceMode, readInt (StateIds::VoiceMode, 0, 0, 1), nullptr);
+    padTree.setProperty (StateIds::PlayMode, readInt (StateIds::PlayMode, 0, 0, 1), nullptr);
+    const int defaultLayerMode = juce::jlimit (0, 4, (int) prefTree.getProperty (StateIds::DefaultLayerMode, 0));
+    padTree.setProperty (StateIds::LayerMode, readInt (StateIds::LayerMode, defaultLayerMode, 0, 4), nullptr);
+    padTree.setProperty (StateIds::LayerIndex, readInt (StateIds::LayerIndex, -1, -1, juce::jmax (-1, (int) layers.size() - 1)), nullptr);
+    padTree.setProperty (StateIds::Cut, readInt (StateIds::Cut, 0, 0, 16), nullptr);
+    padTree.setProperty (StateIds::CutBy, readInt (StateIds::CutBy, 0, 0, 16), nullptr);
+    padTree.setProperty (StateIds::Trigger, readInt (StateIds::Trigger, 0, 0, 64), nullptr);
+    padTree.setProperty (StateIds::WaveShaperType, readInt (StateIds::WaveShaperType, 0, 0, 64), nullptr);
+    padTree.setProperty (StateIds::FilterMode, readInt (StateIds::FilterMode, 0, 0, 11), nullptr);
+    padTree.setProperty (StateIds::TransientCliperType, readInt (StateIds::TransientCliperType, 0, 0, 64), nullptr);
+    padTree.setProperty (StateIds::VelocityCurveIsOn, readBool (StateIds::VelocityCurveIsOn), nullptr);
+    const float curve = (float) source.getProperty (StateIds::VelocityCurve, 0.0);
+    padTree.setProperty (StateIds::VelocityCurve, std::isfinite (curve) ? juce::jlimit (-1.0f, 1.0f, curve) : 0.0f, nullptr);
+    if (readOutput)
+        padTree.setProperty (StateIds::Output, readInt (StateIds::Output, 0, 0, 20), nullptr);
+
+    applyModesToAllLayers();
+}
+
+bool PadController::applyLoadedPadTree (const juce::ValueTree& stored, bool restoringState,
+                                        std::vector<std::unique_ptr<LoadedSound>>& loadedSounds)
+{
+    if (isBusy (true))
+        return false;
+
+    // New layers are built first, outside the list the audio thread reads.
+    std::vector<std::unique_ptr<LayerProcessor>> built;
+    for (const auto& child : stored)
+    {
+        if ((int) built.size() >= maxLayers)
+            break;
+        if (! child.hasType (StateIds::Layer))
+            continue;
+        const int loadIndex = (int) child.getProperty (StateIds::sampleLoadIndex, -1);
+        if (loadIndex < 0)
+            continue;
+
+        auto layer = createPreparedLayer();
+        LayerLoadRequest request;
+        request.storedLayer = child;
+        request.soundIndex = loadIndex;
+        request.midiNote = midiNote.load();
+        request.midiChannel = midiChannel.load();
+        if (! takeLoadedSound (*layer, request, loadedSounds))
+            continue;
+        applySmoothingPreferences (layer->getLayerSound());
+        built.push_back (std::move (layer));
+    }
+
+    blockAndRelease();
+    busy = true;
+    if (! takeFromAudioThread())
+    {
+        refuseEdit();
+        return false;
+    }
+
+    std::vector<std::unique_ptr<LayerProcessor>> old;
+    old.swap (layers);
+    for (auto& layer : built)
+        layers.push_back (std::move (layer));
+    publishLayers();
+    old.clear();
+
+    if (! restoringState)
+    {
+        readParameters (stored);
+        // Each layer re-derives its tempo-synchronised stretch from its stored beat count
+        // once the layer offers it.
+    }
+
+    readPadProperties (stored, true);
+    equaliser.readStateFromTree (stored);
+
+    const int n = (int) layers.size();
+    if (n == 0)
+    {
+        setActiveLayerIndex (-1);
+        setAutoPadName ({});
+    }
+    else
+    {
+        const double storedIndex = (double) stored.getProperty (StateIds::LayerIndex, -1);
+        int e = std::isfinite (storedIndex) ? (int) juce::jlimit (-1.0, 1000.0, storedIndex) : -1;
+        // A pad with layers always has a valid active layer.
+        if (e < 0)
+            e = 0;
+        else if (e >= n)
+            e = n - 1;
+        setActiveLayerIndex (e);
+    }
+    selectedLayers.clear();
+
+    resumeLayers();
+    finishLayerEdit();
+    return true;
+}
+
+void PadController::writePadTree (juce::ValueTree& result, const juce::File& samplesFolder, bool padFile, bool withParameters)
+{
+    result = padTree.createCopy();
+    result.removeAllChildren (nullptr);
+    if (withParameters)
+        writeParameters (result);
+    equaliser.writeStateToTree (result);
+
+    const auto kitFolder = settings.getLoadedKitFile().getParentDirectory();
+    const bool haveKit = settings.getLoadedKitFile() != juce::File();
+
+    for (auto& layer : layers)
+    {
+        auto state = layer->getStateTree (true);
+        juce::File sampleFile (getTreeProperty (state, StateIds::SampleFileAbsolute, {}).replaceCharacter ('\\', '/'));
+        const bool hasFile = getTreeProperty (state, StateIds::SampleFileAbsolute, {}).isNotEmpty()
+                             && juce::File::isAbsolutePath (getTreeProperty (state, StateIds::SampleFileAbsolute, {}));
+
+        if (hasFile && samplesFolder != juce::File())
+        {
+            const auto checksum = getTreeProperty (state, StateIds::Checksum, {});
+            auto destination = samplesFolder.getChildFile (sampleFile.getFileName());
+            for (int attempt = 0; attempt < 1000; ++attempt)
+            {
+                if (! destination.existsAsFile())
+                {
+                    samplesFolder.createDirectory();
+                    sampleFile.copyFileTo (destination);
+                    break;
+                }
+                if (checksum.isEmpty() || juce::MD5 (destination).toHexString() == checksum)
+                    break;
+                destination = destination.getSiblingFile (destination.getFileNameWithoutExtension() + "0"
+                                                          + destination.getFileExtension());
+            }
+            sampleFile = destination;
+        }
+
+        juce::String relative;
+        if (hasFile)
+            relative = haveKit ? sampleFile.getRelativePathFrom (kitFolder) : sampleFile.getFullPathName();
+
+        auto child = state.createCopy();
+        if (! padFile)
+        {
+            if (hasFile)
+            {
+                // Recording where the sample is stored is no edit of the layer: the layer must
+                // not report it to the host as a change.
+                const bool wasReactive = layer->treeReactive;
+                layer->treeReactive = false;
+                state.setProperty (StateIds::SampleFile, relative.replaceCharacter ('\\', '/'), nullptr);
+                state.setProperty (StateIds::SampleFileAbsolute, sampleFile.getFullPathName().replaceCharacter ('\\', '/'), nullptr);
+                layer->treeReactive = wasReactive;
+            }
+            child = state.createCopy();
+        }
+        else if (hasFile)
+        {
+            child.setProperty (StateIds::SampleFile, relative, nullptr);
+        }
+        child.removeProperty (StateIds::sampleLoadIndex, nullptr);
+
+        layer->writeParametersToTree (child);
+        result.appendChild (child, nullptr);
+    }
+}
+
+void PadController::setPadName (const juce::String& name)
+{
+    padTree.setProperty (StateIds::PadName, name, nullptr);
+    padTree.setProperty (StateIds::IsCustomName, true, nullptr);
+}
+
+juce::String PadController::getPadName() const
+{
+    return getTreeProperty (padTree, StateIds::PadName, {});
+}
+
+void PadController::setAutoPadName (const juce::String& sampleFilePath)
+{
+    if ((bool) padTree.getProperty (StateIds::IsCustomName, false))
+        return;
+
+    // The part after the last separator (either kind: names of files saved on other systems
+    // arrive with theirs), up to its last full stop.
+    auto name = sampleFilePath.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false);
+    if (name.containsChar ('.'))
+        name = name.upToLastOccurrenceOf (".", false, false);
+    padTree.setProperty (StateIds::PadName, name, nullptr);
 }

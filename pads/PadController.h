@@ -5,6 +5,14 @@
 // process() and the note-side calls (setHumanizeOffsets, setLayersArmed, triggerNote,
 // stopAllVoices) on the audio thread; parameterChanged on whatever thread changed "Mute".
 // Everything the audio thread shares with other threads is an atomic.
+//
+// The layer list changes only inside the suspend hand-over: the message thread blocks the
+// layers' note-ons, releases the pad's note, asks the audio thread to fade the pad out (at
+// most 500 ms) and then also makes sure no audio-side call is inside the pad any more (every
+// audio-side entry announces itself on an atomic counter and backs off when the pad is
+// suspended), so a layer is never read while it is replaced or deleted. While blocks arrive and
+// the pad does not answer in time, the edit is refused ("Another action already in progress")
+// and nothing changes.
 #pragma once
 
 #include <array>
@@ -15,6 +23,9 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "core/ParamKeys.h"
+#include "files/SoundsLoadingData.h"
+#include "layers/LayerProcessor.h"
+#include "slicer/SliceInfo.h"
 #include "core/PadStepValues.h"
 #include "core/VelocityLookupTable.h"
 #include "pads/EffectChain.h"
@@ -28,13 +39,29 @@ class DataManager;
 class MasterSendsManager;
 namespace tavi { class SpectrumAnalyzerProcessor; }
 
+// What a pad hands a new layer so that it takes one sound of a loader's result list.
+struct LayerLoadRequest
+{
+    juce::ValueTree storedLayer;     // the stored "Layer" tree; invalid = the layer's defaults
+    juce::String text;
+    juce::int64 number = 0;
+    int soundIndex = -1;             // index into the loaded-sound list
+    int first = -1, second = -1;
+    int midiNote = 36;
+    int midiChannel = 127;
+    bool flag = false;
+};
+
 class PadController : public IDCarrier,
                       public juce::AudioProcessorValueTreeState::Listener,
-                      public juce::ValueTree::Listener
+                      public juce::ValueTree::Listener,
+                      public SoundsLoadingDataBase::Listener
 {
 public:
     static constexpr int maxLayers = 16;
     static constexpr int anyChannel = 127;
+    static constexpr int suspendTimeoutMs = 500;
+    static constexpr const char* busyText = "Another action already in progress";
 
     PadController (RimbaltoAudioProcessor& processor, int index);
     ~PadController() override;
@@ -67,7 +94,7 @@ public:
     int getIndex() const noexcept { return index.load(); }
     const juce::String& getIdSuffix() const noexcept { return idSuffix; }
     juce::ValueTree& getPadTree() noexcept { return padTree; }
-    int getNumLayers() const noexcept { return 0; }
+    int getNumLayers() const noexcept { return numLayers.load(); }
     bool isEmpty() const noexcept { return getNumLayers() == 0; }
     juce::Colour getColour() const noexcept { return colour; }
     tavi::LevelMeterSource& getMeter() noexcept { return padMeter; }
@@ -81,6 +108,66 @@ public:
     // Feeds a test or generator signal into the pad's block before its chain (no layers yet).
     // [audio] The buffer must hold at least the block's samples on two channels.
     void setInjectedSignal (const juce::AudioBuffer<float>* signal) noexcept { injectedSignal.store (signal); }
+
+    // Layers ---------------------------------------------------------------------------------
+    // [any] The layer, or null outside 0 .. count-1. Outside the message thread use the result
+    // only inside a ScopedAudioAccess that was granted.
+    LayerProcessor* getLayer (int layerIndex) const noexcept;
+    LayerProcessor* getActiveLayer() const noexcept { return getLayer (activeLayer.load()); }
+    LayerSound* getLayerSound (int layerIndex) const noexcept;
+    bool isLayerBusy (int layerIndex) const;                                  // [message]
+    void setActiveLayer (int layerIndex, bool finishEdit);                    // [message]
+    void playLayer (int layerIndex, float velocity);                          // [message]
+    void setLayersNormalizeType (int type, bool allLayers);                   // [message]
+    void setLayersChannelsMode (int mode, bool allLayers);                    // [message]
+
+    // Audio-side entry into the pad's layers: granted unless the pad is suspended for an edit.
+    // The MIDI manager wraps its reads of a pad's layers (count, velocity ranges) in one.
+    class ScopedAudioAccess
+    {
+    public:
+        explicit ScopedAudioAccess (const PadController& p) noexcept : pad (p) { granted = pad.enterAudioSide(); }
+        ~ScopedAudioAccess() { if (granted) pad.exitAudioSide(); }
+        bool isGranted() const noexcept { return granted; }
+    private:
+        const PadController& pad;
+        bool granted = false;
+        JUCE_DECLARE_NON_COPYABLE (ScopedAudioAccess)
+    };
+
+    // Structural edits (message thread) -------------------------------------------------------
+    bool isBusy (bool showAlert) const;
+    void resetPad();
+    bool addLayersFromSliceInfos (std::vector<SliceInfo>& records);
+    bool replaceLayerFromSliceInfo (SliceInfo& record);
+    void moveOrDuplicateLayer (bool swap, int from, int to);
+    void removeActiveLayer();
+    void removeSelectedLayers();
+    void copyLayersToSliceInfos (bool selectedOnly);
+    void setParameterOnSelectedLayers (const juce::String& parameterId, float normalisedValue);
+    void applyPadModesToLayer (LayerProcessor* layer);
+    void finishLayerEdit();
+
+    // Files onto the pad, decoded on a "SampleLoader" thread (message thread).
+    void addLayersFromFiles (const juce::Array<juce::File>& files);
+    void loadFileIntoLayer (const juce::File& file, int layerIndex, bool playAfterLoad, double rangeStart, double rangeEnd);
+    void startSoundsLoading();
+    void soundsLoadedAndProcessed() override;
+    SoundsLoadingData* getSampleLoader() const noexcept { return sampleLoader.get(); }
+    int getLoadStage() const noexcept { return loadStage; }
+    void replaceWithRenderedFile (const juce::File& file);
+
+    // Stored form (message thread, or the host's thread for the host state) ---------------------
+    void writePadTree (juce::ValueTree& result, const juce::File& samplesFolder, bool padFile, bool withParameters);
+    void writeParameters (juce::ValueTree& target) const;
+    void readParameters (const juce::ValueTree& source);
+    void readPadProperties (const juce::ValueTree& source, bool readOutput);
+    bool applyLoadedPadTree (const juce::ValueTree& stored, bool restoringState,
+                             std::vector<std::unique_ptr<LoadedSound>>& loadedSounds);
+    void resetParameters (bool keepSendVelocityHumanize);
+    void setPadName (const juce::String& name);
+    juce::String getPadName() const;
+    void setAutoPadName (const juce::String& sampleFilePath);
 
     // Message-thread listeners
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -106,6 +193,10 @@ public:
     std::atomic<bool> suspended { false };
     juce::WaitableEvent fadeDone { false };
 
+    juce::BigInteger selectedLayers;        // [message] empty = the active layer
+    std::vector<SliceInfo> layerSlices;     // [message] outgoing copies of layers
+    bool busy = false;                      // [message] a structural edit or a load runs
+
 private:
     enum CachedParam
     {
@@ -124,6 +215,31 @@ private:
     void fillEffectSettings() noexcept;
     void processOutputStage (juce::AudioBuffer<float>& buffer, bool silent) noexcept;
     void applyProperty (const juce::Identifier& key, const juce::var& value);
+
+    bool enterAudioSide() const noexcept;
+    void exitAudioSide() const noexcept { audioUsers.fetch_sub (1); }
+
+    // The suspend hand-over: block note-ons and release (steps 1 and 2), mark busy (3), take the
+    // pad from the audio thread (4; false = refused, nothing taken), resume (6).
+    void blockAndRelease();
+    bool takeFromAudioThread();
+    bool waitForAudioToLeave();
+    void resumeLayers();
+    void refuseEdit();   // after a refused hand-over: resume, not busy, alert
+    void publishLayers() noexcept;
+    void setActiveLayerIndex (int layerIndex);
+    std::unique_ptr<LayerProcessor> createPreparedLayer();
+    LayerPadBinding makePadBinding() const;
+    void applySmoothingPreferences (LayerSound* sound) const;
+    bool takeLoadedSound (LayerProcessor& layer, const LayerLoadRequest& request,
+                          std::vector<std::unique_ptr<LoadedSound>>& loadedSounds);
+    bool buildLayerFromRecord (LayerProcessor& layer, SliceInfo& record);
+    void fillLayerRecord (LayerProcessor& layer, SliceInfo& record);
+    void updateLayerSoloFlags();
+    void createLayersFromLoadedSounds();
+    void replaceLayerSoundWithLoaded();
+    void disposeLoaderLater();
+    void applyModesToAllLayers();
 
     RimbaltoAudioProcessor& processor;
     Settings& settings;
@@ -167,6 +283,19 @@ private:
     std::atomic<const juce::AudioBuffer<float>*> injectedSignal { nullptr };
 
     bool applyingMove = false, applyingPaste = false;
+
+    // The layer list: owned by the message thread; the audio side reads the published copy.
+    std::vector<std::unique_ptr<LayerProcessor>> layers;
+    std::array<std::atomic<LayerProcessor*>, maxLayers> publishedLayers {};
+    std::atomic<int> numLayers { 0 };
+    mutable std::atomic<int> audioUsers { 0 };
+
+    std::unique_ptr<SoundsLoadingData> sampleLoader;
+    int loadStage = 0;
+    int loadTargetLayer = -1;
+    bool playAfterLoad = false;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PadController)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PadController)
 };

@@ -127,12 +127,54 @@ void PadsManager::selectPadRange (int first, int count)
     settings.postGuiRepaint (StateIds::guiRepaintPads);
 }
 
-juce::ValueTree PadsManager::createPadsTree (const juce::File&, bool, bool)
+juce::ValueTree PadsManager::createPadsTree (const juce::File& kitFile, bool copySamples, bool withParameters)
 {
     juce::ValueTree padsTree (StateIds::Pads);
+
+    juce::File samplesFolder;
+    if (copySamples && kitFile != juce::File())
+    {
+        samplesFolder = kitFile.getParentDirectory().getChildFile (kitFile.getFileNameWithoutExtension() + " samples");
+        if (! samplesFolder.createDirectory())
+            samplesFolder = juce::File();
+    }
+
     for (auto& pad : pads)
-        padsTree.appendChild (pad->getPadTree().createCopy(), nullptr);
+    {
+        juce::ValueTree padTree (StateIds::Pad);
+        pad->writePadTree (padTree, samplesFolder, false, withParameters);
+        padsTree.appendChild (padTree, nullptr);
+    }
     return padsTree;
+}
+
+bool PadsManager::applyLoadedPad (bool stateRestore, int padIndex, const juce::ValueTree& padTree,
+                                  std::vector<std::unique_ptr<LoadedSound>>& loadedSounds)
+{
+    auto* pad = getPad (padIndex);
+    if (pad == nullptr)
+        return false;
+
+    const bool applied = pad->applyLoadedPadTree (padTree, stateRestore, loadedSounds);
+    if (! (bool) appState.getProperty (StateIds::stateKitLoading, false))
+    {
+        appState.sendPropertyChangeMessage (StateIds::guiPadColorChanged);
+        settings.setActivePad (padIndex);
+    }
+    return applied;
+}
+
+void PadsManager::addFilesToPad (int padIndex, const juce::Array<juce::File>& files)
+{
+    if (auto* pad = getPad (padIndex))
+        pad->addLayersFromFiles (files);
+}
+
+void PadsManager::loadFileIntoPadLayer (int padIndex, const juce::File& file, int layerIndex, bool playAfterLoad,
+                                        double rangeStart, double rangeEnd)
+{
+    if (auto* pad = getPad (padIndex))
+        pad->loadFileIntoLayer (file, layerIndex, playAfterLoad, rangeStart, rangeEnd);
 }
 
 void PadsManager::parameterChanged (const juce::String& parameterID, float)

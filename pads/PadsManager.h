@@ -38,8 +38,18 @@ public:
     // Selects pads first .. first + count - 1 (the view-state group buttons).  [message]
     void selectPadRange (int first, int count);
 
-    // The "Pads" tree: 64 "Pad" children in pad order.  [message]
+    // The "Pads" tree: 64 "Pad" children in pad order; with copySamples the layers' samples are
+    // copied into "<kit name> samples" beside the kit file.  [message]
     juce::ValueTree createPadsTree (const juce::File& kitFile, bool copySamples, bool withParameters);
+
+    // [message] One pad of a loaded kit, pad file or state: a pad outside 0..63 is ignored.
+    // False when the pad was busy and kept its state.
+    bool applyLoadedPad (bool stateRestore, int padIndex, const juce::ValueTree& padTree,
+                         std::vector<std::unique_ptr<LoadedSound>>& loadedSounds);
+    // [message] Files dropped or browsed onto a pad / into one of its layers.
+    void addFilesToPad (int padIndex, const juce::Array<juce::File>& files);
+    void loadFileIntoPadLayer (int padIndex, const juce::File& file, int layerIndex, bool playAfterLoad,
+                               double rangeStart, double rangeEnd);
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
