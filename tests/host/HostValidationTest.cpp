@@ -1,0 +1,496 @@
+// The built plug-ins, loaded the way a DAW loads them: the VST3 bundle and the VST2 library go
+// through JUCE's plug-in hosting, and every test runs for both formats. The test never links
+// the instrument's code; it only sees what a host sees.
+#include <atomic>
+#include <cmath>
+#include <cfloat>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+namespace
+{
+constexpr int numInstrumentParameters = 3406;
+constexpr int numOutputBuses = 16;
+
+enum class Format { vst3, vst2 };
+
+std::string formatName (Format format) { return format == Format::vst3 ? "VST3" : "VST2"; }
+void PrintTo (Format format, std::ostream* out) { *out << formatName (format); }
+
+juce::String pluginPath (Format format)
+{
+    if (format == Format::vst2)
+        return RIMBALTO_VST2_BINARY;
+    // The library sits in <bundle>/Contents/<architecture>/; hosts are given the bundle.
+    return juce::File (RIMBALTO_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName();
+}
+
+std::unique_ptr<juce::AudioPluginFormat> makeFormat (Format format)
+{
+    if (format == Format::vst3)
+        return std::make_unique<juce::VST3PluginFormat>();
+    return std::make_unique<juce::VSTPluginFormat>();
+}
+
+void pumpMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+// Counts samples a host must never receive: NaN, infinity and subnormal values.
+struct OutputCheck
+{
+    long notFinite = 0;
+    long subnormal = 0;
+    float peak = 0.0f;
+
+    void add (const juce::AudioBuffer<float>& buffer)
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        {
+            const float* data = buffer.getReadPointer (ch);
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                const float x = data[i];
+                if (! std::isfinite (x))
+                    ++notFinite;
+                else if (x != 0.0f && std::fabs (x) < FLT_MIN)
+                    ++subnormal;
+                else
+                    peak = std::max (peak, std::fabs (x));
+            }
+        }
+    }
+
+    bool clean() const { return notFinite == 0 && subnormal == 0; }
+};
+
+std::ostream& operator<< (std::ostream& out, const OutputCheck& check)
+{
+    return out << check.notFinite << " non-finite and " << check.subnormal << " subnormal samples";
+}
+
+// Notes on and off on the pad notes, spread over the block, from a seeded generator.
+void addNotes (juce::MidiBuffer& midi, int numSamples, std::mt19937& random)
+{
+    std::uniform_int_distribution<int> note (24, 99), velocity (1, 127), position (0, juce::jmax (0, numSamples - 1));
+    for (int i = 0; i < 4; ++i)
+    {
+        const int n = note (random);
+        midi.addEvent (juce::MidiMessage::noteOn (1, n, (juce::uint8) velocity (random)), position (random));
+        midi.addEvent (juce::MidiMessage::noteOff (1, note (random)), position (random));
+    }
+}
+
+// Parameters JUCE's VST3 wrapper adds on its own: the bypass switch, and 130 controllers per
+// MIDI channel (CC 0-127, aftertouch, pitch bend) through which VST3 hosts pass MIDI controllers.
+bool isAddedByFormat (juce::AudioPluginInstance& instance, juce::AudioProcessorParameter& parameter)
+{
+    return &parameter == instance.getBypassParameter() || parameter.getName (64).startsWith ("MIDI CC ");
+}
+
+class HostValidation : public ::testing::TestWithParam<Format>
+{
+protected:
+    void SetUp() override
+    {
+        format = makeFormat (GetParam());
+        juce::OwnedArray<juce::PluginDescription> found;
+        format->findAllTypesForFile (found, pluginPath (GetParam()));
+        ASSERT_EQ (found.size(), 1) << "no plug-in found in " << pluginPath (GetParam());
+        description = *found[0];
+        plugin = load (sampleRate, blockSize);
+        ASSERT_NE (plugin, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (plugin != nullptr)
+            plugin->releaseResources();
+        plugin.reset();
+        pumpMessages (20);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> load (double rate, int block)
+    {
+        juce::String error;
+        auto instance = format->createInstanceFromDescription (description, rate, block, error);
+        EXPECT_NE (instance, nullptr) << error;
+        if (instance != nullptr)
+        {
+            instance->enableAllBuses();
+            instance->prepareToPlay (rate, block);
+        }
+        return instance;
+    }
+
+    // Runs blocks of the given size with notes, checking every output sample.
+    void runBlocks (juce::AudioPluginInstance& instance, int numBlocks, int numSamples, std::mt19937& random, OutputCheck& check)
+    {
+        juce::AudioBuffer<float> buffer (juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), numSamples);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            buffer.clear();
+            midi.clear();
+            addNotes (midi, numSamples, random);
+            instance.processBlock (buffer, midi);
+            check.add (buffer);
+        }
+    }
+
+    void setRandomValues (juce::AudioPluginInstance& instance, std::mt19937& random)
+    {
+        std::uniform_real_distribution<float> value (0.0f, 1.0f);
+        for (auto* parameter : instance.getParameters())
+            if (! isAddedByFormat (instance, *parameter))
+                parameter->setValue (value (random));
+    }
+
+    juce::MemoryBlock stateOf (juce::AudioPluginInstance& instance)
+    {
+        juce::MemoryBlock state;
+        instance.getStateInformation (state);
+        return state;
+    }
+
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+
+// For a failing comparison of VST2 states: the instrument's own state sits in the program-bank
+// chunk as a value tree starting with its type name; this lists the properties that differ.
+juce::ValueTree findInstrumentTree (const juce::MemoryBlock& chunk)
+{
+    const juce::String typeName ("FullStateTree");
+    const auto* bytes = static_cast<const char*> (chunk.getData());
+    for (size_t i = 0; i + (size_t) typeName.length() < chunk.getSize(); ++i)
+        if (std::memcmp (bytes + i, typeName.toRawUTF8(), (size_t) typeName.length() + 1) == 0)
+            return juce::ValueTree::readFromData (bytes + i, chunk.getSize() - i);
+    return {};
+}
+
+void listDifferences (const juce::ValueTree& a, const juce::ValueTree& b, juce::String& report, int& shown)
+{
+    for (int i = 0; i < a.getNumProperties() && shown < 10; ++i)
+    {
+        const auto name = a.getPropertyName (i);
+        if (a[name] != b[name])
+        {
+            report << "\n  " << a.getType().toString() << " " << a.getProperty ("id").toString() << " " << name.toString()
+                   << ": " << juce::String ((double) a[name], 9) << " became " << juce::String ((double) b[name], 9);
+            ++shown;
+        }
+    }
+    for (int i = 0; i < juce::jmin (a.getNumChildren(), b.getNumChildren()); ++i)
+        listDifferences (a.getChild (i), b.getChild (i), report, shown);
+}
+
+juce::String describeVst2Difference (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    auto treeA = findInstrumentTree (a), treeB = findInstrumentTree (b);
+    if (! treeA.isValid() || ! treeB.isValid())
+        return " (no instrument state found in the chunk)";
+    juce::String report;
+    int shown = 0;
+    listDifferences (treeA, treeB, report, shown);
+    return report;
+}
+
+
+TEST_P (HostValidation, IdentityBusesAndParameters)
+{
+    EXPECT_EQ (description.name, "Rimbalto2");
+    EXPECT_EQ (description.manufacturerName, "Tavimora");
+    // VST2 has only a version number, which JUCE's host shows with four parts.
+    EXPECT_TRUE (description.version == "2.2.0" || description.version == "2.2.0.0") << description.version;
+    EXPECT_TRUE (description.isInstrument);
+    EXPECT_EQ (plugin->getName(), "Rimbalto2");
+    EXPECT_TRUE (plugin->acceptsMidi());
+    EXPECT_TRUE (plugin->producesMidi());
+    EXPECT_TRUE (plugin->hasEditor());
+
+    // Sixteen stereo outputs and no audio input. VST2 has no buses: it shows one flat set of
+    // 32 output channels.
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 0);
+    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2 * numOutputBuses);
+    if (GetParam() == Format::vst3)
+    {
+        ASSERT_EQ (plugin->getBusCount (false), numOutputBuses);
+        for (int bus = 0; bus < numOutputBuses; ++bus)
+            EXPECT_EQ (plugin->getChannelCountOfBus (false, bus), 2) << "output bus " << bus;
+    }
+
+    int own = 0;
+    for (auto* parameter : plugin->getParameters())
+        if (! isAddedByFormat (*plugin, *parameter))
+            ++own;
+
+    EXPECT_EQ (own, numInstrumentParameters);
+
+}
+
+TEST_P (HostValidation, StateRoundTripGivesIdenticalBytes)
+{
+    std::mt19937 random (7);
+    setRandomValues (*plugin, random);
+    OutputCheck check;
+    runBlocks (*plugin, 8, blockSize, random, check);
+    pumpMessages (50);
+
+    const auto saved = stateOf (*plugin);
+    ASSERT_GT (saved.getSize(), 1000u);
+
+    // Into the same instance.
+    plugin->setStateInformation (saved.getData(), (int) saved.getSize());
+    pumpMessages (600);
+    EXPECT_TRUE (stateOf (*plugin) == saved) << "restoring its own state changed the state";
+
+    // Into a fresh instance, as when a host reopens a project.
+    auto reopened = load (sampleRate, blockSize);
+    ASSERT_NE (reopened, nullptr);
+    reopened->setStateInformation (saved.getData(), (int) saved.getSize());
+    // Past the instrument's 250 ms poll for hidden changes: a restore must not count as one.
+    pumpMessages (600);
+    const auto restored = stateOf (*reopened);
+    if (auto* dump = std::getenv ("RIMBALTO_HOST_DUMP"))
+    {
+        juce::File (juce::String (dump) + "-saved.bin").replaceWithData (saved.getData(), saved.getSize());
+        juce::File (juce::String (dump) + "-restored.bin").replaceWithData (restored.getData(), restored.getSize());
+    }
+    EXPECT_EQ (restored.getSize(), saved.getSize());
+    EXPECT_TRUE (restored == saved) << "a fresh instance gives other bytes for the same state"
+                                    << (GetParam() == Format::vst2 ? describeVst2Difference (saved, restored) : juce::String());
+
+    // The parameters the host sees follow the state.
+    const auto& before = plugin->getParameters();
+    const auto& after = reopened->getParameters();
+    ASSERT_EQ (before.size(), after.size());
+    int differing = 0;
+    for (int i = 0; i < before.size(); ++i)
+        if (! isAddedByFormat (*plugin, *before[i]) && before[i]->getCurrentValueAsText() != after[i]->getCurrentValueAsText())
+        {
+            if (++differing <= 8)
+                ADD_FAILURE() << before[i]->getName (64) << ": " << before[i]->getCurrentValueAsText()
+                              << " became " << after[i]->getCurrentValueAsText();
+        }
+    EXPECT_EQ (differing, 0);
+
+    runBlocks (*reopened, 8, blockSize, random, check);
+    EXPECT_TRUE (check.clean()) << check;
+    reopened->releaseResources();
+}
+
+TEST_P (HostValidation, BrokenStatesAreRefusedWithoutHarm)
+{
+    const auto saved = stateOf (*plugin);
+    std::mt19937 random (11);
+    std::vector<juce::MemoryBlock> broken;
+    broken.emplace_back (saved.getData(), saved.getSize() / 2);               // truncated
+    broken.emplace_back (saved.getData(), (size_t) 16);                       // only a header
+    juce::MemoryBlock noise (4096);
+    for (size_t i = 0; i < noise.getSize(); ++i)
+        noise[i] = (char) (random() & 0xff);
+    broken.push_back (noise);
+    juce::MemoryBlock flipped (saved);
+    for (size_t i = 0; i < flipped.getSize(); i += 97)
+        flipped[i] = (char) (flipped[i] ^ 0x5a);
+    broken.push_back (flipped);
+
+    OutputCheck check;
+    for (auto& block : broken)
+    {
+        plugin->setStateInformation (block.getData(), (int) block.getSize());
+        pumpMessages (20);
+        runBlocks (*plugin, 4, blockSize, random, check);
+    }
+    EXPECT_TRUE (check.clean()) << check;
+
+    // A good state still restores afterwards.
+    plugin->setStateInformation (saved.getData(), (int) saved.getSize());
+    pumpMessages (50);
+    EXPECT_TRUE (stateOf (*plugin) == saved);
+}
+
+TEST_P (HostValidation, RandomValuesOnEveryParameterWhileBlocksRun)
+{
+    std::mt19937 random (3);
+    std::uniform_real_distribution<float> value (0.0f, 1.0f);
+    juce::AudioBuffer<float> buffer (plugin->getTotalNumOutputChannels(), blockSize);
+    juce::MidiBuffer midi;
+    OutputCheck check;
+
+    const auto& parameters = plugin->getParameters();
+    for (int round = 0; round < 3; ++round)
+    {
+        for (int i = 0; i < parameters.size(); ++i)
+        {
+            parameters[i]->setValue (value (random));
+            if (i % 64 == 63)
+            {
+                buffer.clear();
+                midi.clear();
+                addNotes (midi, blockSize, random);
+                plugin->processBlock (buffer, midi);
+                check.add (buffer);
+            }
+        }
+        pumpMessages (10);
+    }
+    // The extremes as well: every parameter at 0, then at 1.
+    for (float edge : { 0.0f, 1.0f })
+    {
+        for (auto* parameter : parameters)
+            parameter->setValue (edge);
+        runBlocks (*plugin, 16, blockSize, random, check);
+        pumpMessages (10);
+    }
+    EXPECT_TRUE (check.clean()) << check;
+}
+
+TEST_P (HostValidation, ParameterChangesFromAnotherThreadWhileBlocksRun)
+{
+    std::atomic<bool> stop { false };
+    std::atomic<long> changes { 0 };
+    auto& parameters = plugin->getParameters();
+
+    std::thread automation ([&]
+    {
+        std::mt19937 random (5);
+        std::uniform_real_distribution<float> value (0.0f, 1.0f);
+        std::uniform_int_distribution<int> which (0, parameters.size() - 1);
+        while (! stop.load())
+        {
+            parameters[which (random)]->setValue (value (random));
+            changes.fetch_add (1);
+        }
+    });
+
+    std::atomic<bool> audioDone { false };
+    OutputCheck check;
+    std::thread audio ([&]
+    {
+        std::mt19937 random (6);
+        runBlocks (*plugin, 400, 256, random, check);
+        audioDone.store (true);
+    });
+
+    while (! audioDone.load())
+        pumpMessages (10);
+    stop.store (true);
+    audio.join();
+    automation.join();
+    pumpMessages (20);
+
+    EXPECT_GT (changes.load(), 0);
+    EXPECT_TRUE (check.clean()) << check;
+}
+
+TEST_P (HostValidation, EverySampleRateAndBlockSize)
+{
+    std::mt19937 random (9);
+    OutputCheck check;
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        for (int block : { 64, 100, 128, 256, 480, 512, 1000, 1024 })
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, " + juce::String (block) + " samples");
+            plugin->releaseResources();
+            plugin->prepareToPlay (rate, block);
+            runBlocks (*plugin, 12, block, random, check);
+            // Hosts also send shorter blocks than prepared.
+            runBlocks (*plugin, 4, juce::jmax (1, block / 3), random, check);
+            runBlocks (*plugin, 2, 1, random, check);
+            EXPECT_TRUE (check.clean()) << check;
+        }
+    }
+}
+
+TEST_P (HostValidation, BlockLargerThanPrepared)
+{
+    // VST3 makes the prepared size a hard limit for the host, and JUCE's VST3 wrapper copies
+    // the outputs into scratch buffers of that size, so a larger block would overrun the
+    // wrapper's own buffers before the instrument sees it. VST2 hosts do send larger blocks.
+    if (GetParam() == Format::vst3)
+        GTEST_SKIP() << "VST3 hosts may not exceed the prepared block size";
+
+    std::mt19937 random (10);
+    OutputCheck check;
+    plugin->releaseResources();
+    plugin->prepareToPlay (48000.0, 256);
+    runBlocks (*plugin, 4, 256, random, check);
+    runBlocks (*plugin, 4, 2048, random, check);
+    runBlocks (*plugin, 4, 256, random, check);
+    EXPECT_TRUE (check.clean()) << check;
+}
+
+TEST_P (HostValidation, NotesOnAndOffWithAllNotesOff)
+{
+    std::mt19937 random (12);
+    OutputCheck check;
+    juce::AudioBuffer<float> buffer (plugin->getTotalNumOutputChannels(), blockSize);
+    juce::MidiBuffer midi;
+    for (int note = 0; note < 128; ++note)
+    {
+        buffer.clear();
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::noteOn (1 + note % 16, note, (juce::uint8) (1 + note % 127)), note % blockSize);
+        midi.addEvent (juce::MidiMessage::noteOff (1 + note % 16, note), (note * 7) % blockSize);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, note, 127 - note), 0);
+        midi.addEvent (juce::MidiMessage::pitchWheel (1, (note * 128) & 0x3fff), blockSize / 2);
+        plugin->processBlock (buffer, midi);
+        check.add (buffer);
+    }
+    buffer.clear();
+    midi.clear();
+    midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+    midi.addEvent (juce::MidiMessage::allSoundOff (1), 0);
+    plugin->processBlock (buffer, midi);
+    check.add (buffer);
+    runBlocks (*plugin, 100, blockSize, random, check);
+    EXPECT_TRUE (check.clean()) << check;
+}
+
+TEST_P (HostValidation, EditorOpensAndClosesWhileAudioRuns)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no display (run under xvfb-run)";
+
+    std::atomic<bool> stop { false };
+    OutputCheck check;
+    std::thread audio ([&]
+    {
+        std::mt19937 random (13);
+        while (! stop.load())
+            runBlocks (*plugin, 1, 256, random, check);
+    });
+
+    for (int i = 0; i < 3; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_GT (editor->getWidth(), 0);
+        EXPECT_GT (editor->getHeight(), 0);
+        editor->setVisible (true);
+        editor->addToDesktop (0);   // no title bar: xvfb runs no window manager
+        pumpMessages (300);
+        editor.reset();
+        pumpMessages (50);
+    }
+
+    stop.store (true);
+    audio.join();
+    EXPECT_TRUE (check.clean()) << check;
+}
+
+INSTANTIATE_TEST_SUITE_P (BuiltPlugins, HostValidation, ::testing::Values (Format::vst3, Format::vst2),
+                          [] (const auto& info) { return formatName (info.param); });
+} // namespace
