@@ -3,6 +3,14 @@
 #include <cstdlib>
 #include <new>
 
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+ #define RIMBALTO_SANITIZER_BUILD 1
+#elif defined (__has_feature)
+ #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer) || __has_feature (memory_sanitizer)
+  #define RIMBALTO_SANITIZER_BUILD 1
+ #endif
+#endif
+
 namespace
 {
     thread_local int guardDepth = 0;
@@ -57,3 +65,35 @@ void operator delete (void* memory, std::align_val_t) noexcept { std::free (memo
 void operator delete[] (void* memory, std::align_val_t) noexcept { std::free (memory); }
 void operator delete (void* memory, std::size_t, std::align_val_t) noexcept { std::free (memory); }
 void operator delete[] (void* memory, std::size_t, std::align_val_t) noexcept { std::free (memory); }
+
+// Plain malloc from the guarded thread counts too (JUCE grows some buffers with malloc).
+// Sanitizer builds keep their own allocator, so there only operator new is counted.
+#if ! defined (RIMBALTO_SANITIZER_BUILD) && defined (__GLIBC__)
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+
+    void* malloc (std::size_t size)
+    {
+        if (guardDepth > 0)
+            ++guardedAllocations;
+        return __libc_malloc (size);
+    }
+
+    void* calloc (std::size_t count, std::size_t size)
+    {
+        if (guardDepth > 0)
+            ++guardedAllocations;
+        return __libc_calloc (count, size);
+    }
+
+    void* realloc (void* memory, std::size_t size)
+    {
+        if (guardDepth > 0)
+            ++guardedAllocations;
+        return __libc_realloc (memory, size);
+    }
+}
+#endif
