@@ -798,9 +798,10 @@ void LoadSaveManager::loadFileOnPad (int pad, const juce::File& file, bool playA
 
     const int activeLayer = engine->getActiveLayerIndex (pad);
 
-    if (activeLayer >= 0 || engine->getNumLayers (pad) >= 16)
+    // A full pad without an active layer has nowhere to put the file: nothing happens.
+    if (activeLayer >= 0)
         engine->loadFileIntoPadLayer (pad, file, activeLayer, playAfterLoad, rangeStart, rangeEnd);
-    else
+    else if (engine->getNumLayers (pad) < 16)
         engine->addFilesToPad (pad, juce::Array<juce::File> { file });
 }
 

@@ -1,0 +1,41 @@
+// The load-save manager inside the running processor: a kit saved and loaded back restores
+// pad parameters, pad properties and the mixer through the real pads and mixer.
+#include "files/KitFileTestSupport.h"
+
+class LoadSaveProcessorTest : public ProcessorFixture {};
+
+TEST_F (LoadSaveProcessorTest, KitRoundTripThroughTheRealPads)
+{
+    KitTestFolder temp;
+    auto& manager = processor->loadSaveManager;
+    auto& apvts = processor->getMainApvts();
+
+    auto plain = [&] (const juce::String& id)
+    {
+        auto* p = apvts.getParameter (id);
+        return p->convertFrom0to1 (p->getValue());
+    };
+
+    setParameter ("Volume3", -7.0f);
+    setParameter ("VolumeBus4", -15.0f);
+    processor->padsManager.getPad (3)->getPadTree().setProperty (StateIds::Output, 2, nullptr);
+
+    const auto kitFile = temp["Real.pulsekit"];
+    ASSERT_TRUE (manager.saveKit (kitFile, false, nullptr));
+
+    setParameter ("Volume3", 0.0f);
+    setParameter ("VolumeBus4", 0.0f);
+    processor->padsManager.getPad (3)->getPadTree().setProperty (StateIds::Output, 0, nullptr);
+
+    manager.loadDrumKit (kitFile);
+    const auto end = juce::Time::getMillisecondCounter() + 10000;
+    while (manager.getLoadingPhase() != LoadSaveManager::idle && juce::Time::getMillisecondCounter() < end)
+        pumpMessages (5);
+
+    ASSERT_EQ (manager.getLoadingPhase(), LoadSaveManager::idle);
+    EXPECT_NEAR (plain ("Volume3"), -7.0f, 0.05f);
+    EXPECT_NEAR (plain ("VolumeBus4"), -15.0f, 0.05f);
+    EXPECT_EQ ((int) processor->padsManager.getPad (3)->getPadTree()[StateIds::Output], 2);
+    EXPECT_FALSE ((bool) processor->getAppState()[StateIds::stateKitLoading]);
+    EXPECT_FALSE (processor->isSuspended());
+}
