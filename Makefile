@@ -26,6 +26,30 @@ test: build
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+	./scripts/run-render-bench.sh $(BUILD_DIR) 5
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# Quality checks, each in a build directory of its own.
+ASAN_BUILD_DIR ?= build-asan
+TSAN_BUILD_DIR ?= build-tsan
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_SECONDS   ?= 180
+# The tests that run threads: loaders and searches, suspend hand-over, pattern store, queues,
+# the update check, and the host test's automation and editor threads.
+TSAN_TESTS     ?= Thread|Loader|Loading|LoadSave|KitFile|Search|Suspend|Store|Queue|Fifo|UpdateCheck|AnyThread|HandOver|JobRunner|Realtime|AudioThread|HostValidation
+
+.PHONY: test-asan test-tsan fuzz fuzz-smoke
+
+test-asan: deps
+	./scripts/run-sanitized-tests.sh address,undefined $(ASAN_BUILD_DIR) $(JOBS)
+
+test-tsan: deps
+	./scripts/run-sanitized-tests.sh thread $(TSAN_BUILD_DIR) $(JOBS) '$(TSAN_TESTS)'
+
+fuzz: deps
+	FUZZ_BUILD_DIR=$(FUZZ_BUILD_DIR) JOBS=$(JOBS) ./scripts/run-fuzz.sh $(FUZZ_SECONDS)
+
+fuzz-smoke: deps
+	FUZZ_BUILD_DIR=$(FUZZ_BUILD_DIR) JOBS=$(JOBS) ./scripts/run-fuzz.sh 5

@@ -1,0 +1,200 @@
+// render_bench: renders a standard MIDI file with a kit as fast as the instrument can, the way
+// the render benchmark compares it with DrumGizmo (scripts/run-render-bench.sh).
+//
+//   render_bench --kit <kit.pulsekit|kit.sfz> --midi <file.mid> --out <file.wav>
+//                [--samples N] [--rate 48000] [--block 256]
+//   render_bench --kit <kit.sfz> --save-kit <kit.pulsekit>
+//
+// Saving sets every pad with layers polyphonic, so that each hit rings out as in DrumGizmo.
+// The kit is loaded through the load-save manager (an SFZ is imported with its groups as
+// velocity layers and may be saved as the instrument's own kit). The render runs on this thread
+// with the instrument prepared at the given rate and block size, its main output summed to a
+// stereo WAV. Prints one line "RESULT ..." with the render's own wall time and speed in times
+// real time, the peak resident memory, and the peak number of voices the score asks for.
+#include <sys/resource.h>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include "core/RimbaltoAudioProcessor.h"
+
+namespace
+{
+juce::String argument (const juce::StringArray& args, const juce::String& name, const juce::String& fallback = {})
+{
+    const int i = args.indexOf (name);
+    return i >= 0 && i + 1 < args.size() ? args[i + 1] : fallback;
+}
+
+void pump (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+bool loadKit (RimbaltoAudioProcessor& instrument, const juce::File& kit)
+{
+    auto& files = instrument.loadSaveManager;
+    files.loadDrumKit (kit);
+    const auto start = juce::Time::getMillisecondCounter();
+    pump (20);
+    while (files.getLoadingPhase() != LoadSaveManager::idle)
+    {
+        if (files.getLoadingPhase() == LoadSaveManager::missingListed)
+        {
+            std::cerr << "missing samples:\n" << files.getMissingFilesText() << "\n";
+            files.startLoadingAudio();
+        }
+        if (juce::Time::getMillisecondCounter() - start > 120000)
+            return false;
+        pump (5);
+    }
+    pump (200);   // hand-over of the loaded sounds and the end of the suspension
+
+    int layers = 0;
+    for (int p = 0; p < PadsManager::numPads; ++p)
+        if (auto* pad = instrument.padsManager.getPad (p))
+            layers += pad->getNumLayers();
+    std::cerr << "kit loaded in " << juce::Time::getMillisecondCounter() - start << " ms: " << layers << " layers\n";
+    return layers > 0;
+}
+
+juce::MidiMessageSequence readMidi (const juce::File& file)
+{
+    juce::MidiFile midiFile;
+    juce::FileInputStream input (file);
+    juce::MidiMessageSequence merged;
+    if (! input.openedOk() || ! midiFile.readFrom (input))
+        return merged;
+    midiFile.convertTimestampTicksToSeconds();
+    for (int t = 0; t < midiFile.getNumTracks(); ++t)
+        merged.addSequence (*midiFile.getTrack (t), 0.0);
+    merged.sort();
+    return merged;
+}
+
+// The most notes sounding at once if every hit plays its layer to the end (the note's pad and
+// velocity layer give the length; DrumGizmo and the instrument both play hits out).
+int scoreVoices (const juce::MidiMessageSequence& midi, const juce::File& kitFolder)
+{
+    std::vector<std::pair<double, int>> edges;
+    std::map<juce::String, double> lengths;
+    for (auto* event : midi)
+    {
+        const auto& m = event->message;
+        if (! m.isNoteOn())
+            continue;
+        const int pad = m.getNoteNumber() - 36 + 1, layer = juce::jlimit (1, 4, 1 + (m.getVelocity() - 1) / 32);
+        const juce::String name = "pad" + juce::String (pad) + "-v" + juce::String (layer) + ".wav";
+        if (lengths.count (name) == 0)
+        {
+            juce::AudioFormatManager formats;
+            formats.registerBasicFormats();
+            std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (kitFolder.getChildFile ("samples").getChildFile (name)));
+            lengths[name] = reader != nullptr ? (double) reader->lengthInSamples / reader->sampleRate : 0.0;
+        }
+        edges.emplace_back (m.getTimeStamp(), 1);
+        edges.emplace_back (m.getTimeStamp() + lengths[name], -1);
+    }
+    std::sort (edges.begin(), edges.end());
+    int now = 0, peak = 0;
+    for (auto& e : edges)
+        peak = std::max (peak, now += e.second);
+    return peak;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // The instrument's user files go to a temporary home, never the real one.
+    char homeTemplate[] = "/tmp/rimbalto-render-home-XXXXXX";
+    const char* home = mkdtemp (homeTemplate);
+    if (home == nullptr)
+        return 2;
+    setenv ("HOME", home, 1);
+    unsetenv ("XDG_CONFIG_HOME");
+
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (argv[i]);
+
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        const juce::File kit (juce::File::getCurrentWorkingDirectory().getChildFile (argument (args, "--kit")));
+        const double rate = argument (args, "--rate", "48000").getDoubleValue();
+        const int block = argument (args, "--block", "256").getIntValue();
+
+        auto instrument = std::make_unique<RimbaltoAudioProcessor>();
+        // Imported SFZ groups become pads whose velocity layers all answer, each in its range.
+        instrument->getPrefTree().setProperty (StateIds::SfzGroupAsLayers, true, nullptr);
+        instrument->getPrefTree().setProperty (StateIds::DefaultLayerMode, 4, nullptr);
+        instrument->prepareToPlay (rate, block);
+
+        if (! kit.existsAsFile() || ! loadKit (*instrument, kit))
+        {
+            std::cerr << "the kit did not load: " << kit.getFullPathName() << "\n";
+            result = 1;
+        }
+        else if (args.contains ("--save-kit"))
+        {
+            // Every hit rings out, as in DrumGizmo: pads play polyphonically.
+            for (int p = 0; p < PadsManager::numPads; ++p)
+                if (auto* pad = instrument->padsManager.getPad (p); pad != nullptr && pad->getNumLayers() > 0)
+                    pad->getPadTree().setProperty (StateIds::VoiceMode, 1, nullptr);
+            pump (50);
+            const juce::File target (juce::File::getCurrentWorkingDirectory().getChildFile (argument (args, "--save-kit")));
+            result = instrument->loadSaveManager.saveKit (target, false, nullptr) ? 0 : 1;
+            std::cerr << (result == 0 ? "saved " : "could not save ") << target.getFullPathName() << "\n";
+        }
+        else
+        {
+            const juce::File midiFile (juce::File::getCurrentWorkingDirectory().getChildFile (argument (args, "--midi")));
+            const auto midi = readMidi (midiFile);
+            const juce::int64 total = argument (args, "--samples", juce::String ((juce::int64) (60.0 * rate))).getLargeIntValue();
+            const int voices = scoreVoices (midi, midiFile.getParentDirectory());
+
+            juce::AudioBuffer<float> rendered (2, (int) total);
+            juce::AudioBuffer<float> buffer (instrument->getTotalNumOutputChannels(), block);
+            juce::MidiBuffer events;
+            int next = 0;
+
+            const auto start = std::chrono::steady_clock::now();
+            for (juce::int64 position = 0; position < total; position += block)
+            {
+                const int n = (int) std::min<juce::int64> (block, total - position);
+                events.clear();
+                const double end = (double) (position + n) / rate;
+                while (next < midi.getNumEvents() && midi.getEventPointer (next)->message.getTimeStamp() < end)
+                {
+                    const auto& m = midi.getEventPointer (next++)->message;
+                    if (m.isNoteOnOrOff())
+                        events.addEvent (m, juce::jlimit (0, n - 1, (int) (m.getTimeStamp() * rate - (double) position)));
+                }
+                buffer.setSize (buffer.getNumChannels(), n, false, false, true);
+                buffer.clear();
+                instrument->processBlock (buffer, events);
+                rendered.copyFrom (0, (int) position, buffer, 0, 0, n);
+                rendered.copyFrom (1, (int) position, buffer, 1, 0, n);
+            }
+            const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+
+            struct rusage usage {};
+            getrusage (RUSAGE_SELF, &usage);
+            const double seconds = (double) total / rate;
+            std::cout << "RESULT audio_s=" << seconds << " render_s=" << wall << " speed_x=" << seconds / wall
+                      << " peak_rss_mb=" << (double) usage.ru_maxrss / 1024.0 << " score_voices=" << voices
+                      << " peak=" << rendered.getMagnitude (0, (int) total) << std::endl;
+
+            const auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile (argument (args, "--out", "render.wav"));
+            outFile.deleteFile();
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (outFile), rate, 2, 24, {}, 0));
+            if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (rendered, 0, rendered.getNumSamples()))
+                result = 1;
+        }
+        instrument->releaseResources();
+        instrument.reset();
+        pump (50);
+    }
+    juce::File (home).deleteRecursively();
+    return result;
+}

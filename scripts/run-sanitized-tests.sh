@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the instrument and its tests with sanitizers in a build directory of their own and runs
+# the test suite (or the tests whose names match a pattern) under xvfb-run.
+#   scripts/run-sanitized-tests.sh <sanitizers> <build dir> <jobs> [test name pattern]
+# e.g. scripts/run-sanitized-tests.sh address,undefined build-asan 8
+#      scripts/run-sanitized-tests.sh thread build-tsan 8 'Thread|Loader'
+set -euo pipefail
+
+sanitizers=$1
+build_dir=$2
+jobs=${3:-4}
+pattern=${4:-}
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+supp=$source_dir/scripts/sanitizers
+
+cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DRIMBALTO_SANITIZE="$sanitizers" -DRIMBALTO_BUILD_BENCH=OFF -DRIMBALTO_COMPILE_JOBS="$jobs"
+cmake --build "$build_dir" --parallel "$jobs"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0:strict_string_checks=1:check_initialization_order=1"
+export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp"
+export TSAN_OPTIONS="halt_on_error=0:second_deadlock_stack=1:report_signal_unsafe=0:suppressions=$supp/tsan.supp:exitcode=66"
+
+ctest_args=(--output-on-failure --parallel "$jobs" --timeout 1800)
+if [ -n "$pattern" ]; then
+  ctest_args+=(-R "$pattern")
+fi
+
+run=(xvfb-run -a -s "-screen 0 1600x1000x24 -noreset")
+# ThreadSanitizer needs the classic address-space layout on kernels with wide mmap randomisation.
+if [[ $sanitizers == *thread* ]]; then
+  run=(setarch "$(uname -m)" -R "${run[@]}")
+fi
+
+cd "$build_dir"
+"${run[@]}" ctest "${ctest_args[@]}"
