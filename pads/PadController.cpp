@@ -1,6 +1,7 @@
 #include "pads/PadController.h"
 #include "core/RimbaltoAudioProcessor.h"
 #include "layers/SpectrumAnalyzerProcessor.h"
+#include "pads/PadClipboardEntry.h"
 #include <juce_cryptography/juce_cryptography.h>
 
 namespace
@@ -223,6 +224,9 @@ void PadController::process (juce::AudioBuffer<float>& destination, juce::MidiBu
     // The request is read once per block: a request that arrives in the middle of a block is
     // answered by the next one, which then fades as a whole.
     const bool fading = fadeOutRequested.load();
+
+    if (releaseRequested.exchange (false))
+        releaseVoicesOnAudioThread();
 
     if (ownVelocityTable != nullptr)
         ownVelocityTable->trySwapPendingTable();
@@ -726,12 +730,23 @@ void PadController::blockAndRelease()
         layer->getSynth().blocked.store (true);
     gate.store (false);
 
+    // The audio thread releases the pad's note at the start of its next block: taking the
+    // synthesisers' locks here would make a sounding layer skip a block (a dropout). Without
+    // running audio the resume silences the voices instead.
+    releaseRequested.store (true);
+}
+
+void PadController::releaseVoicesOnAudioThread() noexcept
+{
     const int note = midiNote.load();
     const int channel = midiChannel.load();
-    for (auto& layer : layers)
+    for (int i = 0; i < numLayers.load(); ++i)
     {
-        layer->getSynth().forceNoteOff.store (true);
-        layer->getSynth().noteOff (channel, note, 0.0f, true);
+        if (auto* layer = publishedLayers[(size_t) i].load())
+        {
+            layer->getSynth().forceNoteOff.store (true);
+            layer->getSynth().noteOff (channel, note, 0.0f, true);
+        }
     }
 }
 
@@ -780,8 +795,17 @@ bool PadController::takeFromAudioThread()
     return false;
 }
 
-void PadController::resumeLayers()
+void PadController::resumeLayers (bool silenceVoices)
 {
+    releaseRequested.store (false);
+
+    // Voices that were frozen by the suspension would go on from where the fade left them (a
+    // click): the pad resumes silent, ready for its next note. The audio side is out of the
+    // pad here, so the synthesisers' locks are free.
+    if (silenceVoices)
+        for (auto& layer : layers)
+            layer->getSynth().stopAllVoices (false);
+
     suspended.store (false);
     for (auto& layer : layers)
         layer->getSynth().blocked.store (false);
@@ -789,7 +813,7 @@ void PadController::resumeLayers()
 
 void PadController::refuseEdit()
 {
-    resumeLayers();
+    resumeLayers (false);
     busy = false;
     loadStage = 0;
     loadTargetLayer = -1;
@@ -819,6 +843,7 @@ void PadController::resetPad()
     if (! takeFromAudioThread())
         return refuseEdit();
 
+    // The sounds go once the audio side is out of the pad, so no block loses a layer mid-note.
     for (auto& layer : layers)
         layer->getSynth().stopAllAndClearSounds();
 
@@ -833,7 +858,7 @@ void PadController::resetPad()
     publishLayers();
     selectedLayers.clear();
 
-    resumeLayers();
+    resumeLayers (true);
     setAutoPadName ({});
     finishLayerEdit();
 }
@@ -870,7 +895,7 @@ void PadController::removeActiveLayer()
     publishLayers();
     selectedLayers.clear();
 
-    resumeLayers();
+    resumeLayers (true);
     finishLayerEdit();
 }
 
@@ -902,7 +927,7 @@ void PadController::removeSelectedLayers()
     selectedLayers.clear();
     setActiveLayerIndex (layers.empty() ? -1 : 0);
 
-    resumeLayers();
+    resumeLayers (true);
     if (layers.empty())
         setAutoPadName ({});
     finishLayerEdit();
@@ -1026,7 +1051,7 @@ bool PadController::addLayersFromSliceInfos (std::vector<SliceInfo>& records)
     publishLayers();
     setActiveLayerIndex (count - 1);
 
-    resumeLayers();
+    resumeLayers (true);
     finishLayerEdit();
     return true;
 }
@@ -1047,7 +1072,7 @@ bool PadController::replaceLayerFromSliceInfo (SliceInfo& record)
     if (! buildLayerFromRecord (*layer, record))
     {
         layer.reset();
-        resumeLayers();
+        resumeLayers (false);
         busy = false;
         return false;
     }
@@ -1072,7 +1097,7 @@ bool PadController::replaceLayerFromSliceInfo (SliceInfo& record)
     publishLayers();
     setActiveLayerIndex (target);
 
-    resumeLayers();
+    resumeLayers (true);
     finishLayerEdit();
     layer.reset();   // the replaced layer
     return true;
@@ -1097,7 +1122,7 @@ void PadController::moveOrDuplicateLayer (bool swap, int from, int to)
         std::swap (layers[(size_t) from], layers[(size_t) to]);
         publishLayers();
         setActiveLayerIndex (to);
-        resumeLayers();
+        resumeLayers (true);
         finishLayerEdit();
         return;
     }
@@ -1268,7 +1293,7 @@ void PadController::createLayersFromLoadedSounds()
         setActiveLayerIndex ((int) layers.size() - 1);
     }
 
-    resumeLayers();
+    resumeLayers (true);
     loadStage = 0;
     finishLayerEdit();
     settings.setActivePad (index.load());
@@ -1323,7 +1348,7 @@ void PadController::replaceLayerSoundWithLoaded()
             if (auto* record = sound->getLoadedSound())
                 setAutoPadName (record->file.getFullPathName());
 
-    resumeLayers();
+    resumeLayers (true);
 
     if (playAfterLoad && exists)
     {
@@ -1520,7 +1545,7 @@ bool PadController::applyLoadedPadTree (const juce::ValueTree& stored, bool rest
     }
     selectedLayers.clear();
 
-    resumeLayers();
+    resumeLayers (true);
     finishLayerEdit();
     return true;
 }
@@ -1538,6 +1563,10 @@ void PadController::writePadTree (juce::ValueTree& result, const juce::File& sam
 
     for (auto& layer : layers)
     {
+        // Refreshing the stored envelope and beat count and recording where the sample is
+        // stored are no edits of the layer: it must not report them to the host as changes.
+        const bool wasReactive = layer->treeReactive;
+        layer->treeReactive = false;
         auto state = layer->getStateTree (true);
         juce::File sampleFile (getTreeProperty (state, StateIds::SampleFileAbsolute, {}).replaceCharacter ('\\', '/'));
         const bool hasFile = getTreeProperty (state, StateIds::SampleFileAbsolute, {}).isNotEmpty()
@@ -1572,13 +1601,8 @@ void PadController::writePadTree (juce::ValueTree& result, const juce::File& sam
         {
             if (hasFile)
             {
-                // Recording where the sample is stored is no edit of the layer: the layer must
-                // not report it to the host as a change.
-                const bool wasReactive = layer->treeReactive;
-                layer->treeReactive = false;
                 state.setProperty (StateIds::SampleFile, relative.replaceCharacter ('\\', '/'), nullptr);
                 state.setProperty (StateIds::SampleFileAbsolute, sampleFile.getFullPathName().replaceCharacter ('\\', '/'), nullptr);
-                layer->treeReactive = wasReactive;
             }
             child = state.createCopy();
         }
@@ -1587,6 +1611,8 @@ void PadController::writePadTree (juce::ValueTree& result, const juce::File& sam
             child.setProperty (StateIds::SampleFile, relative, nullptr);
         }
         child.removeProperty (StateIds::sampleLoadIndex, nullptr);
+
+        layer->treeReactive = wasReactive;
 
         layer->writeParametersToTree (child);
         result.appendChild (child, nullptr);
@@ -1615,4 +1641,104 @@ void PadController::setAutoPadName (const juce::String& sampleFilePath)
     if (name.containsChar ('.'))
         name = name.upToLastOccurrenceOf (".", false, false);
     padTree.setProperty (StateIds::PadName, name, nullptr);
+}
+
+//==============================================================================
+// The pad clipboard
+
+void PadController::writeClipboardTree (PadClipboardEntry* entry, bool move)
+{
+    if (entry == nullptr)
+        return;
+
+    writeParameters (entry->parameters);
+    entry->padTree = padTree.createCopy();
+    equaliser.writeStateToTree (entry->padTree);
+    entry->velocity = noteOnVelocity.load();
+    entry->roundRobinPosition = roundRobinCounter.load();
+    entry->lastRandomLayer = lastRandomLayer;
+    entry->flashCountdown = flashCountdown.load();
+    entry->layers.clear();
+
+    if (move)
+    {
+        if (isBusy (true))
+            return;
+        blockAndRelease();
+        busy = true;
+        if (! takeFromAudioThread())
+            return refuseEdit();
+
+        for (auto& layer : layers)
+            layer->getSynth().stopAllVoices (false);
+        entry->layers.swap (layers);
+        publishLayers();
+        resumeLayers (true);
+        busy = false;
+        resetPad();
+        return;
+    }
+
+    copyLayersToSliceInfos (false);
+    for (auto& record : layerSlices)
+    {
+        auto layer = createPreparedLayer();
+        if (buildLayerFromRecord (*layer, record))
+            entry->layers.push_back (std::move (layer));
+    }
+    layerSlices.clear();
+}
+
+void PadController::readClipboardTree (PadClipboardEntry* entry)
+{
+    if (entry == nullptr || isBusy (false))
+        return;
+
+    blockAndRelease();
+    busy = true;
+    applyingPaste = true;
+
+    if (! takeFromAudioThread())
+    {
+        applyingPaste = false;
+        return refuseEdit();
+    }
+
+    readParameters (entry->parameters);
+    std::vector<std::unique_ptr<LayerProcessor>> old;
+    old.swap (layers);
+    for (auto& layer : entry->layers)
+        if (layer != nullptr && (int) layers.size() < maxLayers)
+            layers.push_back (std::move (layer));
+    publishLayers();
+    old.clear();
+
+    readPadProperties (entry->padTree, false);
+    equaliser.readStateFromTree (entry->padTree);
+    noteOnVelocity.store (entry->velocity);
+    roundRobinCounter.store (entry->roundRobinPosition);
+    lastRandomLayer = entry->lastRandomLayer;
+    flashCountdown.store (entry->flashCountdown);
+
+    const auto binding = makePadBinding();
+    for (auto& layer : layers)
+    {
+        if (auto* sound = layer->getLayerSound())
+        {
+            sound->setMidiChannel (midiChannel.load());
+            sound->setMidiNote (midiNote.load());
+            applySmoothingPreferences (sound);
+            sound->bindPadParameters (binding);
+        }
+        applyPadModesToLayer (layer.get());
+    }
+
+    // The pasted active layer, within the pasted list.
+    const int n = (int) layers.size();
+    const int pasted = (int) entry->padTree.getProperty (StateIds::LayerIndex, -1);
+    setActiveLayerIndex (n == 0 ? -1 : juce::jlimit (0, n - 1, pasted));
+
+    resumeLayers (true);
+    applyingPaste = false;
+    finishLayerEdit();
 }

@@ -52,6 +52,9 @@ struct LayerLoadRequest
     bool flag = false;
 };
 
+struct PadClipboardEntry;
+class PadMoves;
+
 class PadController : public IDCarrier,
                       public juce::AudioProcessorValueTreeState::Listener,
                       public juce::ValueTree::Listener,
@@ -148,6 +151,11 @@ public:
     void applyPadModesToLayer (LayerProcessor* layer);
     void finishLayerEdit();
 
+    // The pad clipboard: fill an entry from this pad (with move, the entry takes the layers and
+    // the pad is cleared), and make this pad a copy of an entry (keeps the pad's "Output").
+    void writeClipboardTree (PadClipboardEntry* entry, bool move);
+    void readClipboardTree (PadClipboardEntry* entry);
+
     // Files onto the pad, decoded on a "SampleLoader" thread (message thread).
     void addLayersFromFiles (const juce::Array<juce::File>& files);
     void loadFileIntoLayer (const juce::File& file, int layerIndex, bool playAfterLoad, double rangeStart, double rangeEnd);
@@ -198,6 +206,8 @@ public:
     bool busy = false;                      // [message] a structural edit or a load runs
 
 private:
+    friend class PadMoves;   // the pads' side of a pad move works on the ids and the index
+
     enum CachedParam
     {
         cMute, cSolo, cVelPlusMode, cLayersSumGain, cPan, cVolume, cVelToFilterCut, cHumanizeIsOn,
@@ -224,7 +234,8 @@ private:
     void blockAndRelease();
     bool takeFromAudioThread();
     bool waitForAudioToLeave();
-    void resumeLayers();
+    void resumeLayers (bool silenceVoices);
+    void releaseVoicesOnAudioThread() noexcept;
     void refuseEdit();   // after a refused hand-over: resume, not busy, alert
     void publishLayers() noexcept;
     void setActiveLayerIndex (int layerIndex);
@@ -289,6 +300,7 @@ private:
     std::array<std::atomic<LayerProcessor*>, maxLayers> publishedLayers {};
     std::atomic<int> numLayers { 0 };
     mutable std::atomic<int> audioUsers { 0 };
+    std::atomic<bool> releaseRequested { false };
 
     std::unique_ptr<SoundsLoadingData> sampleLoader;
     int loadStage = 0;
@@ -296,6 +308,11 @@ private:
     bool playAfterLoad = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PadController)
+
+    // A pad move re-keys the pad's ids, note and channel; an offline render runs its chain
+    // while the audio thread stays out (pads/PadMoves, pads/PadRenderer).
+    friend class PadMoves;
+    friend class PadRenderer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PadController)
 };
