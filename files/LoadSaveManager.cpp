@@ -2,6 +2,7 @@
 #include "files/KitFileProcessorEngine.h"
 #include "files/KitFileSampleCopier.h"
 #include "files/KitFileWriter.h"
+#include "files/KitFileReader.h"
 #include "core/RimbaltoAudioProcessor.h"
 
 namespace
@@ -260,7 +261,7 @@ bool LoadSaveManager::saveKit (const juce::File& kitFile, bool copySamples, cons
     }
     else if (kitFile.existsAsFile())
     {
-        if (auto existing = juce::parseXML (kitFile))
+        if (auto existing = KitFileReader::parseXml (kitFile))
             kitTree.setProperty (StateIds::KitInfo, existing->getStringAttribute (StateIds::KitInfo.toString()), nullptr);
     }
 
@@ -299,7 +300,7 @@ void LoadSaveManager::loadKitFile (const juce::File& file)
     if (isActionInProgress (true))
         return;
 
-    auto xml = juce::parseXMLIfTagMatches (file, StateIds::Rimbalto2.toString());
+    auto xml = KitFileReader::parseXmlIfTagMatches (file, StateIds::Rimbalto2.toString());
 
     if (xml == nullptr || xml->getStringAttribute (fileTypeAttribute) != drumKitType)
     {
@@ -614,7 +615,7 @@ bool LoadSaveManager::loadStateFile (const juce::File& file)
 {
     juce::MemoryBlock block;
 
-    if (! file.existsAsFile() || file.getSize() > maxStateFileBytes || ! file.loadFileAsData (block) || block.getSize() == 0)
+    if (! KitFileReader::isRegularFile (file) || file.getSize() > maxStateFileBytes || ! file.loadFileAsData (block) || block.getSize() == 0)
     {
         settings.showAlert (readFailedText, true, 0);
         return false;
@@ -671,7 +672,7 @@ void LoadSaveManager::loadPadFile (int pad, const juce::File& file)
         return;
     }
 
-    auto xml = juce::parseXML (file);
+    auto xml = KitFileReader::parseXml (file);
 
     if (xml != nullptr && xml->hasTagName (StateIds::PulsPad2.toString()))
     {
@@ -750,7 +751,7 @@ void LoadSaveManager::loadPatternFile (int pattern, const juce::File& file)
     if (isActionInProgress (true))
         return;
 
-    if (auto xml = juce::parseXML (file))
+    if (auto xml = KitFileReader::parseXml (file))
     {
         const auto tree = juce::ValueTree::fromXml (*xml);
 
@@ -780,7 +781,7 @@ void LoadSaveManager::loadPatternBankFile (const juce::File& file)
     if (isActionInProgress (true))
         return;
 
-    if (auto xml = juce::parseXML (file))
+    if (auto xml = KitFileReader::parseXml (file))
     {
         const auto tree = juce::ValueTree::fromXml (*xml);
 

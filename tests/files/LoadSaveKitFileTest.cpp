@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 #include <csignal>
+#include <sys/stat.h>
 
 namespace
 {
@@ -461,4 +462,57 @@ TEST_F (LoadSaveFixture, StateFilesRoundTripAndReportFailures)
 
     clearAlert();
     EXPECT_TRUE (manager->loadStateFile (file));
+}
+
+TEST_F (LoadSaveFixture, DevicesAndPipesNamedLikeKitsAreNotRead)
+{
+    const auto pipe = temp["Pipe.pulsekit"];
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    for (auto file : { pipe, juce::File ("/dev/zero").getSiblingFile ("zero") })
+    {
+        SCOPED_TRACE (file.getFullPathName());
+        clearAlert();
+        manager->loadKitFile (file);
+        EXPECT_EQ (alert(), "Invalid kit file!");
+        manager->loadPadFile (0, file);
+        EXPECT_EQ (alert(), "Not a valid PulsePad!");
+        manager->loadPatternFile (0, file);
+        EXPECT_FALSE (manager->loadStateFile (file));
+        EXPECT_EQ (manager->getLoadingPhase(), LoadSaveManager::idle);
+    }
+}
+
+TEST_F (LoadSaveFixture, HostStateArrivingDuringALoadFollowsIt)
+{
+    const auto kick = writeSample (temp["kick.wav"], 100.0);
+    pads->addLayer (0, temp["gone.wav"]);
+    const auto kitFile = temp["Kit.pulsekit"];
+    ASSERT_TRUE (manager->saveKit (kitFile, false, nullptr));
+
+    pads->pads[0] = FakePadsEngine::makePad (0);
+    pads->addLayer (6, kick);
+    juce::ValueTree state (StateIds::FullStateTree);
+    manager->writeState (state);
+    juce::ValueTree vars (StateIds::StateVars);
+    vars.setProperty (StateIds::Version, 2000, nullptr);
+    state.appendChild (vars, nullptr);
+    pads->pads[6] = FakePadsEngine::makePad (6);
+
+    manager->loadDrumKit (kitFile);
+    ASSERT_EQ (manager->getLoadingPhase(), LoadSaveManager::missingListed);
+    const auto kitLoadingTree = manager->getLoadingTree();
+
+    manager->restoreState ({}, state);
+    EXPECT_EQ (manager->getLoadingPhase(), LoadSaveManager::missingListed);
+    EXPECT_EQ (manager->getLoadingTree(), kitLoadingTree);
+    EXPECT_FALSE (manager->isRestoringState());
+
+    // The kit finishes first; then the host's state is restored on its own.
+    manager->startLoadingAudio();
+    ASSERT_TRUE (waitUntilIdle());
+    pumpMessages (20);
+    ASSERT_TRUE (waitUntilIdle());
+    EXPECT_TRUE (pads->lastRestoring);
+    EXPECT_EQ (pads->pads[6].getNumChildren(), 1);
 }
