@@ -199,6 +199,34 @@ bool LayerEnvelopeCursor::constantRun (double t, double dt, int maxSteps, float&
     return steps > 0;
 }
 
+bool LayerEnvelopeCursor::rampRun (double t, double dt, int maxSteps, Ramp& ramp, int& steps) noexcept
+{
+    if (! ordered || numSegments == 0 || t < 0.0 || dt <= 0.0)
+        return false;
+
+    valueAt (t);
+    const auto& s = segments[(size_t) segment];
+
+    if (s.flat || (s.sCurve && s.bent) || ! (s.from <= t && t < s.to) || t >= end || s.length <= 0.0)
+        return false;
+
+    const double room = (std::min (s.to, end) - t) / dt - 1.0;
+
+    if (room < 1.0)
+        return false;
+
+    steps = (int) std::min ((double) maxSteps, std::floor (room));
+    ramp.a = s.a;
+    ramp.span = (double) s.b - (double) s.a;
+    ramp.x = (t - s.from) / s.length;
+    ramp.dx = dt / s.length;
+    ramp.bent = s.bent;
+    ramp.inverseDenominator = 1.0 / (std::exp ((double) s.k) - 1.0);
+    ramp.e = std::exp ((double) s.k * ramp.x);
+    ramp.eStep = std::exp ((double) s.k * ramp.dx);
+    return steps > 0;
+}
+
 float LayerEnvelopeCursor::valueAt (double t) noexcept
 {
     if (numSegments == 0 || t >= end)

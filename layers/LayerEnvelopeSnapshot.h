@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 
 // The multi-segment amplitude envelope of one layer, as a plain fixed-size value that is
@@ -59,6 +60,25 @@ public:
     // When the envelope is constant from t on for at least a few steps of dt seconds, gives
     // that value and a number of steps (at most maxSteps) that certainly stay in that stretch.
     bool constantRun (double t, double dt, int maxSteps, float& value, int& steps) noexcept;
+
+    // A straight or bent (not S-shaped and bent) stretch from t on, as a recurrence that needs
+    // no exponential per step: level = clamp (a + span * shape), where shape is x itself (x
+    // advancing by dx) or (e - 1) / (exp (k) - 1) with e multiplied by exp (k dx) per step.
+    struct Ramp
+    {
+        double a = 0.0, span = 0.0, x = 0.0, dx = 0.0, e = 1.0, eStep = 1.0, inverseDenominator = 1.0;
+        bool bent = false;
+
+        float next() noexcept
+        {
+            const double shaped = bent ? (e - 1.0) * inverseDenominator : x;
+            x += dx;
+            e *= eStep;
+            return (float) std::clamp (a + span * shaped, 0.0, 1.0);
+        }
+    };
+
+    bool rampRun (double t, double dt, int maxSteps, Ramp& ramp, int& steps) noexcept;
 
 private:
     struct Segment

@@ -569,10 +569,17 @@ int LayerVoice::steadyRunLength (int maxSteps, int available) noexcept
         return 0;
 
     int envelopeSteps = 0;
+    const double t = positionSeconds - startOffset, dt = rate * inverseSourceRate;
+    steadyRamp = false;
 
-    if (! envelopeCursor.constantRun (positionSeconds - startOffset, rate * inverseSourceRate, steps,
-                                      steadyLevel, envelopeSteps))
-        return 0;
+    if (! envelopeCursor.constantRun (t, dt, steps, steadyLevel, envelopeSteps))
+    {
+        // A sloping stretch of the layer envelope: its level follows a recurrence.
+        if (! envelopeCursor.rampRun (t, dt, steps, ramp, envelopeSteps))
+            return 0;
+
+        steadyRamp = true;
+    }
 
     return envelopeSteps >= minimumRun ? envelopeSteps : 0;
 }
@@ -582,9 +589,10 @@ namespace
     // The interpolation loop of a steady run, one variant per channel routing. The position
     // runs in 32.32 fixed point here: integer additions do not wait for each other the way a
     // chain of double additions does, and 2^-32 of a sample per step is far below hearing.
-    template <int routing>
+    template <int routing, typename LevelSource>
     double interpolateRun (float* work0, float* work1, int start, int steps, const float* left, const float* right,
-                           double position, double rate, float left0Gain, float right1Gain, float* peaks) noexcept
+                           double position, double rate, float left0Gain, float right1Gain, float* peaks,
+                           LevelSource&& nextLevel) noexcept
     {
         constexpr double scale = 4294967296.0;
         constexpr float fractionScale = 1.0f / 4294967296.0f;
@@ -609,7 +617,8 @@ namespace
                 if constexpr (routing == 3)  l = r;
             }
 
-            const float out0 = l * left0Gain, out1 = r * right1Gain;
+            const float level = nextLevel();
+            const float out0 = l * left0Gain * level, out1 = r * right1Gain * level;
             work0[s] += out0;
             work1[s] += out1;
             peak0 = std::max (peak0, std::abs (out0));
@@ -621,24 +630,41 @@ namespace
         peaks[1] = peak1;
         return (double) (fixed >> 32) + (double) (std::uint32_t) fixed / scale;
     }
+
+    struct ConstantLevel { float operator()() const noexcept { return 1.0f; } };
+
+    template <int routing>
+    double interpolateRun (float* work0, float* work1, int start, int steps, const float* left, const float* right,
+                           double position, double rate, float left0Gain, float right1Gain, float* peaks,
+                           LayerEnvelopeCursor::Ramp* ramp) noexcept
+    {
+        if (ramp != nullptr)
+            return interpolateRun<routing> (work0, work1, start, steps, left, right, position, rate,
+                                            left0Gain, right1Gain, peaks, [ramp] { return ramp->next(); });
+
+        return interpolateRun<routing> (work0, work1, start, steps, left, right, position, rate,
+                                        left0Gain, right1Gain, peaks, ConstantLevel {});
+    }
 }
 
 int LayerVoice::renderSteadyRun (float* work0, float* work1, int start, int steps,
                                  const float* left, const float* right, int channelsMode) noexcept
 {
     const float padValue = padEnvelopeOn ? (released ? padEnvelopeValue : 1.0f) : 1.0f;
-    const float gain = padEnvelopeOn ? steadyLevel * 1.0f * padValue : steadyLevel * 1.0f;
+    const float level = steadyRamp ? 1.0f : steadyLevel;
+    const float gain = padEnvelopeOn ? level * 1.0f * padValue : level * 1.0f;
+    auto* levelRamp = steadyRamp ? &ramp : nullptr;
     const float gainLeft = (audition ? auditionLevel : gains[0]) * gain * targetGain[0];
     const float gainRight = (audition ? auditionLevel : gains[1]) * gain * targetGain[1];
     const int routing = right == nullptr ? 4 : (channelsMode >= 1 && channelsMode <= 3 ? channelsMode : 0);
 
     switch (routing)
     {
-        case 1:  position = interpolateRun<1> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, runPeaks); break;
-        case 2:  position = interpolateRun<2> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, runPeaks); break;
-        case 3:  position = interpolateRun<3> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, runPeaks); break;
-        case 4:  position = interpolateRun<4> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, runPeaks); break;
-        default: position = interpolateRun<0> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, runPeaks); break;
+        case 1:  position = interpolateRun<1> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, runPeaks, levelRamp); break;
+        case 2:  position = interpolateRun<2> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, runPeaks, levelRamp); break;
+        case 3:  position = interpolateRun<3> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, runPeaks, levelRamp); break;
+        case 4:  position = interpolateRun<4> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, runPeaks, levelRamp); break;
+        default: position = interpolateRun<0> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, runPeaks, levelRamp); break;
     }
 
     positionSeconds = position * inverseSourceRate;

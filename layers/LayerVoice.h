@@ -96,6 +96,8 @@ private:
     float panOffset = 0.0f;
     float padEnvelopeValue = 0.0f;
     float steadyLevel = 0.0f;   // layer envelope level of the current steady run
+    bool steadyRamp = false;    // the run follows a sloping stretch of the layer envelope
+    LayerEnvelopeCursor::Ramp ramp;
 
     // Where the sample loop adds its output: the scratch (gain 1, filters and block gains
     // follow) or, without filters, the output itself with the block gains folded in.
