@@ -29,6 +29,9 @@ struct PadClipboardEntry
     // The pad a cut was taken from; it is cleared only after this entry has been pasted.
     // Null for a copy. Pads live as long as the pad manager, which owns the clipboard.
     PadController* cutSource = nullptr;
+    // The source's layer objects at the time of the cut: when the source has changed since (new
+    // sounds loaded onto it), it is not cleared by the paste.
+    std::vector<const LayerProcessor*> cutSourceLayers;
 
     JUCE_LEAK_DETECTOR (PadClipboardEntry)
 };

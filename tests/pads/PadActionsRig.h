@@ -1,0 +1,78 @@
+// Rig of the tests of actions on pads (selection, clipboard, moves, renders): a prepared
+// processor with the pad helpers of PadRig, plus parameter, alert and pad-content helpers.
+#pragma once
+
+#include "pads/PadTestSupport.h"
+
+class PadActionsRig : public PadRig
+{
+protected:
+    void SetUp() override
+    {
+        PadRig::SetUp();
+        clearAlert();
+    }
+
+    PadsManager& manager() { return processor->padsManager; }
+    juce::ValueTree appState() { return processor->getAppState(); }
+
+    juce::RangedAudioParameter* parameter (int padIndex, const char* key)
+    {
+        return processor->getMainApvts().getParameter (pad (padIndex).getParamId (key));
+    }
+
+    float plain (int padIndex, const char* key)
+    {
+        auto* p = parameter (padIndex, key);
+        return p != nullptr ? p->convertFrom0to1 (p->getValue()) : -12345.0f;
+    }
+
+    void setPlain (int padIndex, const char* key, float value)
+    {
+        auto* p = parameter (padIndex, key);
+        ASSERT_NE (p, nullptr);
+        p->setValueNotifyingHost (p->convertTo0to1 (value));
+    }
+
+    void clearAlert()
+    {
+        processor->settings.alertText.clear();
+        appState().setProperty (StateIds::guiAlertPopupText, "", nullptr);
+    }
+
+    juce::String alert() { return processor->settings.alertText; }
+
+    int activePad() { return (int) appState().getProperty (StateIds::guiActivePad, 0); }
+
+    // A pad with content that can be recognised: n layers, a name and a volume.
+    void makeRecognisable (int padIndex, int numLayers, const juce::String& name, float volume)
+    {
+        giveLayers (padIndex, numLayers);
+        pad (padIndex).setPadName (name);
+        setPlain (padIndex, ParamKeys::Volume, volume);
+    }
+
+    void expectContent (int padIndex, int numLayers, const juce::String& name, float volume)
+    {
+        SCOPED_TRACE ("pad " + juce::String (padIndex));
+        EXPECT_EQ (pad (padIndex).getNumLayers(), numLayers);
+        EXPECT_EQ (pad (padIndex).getPadName(), name);
+        EXPECT_NEAR (plain (padIndex, ParamKeys::Volume), volume, 0.01f);
+    }
+
+    void expectCleared (int padIndex)
+    {
+        SCOPED_TRACE ("pad " + juce::String (padIndex) + " cleared");
+        EXPECT_EQ (pad (padIndex).getNumLayers(), 0);
+        EXPECT_EQ (pad (padIndex).getPadName(), "");
+        EXPECT_NEAR (plain (padIndex, ParamKeys::Volume), parameter (padIndex, ParamKeys::Volume)->convertFrom0to1 (
+                         parameter (padIndex, ParamKeys::Volume)->getDefaultValue()), 0.01f);
+    }
+
+    // Layer copies of a pad's layers, usable as slices while that pad keeps its layers.
+    std::vector<SliceInfo> recordsOf (int padIndex)
+    {
+        pad (padIndex).copyLayersToSliceInfos (false);
+        return pad (padIndex).layerSlices;
+    }
+};
