@@ -97,8 +97,7 @@ namespace
             int count = 0;
 
             for (auto& layer : layers)
-                for (int i = 0; i < layer->getSynth().getNumVoices(); ++i)
-                    count += layer->getSynth().getVoice (i)->isVoiceActive() ? 1 : 0;
+                count += layer->getSynth().getNumActiveVoices();
 
             return count;
         }

@@ -348,6 +348,16 @@ bool LayerSynth::isAnyVoiceActive() const
     return false;
 }
 
+int LayerSynth::getNumActiveVoices() const noexcept
+{
+    int count = 0;
+
+    for (auto* voice : voices)
+        count += voice->isVoiceActive() ? 1 : 0;
+
+    return count;
+}
+
 double LayerSynth::getPlayPositionSeconds() const
 {
     const juce::ScopedLock sl (lock);

@@ -74,6 +74,7 @@ public:
     void clearPeaks() noexcept          { peaks[0] = peaks[1] = 0.0f; }
     float getPeak (int channel) const noexcept { return peaks[channel & 1]; }
     bool isAnyVoiceActive() const;
+    int getNumActiveVoices() const noexcept;   // [audio] between blocks, or on the audio thread
 
     double getPlayPositionSeconds() const;   // -1 when no started voice plays
     void resetPlayhead();                    // [message] the last started voice forgets its position
