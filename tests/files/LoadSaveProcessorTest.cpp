@@ -39,3 +39,37 @@ TEST_F (LoadSaveProcessorTest, KitRoundTripThroughTheRealPads)
     EXPECT_FALSE ((bool) processor->getAppState()[StateIds::stateKitLoading]);
     EXPECT_FALSE (processor->isSuspended());
 }
+
+TEST_F (LoadSaveProcessorTest, LayersSurviveAKitWithCopiedSamples)
+{
+    KitTestFolder temp;
+    auto& manager = processor->loadSaveManager;
+    auto* pad = processor->padsManager.getPad (2);
+    const auto sample = writeSample (temp["source/clap.wav"], 500.0, 2000);
+
+    auto waitFor = [this] (std::function<bool()> condition)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 10000;
+        while (! condition() && juce::Time::getMillisecondCounter() < end)
+            pumpMessages (5);
+        return condition();
+    };
+
+    manager.addLayersToPad (2, juce::Array<juce::File> { sample });
+    ASSERT_TRUE (waitFor ([&] { return pad->getNumLayers() == 1; }));
+
+    const auto kitFile = temp["out/Claps.pulsekit"];
+    ASSERT_TRUE (kitFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (manager.saveKit (kitFile, true, nullptr));
+    const auto copy = temp["out/Claps samples/clap.wav"];
+    EXPECT_EQ (KitFileWriter::md5Of (copy), KitFileWriter::md5Of (sample));
+
+    manager.newKit();
+    ASSERT_TRUE (waitFor ([&] { return pad->getNumLayers() == 0; }));
+
+    manager.loadDrumKit (kitFile);
+    ASSERT_TRUE (waitFor ([&] { return manager.getLoadingPhase() == LoadSaveManager::idle; }));
+    ASSERT_EQ (pad->getNumLayers(), 1);
+    ASSERT_NE (pad->getLayer (0), nullptr);
+    EXPECT_EQ (juce::File (pad->getLayer (0)->getStateTree (false)[StateIds::SampleFileAbsolute].toString()), copy);
+}
