@@ -170,6 +170,34 @@ TEST (Waveform, DrawsBarsOnlyForExistingChannels)
     EXPECT_GT (countPaintedPixels (image), 0);
 }
 
+TEST (Waveform, ReadsASampleFileThroughAnInputSource)
+{
+    WaveformBench bench;
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("waveform", ".wav");
+    auto audio = slicertest::makeClicks (2, 30000, { 1000, 20000 });
+
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+            new juce::FileOutputStream (file), 44100.0, 2, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+
+    tavi::Waveform waveform (512, bench.formats, bench.cache);
+    EXPECT_TRUE (waveform.setSource (new juce::FileInputSource (file)));
+    ASSERT_TRUE (bench.waitUntilLoaded (waveform));
+    EXPECT_EQ (waveform.getNumChannels(), 2);
+    EXPECT_EQ (waveform.getNumSamplesFinished(), 30000);
+    EXPECT_GT (waveform.getLevel (1, 1000 / 512).second, 60);
+
+    tavi::Waveform missing (512, bench.formats, bench.cache);
+    EXPECT_FALSE (missing.setSource (new juce::FileInputSource (file.getSiblingFile ("absent.wav"))));
+    EXPECT_EQ (missing.getNumChannels(), 0);
+
+    waveform.clear();
+    file.deleteFile();
+}
+
 TEST (Waveform, ApproximateMinMaxOfARange)
 {
     WaveformBench bench;
