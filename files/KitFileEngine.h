@@ -39,6 +39,12 @@ public:
     virtual void addFilesToPad (int pad, const juce::Array<juce::File>& files) = 0;
     virtual void loadFileIntoPadLayer (int pad, const juce::File& file, int layer, bool playAfterLoad,
                                        double rangeStart, double rangeEnd) = 0;
+    // After a kit was written with copied samples: the live layer takes the sample references
+    // ("SampleFile", "SampleFileAbsolute", "Checksum") that the kit stored for it.
+    virtual void relinkLayerSample (int pad, int layer, const juce::ValueTree& writtenLayer)
+    {
+        juce::ignoreUnused (pad, layer, writtenLayer);
+    }
 
     // Mixer
     virtual juce::ValueTree getSendsState (bool withParameters) = 0;

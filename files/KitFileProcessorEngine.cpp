@@ -50,6 +50,10 @@ namespace
     template <typename T> struct HasLoadIntoLayerRange<T, std::void_t<decltype (std::declval<T&>().loadFileIntoPadLayer (
         0, std::declval<const juce::File&>(), 0, true, juce::Range<double>()))>> : std::true_type {};
 
+    template <typename T, typename = void> struct HasLayerStateAccess : std::false_type {};
+    template <typename T> struct HasLayerStateAccess<T, std::void_t<decltype (std::declval<T&>().getLayer (0)->getStateTree (false)),
+                                                                    decltype (std::declval<T&>().getLayer (0)->treeReactive)>> : std::true_type {};
+
     // The pad's parameter values by key, as a "Pad" tree stores them.
     void addPadParameters (PadController& pad, juce::AudioProcessorValueTreeState& parameters, juce::ValueTree& out)
     {
@@ -306,6 +310,39 @@ void KitFileProcessorEngine::loadFileIntoPadLayer (int padIndex, const juce::Fil
                                                    double rangeStart, double rangeEnd)
 {
     loadIntoLayer (processor.padsManager, padIndex, file, layer, playAfterLoad, rangeStart, rangeEnd);
+}
+
+template <typename Pad>
+static void relinkLayer (Pad* pad, int layerIndex, const juce::ValueTree& written)
+{
+    if constexpr (HasLayerStateAccess<Pad>::value)
+    {
+        if (pad == nullptr)
+            return;
+
+        if (auto* layer = pad->getLayer (layerIndex))
+        {
+            // Where the sample is stored is no edit of the layer: it is not reported as one.
+            const bool wasReactive = layer->treeReactive;
+            layer->treeReactive = false;
+            auto live = layer->getStateTree (false);
+
+            for (const auto* key : { &StateIds::SampleFile, &StateIds::SampleFileAbsolute, &StateIds::Checksum })
+                if (written.hasProperty (*key))
+                    live.setProperty (*key, written[*key], nullptr);
+
+            layer->treeReactive = wasReactive;
+        }
+    }
+    else
+    {
+        juce::ignoreUnused (pad, layerIndex, written);
+    }
+}
+
+void KitFileProcessorEngine::relinkLayerSample (int padIndex, int layerIndex, const juce::ValueTree& writtenLayer)
+{
+    relinkLayer (processor.padsManager.getPad (padIndex), layerIndex, writtenLayer);
 }
 
 //==============================================================================

@@ -30,6 +30,7 @@ public:
     void addFilesToPad (int pad, const juce::Array<juce::File>& files) override;
     void loadFileIntoPadLayer (int pad, const juce::File& file, int layer, bool playAfterLoad,
                                double rangeStart, double rangeEnd) override;
+    void relinkLayerSample (int pad, int layer, const juce::ValueTree& writtenLayer) override;
 
     juce::ValueTree getSendsState (bool withParameters) override;
     juce::ValueTree getBusesState (bool withParameters) override;

@@ -274,7 +274,25 @@ bool LoadSaveManager::saveKit (const juce::File& kitFile, bool copySamples, cons
     xml->setAttribute (StateIds::Version, juce::String (kitFileVersion));
     xml->setAttribute (creatorAttribute, creatorName);
 
-    return finish (KitFileWriter::writeXml (*xml, kitFile));
+    if (! KitFileWriter::writeXml (*xml, kitFile))
+        return finish (false);
+
+    // Only once the kit exists do the layers point at their copies (a later quick save then
+    // keeps referring to the kit's own samples).
+    if (copySamples)
+    {
+        for (int p = 0; p < pads.getNumChildren(); ++p)
+        {
+            const auto pad = pads.getChild (p);
+            int layerIndex = 0;
+
+            for (const auto& layer : pad)
+                if (layer.hasType (StateIds::Layer))
+                    engine->relinkLayerSample (p, layerIndex++, layer);
+        }
+    }
+
+    return finish (true);
 }
 
 //==============================================================================

@@ -63,6 +63,11 @@ TEST_F (LoadSaveProcessorTest, LayersSurviveAKitWithCopiedSamples)
     ASSERT_TRUE (manager.saveKit (kitFile, true, nullptr));
     const auto copy = temp["out/Claps samples/clap.wav"];
     EXPECT_EQ (KitFileWriter::md5Of (copy), KitFileWriter::md5Of (sample));
+    EXPECT_EQ (juce::File (pad->getLayer (0)->getStateTree (false)[StateIds::SampleFileAbsolute].toString()), copy);
+
+    // A quick save afterwards keeps naming the copy, relative to the kit.
+    ASSERT_TRUE (manager.saveKit (kitFile, false, nullptr));
+    EXPECT_TRUE (kitFile.loadFileAsString().contains ("SampleFile=\"Claps samples/clap.wav\""));
 
     manager.newKit();
     ASSERT_TRUE (waitFor ([&] { return pad->getNumLayers() == 0; }));
