@@ -98,3 +98,19 @@ TEST_F (LoadSaveFixture, FailedImportsShowBothAlertsAndChangeNothing)
         EXPECT_FALSE ((bool) processor->settings.getAppState()[StateIds::stateKitLoading]);
     }
 }
+
+TEST_F (LoadSaveFixture, SamplesOfAnotherPlatformAreFoundByNameInTheSearch)
+{
+    const auto snare = writeSample (temp["moved/drums/snare.wav"], 200.0);
+    const auto kitFile = temp["kits/Windows.sfz"];
+    kitFile.getParentDirectory().createDirectory();
+    kitFile.replaceWithText ("<region> sample=D:\\kits\\snare.wav\n");
+
+    manager->loadDrumKit (kitFile);
+    ASSERT_TRUE (waitForPhase (LoadSaveManager::missingListed));
+
+    manager->searchMissingInFolder (temp["moved"]);
+    ASSERT_TRUE (waitUntilIdle());
+    ASSERT_EQ (pads->taken[0].size(), 1u);
+    EXPECT_EQ (pads->taken[0][0]->file, snare);
+}
