@@ -482,6 +482,17 @@ void RimbaltoAudioProcessor::restoreStateOnMessageThread (const juce::ValueTree&
         midiManager.setCcMapTree (ccMap, true);
 
     applyStateVars (stateVars);
+
+    // The host reads its parameters back at once: they are in place before the samples load
+    // (the load applies the same values again when it completes).
+    auto parameters = restored.getChildWithName (StateIds::MainApvts);
+    if (parameters.isValid())
+    {
+        kitLoading.store (true);
+        mainApvts->replaceState (parameters.createCopy());
+        kitLoading.store ((bool) appState.getProperty (StateIds::stateKitLoading, false));
+    }
+
     restoreStateChildren (fullState);
 }
 

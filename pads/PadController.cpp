@@ -357,6 +357,8 @@ void PadController::resetMeters() noexcept
 {
     padMeter.clearLevels();
     fxChain.getGainReductionMeter().clearLevels();
+    for (auto& layer : layers)
+        layer->resetMeterAndPlayhead();
 }
 
 //==============================================================================

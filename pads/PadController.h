@@ -206,7 +206,6 @@ public:
     bool busy = false;                      // [message] a structural edit or a load runs
 
 private:
-    friend class PadMoves;   // the pads' side of a pad move works on the ids and the index
 
     enum CachedParam
     {

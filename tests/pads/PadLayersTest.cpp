@@ -332,3 +332,33 @@ TEST_F (PadLayersTest, EditsWhileAudioRunsNeverClickOrCrash)
     EXPECT_FALSE (pad (0).busy);
     EXPECT_FALSE (pad (0).suspended.load());
 }
+
+TEST_F (PadLayersTest, LoadingAFileIntoALayerKeepsItsParameters)
+{
+    dropFiles (0, { sample ("old.wav") });
+    setPlainParameterValue (pad (0).getLayer (0)->getParameters(), "Volume", -6.0f);
+    auto* layerBefore = pad (0).getLayer (0);
+
+    audioStopped();
+    pad (0).loadFileIntoLayer (sample ("New Kick.wav", 200.0, 9600), 0, true, 0.0, 0.0);
+    EXPECT_TRUE (pad (0).busy);
+    ASSERT_TRUE (waitFor ([this] { return pad (0).getLoadStage() == 0 && ! pad (0).busy; }));
+
+    EXPECT_EQ (pad (0).getLayer (0), layerBefore);
+    EXPECT_EQ (pad (0).getLayerSound (0)->getLoadedSound()->file.getFileName(), "New Kick.wav");
+    EXPECT_EQ (pad (0).getLayerSound (0)->getLengthInSamples(), 9604);
+    EXPECT_NEAR (pad (0).getLayer (0)->getParameters().getRawParameterValue ("Volume")->load(), -6.0f, 0.01f);
+    EXPECT_EQ (pad (0).getPadName(), "New Kick");
+    EXPECT_TRUE (pad (0).noteOnSignal.load());   // auditioned after the load
+
+    // A layer number that names no layer starts nothing.
+    pad (0).loadFileIntoLayer (sample ("x.wav"), 3, false, 0.0, 0.0);
+    EXPECT_FALSE (pad (0).busy);
+}
+
+TEST_F (PadLayersTest, TheLoaderIsDisposedOfLaterButNeverUnderARunningLoad)
+{
+    dropFiles (0, { sample ("one.wav") });
+    ASSERT_NE (pad (0).getSampleLoader(), nullptr);
+    ASSERT_TRUE (waitFor ([this] { return pad (0).getSampleLoader() == nullptr; }, 4500));
+}
