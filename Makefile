@@ -2,6 +2,8 @@
 BUILD_DIR   ?= build
 BUILD_TYPE  ?= RelWithDebInfo
 JOBS        ?= $(shell nproc)
+# Each JUCE compile needs up to about 1 GB: keep concurrent compiles within memory.
+COMPILE_JOBS ?= $(shell n=$$(nproc); m=$$(( $$(awk '/MemTotal/ {print int($$2/1048576)}' /proc/meminfo) * 2 / 3 )); [ $$m -lt 1 ] && m=1; echo $$(( n < m ? n : m )))
 CMAKE_FLAGS ?=
 STANDALONE  := $(BUILD_DIR)/Rimbalto2_artefacts/$(BUILD_TYPE)/Standalone/Rimbalto2
 
@@ -13,7 +15,7 @@ deps:
 	./scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DRIMBALTO_COPY_PLUGINS=ON -DRIMBALTO_COMPILE_JOBS=$(JOBS) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DRIMBALTO_COPY_PLUGINS=ON -DRIMBALTO_COMPILE_JOBS=$(COMPILE_JOBS) $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
@@ -23,6 +25,7 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" ctest --output-on-failure --parallel $(JOBS) --timeout 600
+	$(MAKE) fuzz-smoke
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
@@ -51,5 +54,6 @@ test-tsan: deps
 fuzz: deps
 	FUZZ_BUILD_DIR=$(FUZZ_BUILD_DIR) JOBS=$(JOBS) ./scripts/run-fuzz.sh $(FUZZ_SECONDS)
 
+# A few seconds per target (part of `make test`): kept inputs, seeds, then a short fixed-seed run.
 fuzz-smoke: deps
 	FUZZ_BUILD_DIR=$(FUZZ_BUILD_DIR) JOBS=$(JOBS) ./scripts/run-fuzz.sh 5
