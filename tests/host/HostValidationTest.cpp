@@ -235,7 +235,6 @@ TEST_P (HostValidation, IdentityBusesAndParameters)
             ++own;
 
     EXPECT_EQ (own, numInstrumentParameters);
-
 }
 
 TEST_P (HostValidation, StateRoundTripGivesIdenticalBytes)
@@ -244,7 +243,8 @@ TEST_P (HostValidation, StateRoundTripGivesIdenticalBytes)
     setRandomValues (*plugin, random);
     OutputCheck check;
     runBlocks (*plugin, 8, blockSize, random, check);
-    pumpMessages (50);
+    // Past the instrument's 250 ms poll for hidden changes, so that the state settles.
+    pumpMessages (600);
 
     const auto saved = stateOf (*plugin);
     ASSERT_GT (saved.getSize(), 1000u);
@@ -261,6 +261,7 @@ TEST_P (HostValidation, StateRoundTripGivesIdenticalBytes)
     // Past the instrument's 250 ms poll for hidden changes: a restore must not count as one.
     pumpMessages (600);
     const auto restored = stateOf (*reopened);
+    // RIMBALTO_HOST_DUMP=<path prefix> keeps both states for a closer look.
     if (auto* dump = std::getenv ("RIMBALTO_HOST_DUMP"))
     {
         juce::File (juce::String (dump) + "-saved.bin").replaceWithData (saved.getData(), saved.getSize());
