@@ -512,8 +512,28 @@ void LoadSaveManager::applyLoadedKit()
             engine->setCcMapTree (ccMap, true);
     }
 
+    // A host state whose samples were not all found here keeps being handed back as it was
+    // loaded (with every sample reference), so saving the project does not lose them; the
+    // next kit load ends that.
+    const bool keepRestoredState = restoringState && anyLayerLeftOut (pads);
+
     endKitLoading (false);
     setAppFlag (StateIds::stateKitChanged, false);
+
+    if (keepRestoredState)
+        setAppFlag (StateIds::missingSamplesOnLoadState, true);
+}
+
+bool LoadSaveManager::anyLayerLeftOut (const juce::ValueTree& pads)
+{
+    bool leftOut = false;
+
+    forEachLayer (pads, [&] (juce::ValueTree layer)
+    {
+        leftOut = leftOut || (int) layer.getProperty (KitFileSoundsLoader::sampleLoadIndex, -1) < 0;
+    });
+
+    return leftOut;
 }
 
 //==============================================================================
@@ -603,6 +623,7 @@ void LoadSaveManager::restoreState (const juce::File& kitFile, const juce::Value
     {
         pendingRestoreKit = kitFile;
         pendingRestoreState = fullState;
+        setAppFlag (StateIds::missingSamplesOnLoadState, true);
         return;
     }
 

@@ -139,6 +139,7 @@ private:
     bool copySamplesInto (juce::ValueTree pads, const juce::File& folder);
     void writeKitPicture (const juce::File& kitFile, const juce::File& picture);
     int resolvePatternIndex (int pattern) const;
+    static bool anyLayerLeftOut (const juce::ValueTree& pads);
     void setAppFlag (const juce::Identifier& key, const juce::var& value);
     bool getAppFlag (const juce::Identifier& key) const;
 

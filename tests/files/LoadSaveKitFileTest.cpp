@@ -436,6 +436,15 @@ TEST_F (LoadSaveFixture, HostStateRoundTripWithMissingAndRestoredSamples)
     EXPECT_FALSE ((bool) processor->settings.getAppState()[StateIds::missingSamplesOnLoadState]);
     EXPECT_TRUE (state.isEquivalentTo (stateCopy));     // the host's tree is never written into
 
+    // A sample missing on this machine: the restored state stays what the host gets back.
+    ASSERT_TRUE (kick.moveFileTo (temp["kit/moved.wav"]));
+    manager->restoreState (temp["kit/Kit.pulsekit"], state);
+    ASSERT_EQ (manager->getLoadingPhase(), LoadSaveManager::missingListed);
+    manager->startLoadingAudio();
+    ASSERT_TRUE (waitUntilIdle());
+    EXPECT_EQ (pads->pads[4].getNumChildren(), 0);
+    EXPECT_TRUE ((bool) processor->settings.getAppState()[StateIds::missingSamplesOnLoadState]);
+
     // A state of another version changes nothing.
     vars.setProperty (StateIds::Version, 1999, nullptr);
     pads->pads[4].setProperty (StateIds::PadName, "Now", nullptr);
