@@ -1,6 +1,7 @@
 #include "pads/PadsManager.h"
 #include "core/RimbaltoAudioProcessor.h"
 #include "layers/SpectrumAnalyzerProcessor.h"
+#include "pads/PadClipboard.h"
 
 PadsManager::PadsManager (RimbaltoAudioProcessor& p)
     : processor (p),
@@ -121,6 +122,10 @@ int PadsManager::getPadOutput (int padIndex) const noexcept
 
 void PadsManager::selectPadRange (int first, int count)
 {
+    const int activePad = (int) appState.getProperty (StateIds::guiActivePad, 0);
+    if (activePad < first || activePad >= juce::jmax (first, first + count))
+        appState.setProperty (StateIds::guiActivePad, first, nullptr);
+
     PadSelection.clear();
     PadSelection.setRange (first, count, true);
     appState.setPropertyExcludingListener (this, StateIds::guiPadsGroupToSelect, -1, nullptr);
@@ -244,4 +249,49 @@ void PadsManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::I
 void PadsManager::timerCallback()
 {
     stopTimer();
+}
+
+//==============================================================================
+// Actions on selected pads, clipboard, moves and renders live in their own classes.
+
+void PadsManager::deselectAllPads()                 { PadSelectionActions (*this, processor).deselectAllPads(); }
+void PadsManager::resetPad (int padIndex)           { PadSelectionActions (*this, processor).resetPad (padIndex); }
+void PadsManager::resetSelectedPads()               { PadSelectionActions (*this, processor).resetSelectedPads(); }
+void PadsManager::resetUnlockedPads()               { PadSelectionActions (*this, processor).resetUnlockedPads(); }
+void PadsManager::setParameterOnSelectedPads (int sourcePad, const char* key, float normalisedValue)
+{
+    PadSelectionActions (*this, processor).setParameterOnSelectedPads (sourcePad, key, normalisedValue);
+}
+void PadsManager::setPropertyOnSelectedPads (int sourcePad, const juce::Identifier& key, const juce::var& value)
+{
+    PadSelectionActions (*this, processor).setPropertyOnSelectedPads (sourcePad, key, value);
+}
+void PadsManager::setNormalizeTypeOnSelectedPads (int type) { PadSelectionActions (*this, processor).setNormalizeTypeOnSelectedPads (type); }
+void PadsManager::setChannelsModeOnSelectedPads (int mode)  { PadSelectionActions (*this, processor).setChannelsModeOnSelectedPads (mode); }
+void PadsManager::stopAllSounds()                   { PadSelectionActions (*this, processor).stopAllSounds(); }
+void PadsManager::resetRoundRobins()                { PadSelectionActions (*this, processor).resetRoundRobins(); }
+int PadsManager::countEmptyPads() const             { return PadSelectionActions (const_cast<PadsManager&> (*this), processor).countEmptyPads(); }
+bool PadsManager::isAnyPadBusy() const              { return PadSelectionActions (const_cast<PadsManager&> (*this), processor).isAnyPadBusy(); }
+void PadsManager::putSliceOnPad (int padIndex, const SliceInfo& slice) { PadSelectionActions (*this, processor).putSliceOnPad (padIndex, slice); }
+void PadsManager::dropSlicesOnPads (const std::vector<SliceInfo>& slices, int firstPad, int padCount, bool altDown)
+{
+    PadSelectionActions (*this, processor).dropSlicesOnPads (slices, firstPad, padCount, altDown);
+}
+void PadsManager::slicesToPads (const std::vector<SliceInfo>& slices, int fillWay) { PadSelectionActions (*this, processor).slicesToPads (slices, fillWay); }
+void PadsManager::copySelectedLayersToPad (int targetPad) { PadSelectionActions (*this, processor).copySelectedLayersToPad (targetPad); }
+
+bool PadsManager::copyPads (bool cut)               { return PadClipboard (*this, processor).copyPads (cut); }
+bool PadsManager::pastePads (int firstPad)          { return PadClipboard (*this, processor).pastePads (firstPad); }
+bool PadsManager::swapPads (const juce::BigInteger& draggedPads, int targetStart, int limit)
+{
+    return padMoves.swapPads (draggedPads, targetStart, limit);
+}
+
+bool PadsManager::renderToFile (const juce::File& target, int padIndex, int layerIndex, bool replace)
+{
+    return padRenderer.renderToFile (target, padIndex, layerIndex, replace);
+}
+juce::File PadsManager::renderToRenderFolder (int padIndex, int layerIndex, bool replace)
+{
+    return padRenderer.renderToRenderFolder (padIndex, layerIndex, replace);
 }

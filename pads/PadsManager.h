@@ -12,6 +12,10 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "pads/PadController.h"
+#include "pads/PadMoves.h"
+#include "pads/PadRenderer.h"
+#include "pads/PadSelectionActions.h"
+#include "pads/PadClipboardEntry.h"
 
 class RimbaltoAudioProcessor;
 class Settings;
@@ -51,6 +55,34 @@ public:
     void loadFileIntoPadLayer (int padIndex, const juce::File& file, int layerIndex, bool playAfterLoad,
                                double rangeStart, double rangeEnd);
 
+    // Actions on the selected pads (or the active pad), see PadSelectionActions.  [message]
+    void deselectAllPads();
+    void resetPad (int padIndex);
+    void resetSelectedPads();
+    void resetUnlockedPads();
+    void setParameterOnSelectedPads (int sourcePad, const char* key, float normalisedValue);
+    void setPropertyOnSelectedPads (int sourcePad, const juce::Identifier& key, const juce::var& value);
+    void setNormalizeTypeOnSelectedPads (int type);
+    void setChannelsModeOnSelectedPads (int mode);
+    void stopAllSounds();
+    void resetRoundRobins();
+    int countEmptyPads() const;
+    bool isAnyPadBusy() const;
+    void putSliceOnPad (int padIndex, const SliceInfo& slice);
+    void dropSlicesOnPads (const std::vector<SliceInfo>& slices, int firstPad, int padCount, bool altDown);
+    void slicesToPads (const std::vector<SliceInfo>& slices, int fillWay);
+    void copySelectedLayersToPad (int targetPad);
+
+    // Clipboard and moves, see PadClipboard and PadMoves.  [message]
+    bool copyPads (bool cut);
+    bool pastePads (int firstPad);
+    void deleteClipboardEntries() { clipboard.clear(); }
+    bool swapPads (const juce::BigInteger& draggedPads, int targetStart, int limit);
+
+    // Renders to WAV files, see PadRenderer.  [message]
+    bool renderToFile (const juce::File& target, int padIndex, int layerIndex, bool replace);
+    juce::File renderToRenderFolder (int padIndex, int layerIndex, bool replace);
+
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
@@ -66,6 +98,7 @@ public:
     std::vector<std::unique_ptr<PadController>> pads;
     std::atomic<bool> reorderPending { false };
     int skipPadOnce = -1;
+    std::vector<std::unique_ptr<PadClipboardEntry>> clipboard;
 
 private:
     void timerCallback() override;
@@ -79,5 +112,11 @@ private:
     std::unique_ptr<tavi::SpectrumAnalyzerProcessor> spectrumAnalyser;
     double sampleRate = 44100.0;
 
+public:
+    PadMoves padMoves { *this, processor };
+    PadRenderer padRenderer { *this, processor };
+    PadSlicerTarget slicerTarget { *this, processor };
+
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PadsManager)
 };
