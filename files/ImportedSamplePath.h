@@ -1,11 +1,11 @@
 // Sample references of imported kits, made to work on every platform. Foreign kits store paths
 // with "\" or "/", with Windows drive letters, relative to the kit ("./x", "../x", "x") or
-// absolute. An imported "Layer" gets both keys pointing at the same file: "SampleFile" (relative
-// to the kit's folder when the sample lies in reach of it, otherwise the full path) and
-// "SampleFileAbsolute" (the full path), always with "/" separators, so that the kit loader's
-// two look-ups agree and the missing-sample search always has the file name to look for.
-// A path that is absolute only on another platform (C:/x on Linux, /x on Windows) is kept as
-// text in both keys: it names no file here, and the search finds the sample by name.
+// absolute. An imported "Layer" gets both keys pointing at the same file, always with "/"
+// separators, so that the kit loader's two look-ups agree and the missing-sample search always
+// has the file name to look for: a relative path gives "SampleFile" relative to the kit's folder
+// and "SampleFileAbsolute" the full path; an absolute path stays absolute in both keys. A path
+// that is absolute only on another platform (C:/x on Linux, /x on Windows) is kept as text in
+// both keys: it names no file here, and the search finds the sample by name.
 // Stateless; message thread.
 #pragma once
 
