@@ -54,7 +54,19 @@ void PadsManager::process (juce::AudioBuffer<float>& block, juce::MidiBuffer& mi
 {
     if (reorderPending.load())
     {
-        std::sort (pads.begin(), pads.end(), [] (const auto& a, const auto& b) { return a->getIndex() < b->getIndex(); });
+        // The indices are a permutation of 0..63: each pad is swapped straight to its place. Swaps
+        // only, never a moved-from empty slot, so the editor reading the vector meanwhile always
+        // finds a pad in every slot.
+        for (size_t i = 0; i < pads.size(); ++i)
+        {
+            for (int guard = 0; guard < numPads; ++guard)
+            {
+                const int place = pads[i]->getIndex();
+                if (place == (int) i || ! juce::isPositiveAndBelow (place, (int) pads.size()))
+                    break;
+                pads[i].swap (pads[(size_t) place]);
+            }
+        }
         reorderPending.exchange (false);
     }
 

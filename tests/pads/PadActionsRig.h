@@ -2,6 +2,7 @@
 // processor with the pad helpers of PadRig, plus parameter, alert and pad-content helpers.
 #pragma once
 
+#include <thread>
 #include "pads/PadTestSupport.h"
 
 class PadActionsRig : public PadRig
@@ -68,6 +69,46 @@ protected:
         EXPECT_NEAR (plain (padIndex, ParamKeys::Volume), parameter (padIndex, ParamKeys::Volume)->convertFrom0to1 (
                          parameter (padIndex, ParamKeys::Volume)->getDefaultValue()), 0.01f);
     }
+
+    // An audio thread that runs blocks (with a note on pad 0 now and then) until stopped.
+    void startAudioThread()
+    {
+        processor->settings.audioWasRunning.store (1);
+        stopAudio.store (false);
+        audioThread = std::thread ([this]
+        {
+            juce::AudioBuffer<float> buffer (processor->getTotalNumOutputChannels(), blockSize);
+            juce::MidiBuffer notes;
+            for (int block = 0; ! stopAudio.load(); ++block)
+            {
+                buffer.clear();
+                notes.clear();
+                if (block % 8 == 0)
+                    notes.addEvent (juce::MidiMessage::noteOn (1, 36, 1.0f), 0);
+                processor->processBlock (buffer, notes);
+                processor->settings.audioWasRunning.store (1);
+                blocksRun.fetch_add (1);
+            }
+        });
+    }
+
+    void stopAudioThread()
+    {
+        stopAudio.store (true);
+        if (audioThread.joinable())
+            audioThread.join();
+        audioStopped();
+    }
+
+    void TearDown() override
+    {
+        stopAudioThread();
+        PadRig::TearDown();
+    }
+
+    std::thread audioThread;
+    std::atomic<bool> stopAudio { false };
+    std::atomic<int> blocksRun { 0 };
 
     // Layer copies of a pad's layers, usable as slices while that pad keeps its layers.
     std::vector<SliceInfo> recordsOf (int padIndex)

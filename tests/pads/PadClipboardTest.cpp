@@ -174,3 +174,17 @@ TEST_F (PadClipboardTest, ALockedOrChangedCutSourceKeepsItsContent)
     EXPECT_EQ (pad (31).getNumLayers(), 2);
     EXPECT_EQ (pad (2).getNumLayers(), 4);
 }
+
+TEST_F (PadClipboardTest, CutAndPasteWhileTheAudioThreadPlays)
+{
+    startAudioThread();
+    appState().setProperty (StateIds::guiActivePad, 3, nullptr);
+    ASSERT_TRUE (manager().copyPads (true));
+    ASSERT_TRUE (manager().pastePads (0));   // pad 0 is the one being played
+    stopAudioThread();
+
+    expectContent (0, 3, "Three", -3.0f);
+    expectCleared (3);
+    EXPECT_FALSE (pad (0).suspended.load());
+    EXPECT_TRUE (alert().isEmpty());
+}

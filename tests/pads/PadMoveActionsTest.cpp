@@ -140,3 +140,23 @@ TEST_F (PadMoveActionsTest, WithAudioRunningTheMoveCompletesAfterTheNextBlock)
     EXPECT_TRUE (manager().swapPads (padsOf ({ 5 }), 0, 16));
     expectContent (0, 2, "Zero", -4.0f);
 }
+
+TEST_F (PadMoveActionsTest, MovesWhileTheAudioThreadPlays)
+{
+    makeRecognisable (0, 2, "Zero", -4.0f);
+    makeRecognisable (7, 1, "Seven", -7.0f);
+    startAudioThread();
+
+    for (int round = 0; round < 6; ++round)
+    {
+        const int from = round % 2 == 0 ? 0 : 7;
+        ASSERT_TRUE (manager().swapPads (padsOf ({ from }), from == 0 ? 7 : 0, 16));
+        ASSERT_TRUE (waitFor ([this] { return ! manager().padMoves.isMovePending(); }, 2000));
+    }
+    stopAudioThread();
+
+    expectConsistentOrder();
+    expectContent (0, 2, "Zero", -4.0f);
+    expectContent (7, 1, "Seven", -7.0f);
+    EXPECT_FALSE (pad (0).getLayer (0)->getSynth().blocked.load());
+}

@@ -1,7 +1,6 @@
 // Rendering pads and layers to WAV files: format, silence of muted pads, failures, the last
 // partial chunk, safe file names inside the render folder, replacement of an old file, render
 // and replace, and renders while the audio thread plays.
-#include <thread>
 #include "pads/PadActionsRig.h"
 
 class PadRenderTest : public PadActionsRig
@@ -194,23 +193,7 @@ TEST_F (PadRenderTest, RendersWhileTheAudioThreadPlaysThePad)
     giveSound (0, 4800, 2);
     setPlain (0, ParamKeys::FilterIsOn, 1.0f);
     setPlain (0, ParamKeys::CompIsOn, 1.0f);
-    processor->settings.audioWasRunning.store (1);
-
-    std::atomic<bool> stop { false };
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (processor->getTotalNumOutputChannels(), blockSize);
-        juce::MidiBuffer notes;
-        int block = 0;
-        while (! stop.load())
-        {
-            buffer.clear();
-            notes.clear();
-            if (block++ % 8 == 0)
-                notes.addEvent (juce::MidiMessage::noteOn (1, 36, 1.0f), 0);
-            processor->processBlock (buffer, notes);
-        }
-    });
+    startAudioThread();
 
     for (int i = 0; i < 20; ++i)
     {
@@ -219,7 +202,5 @@ TEST_F (PadRenderTest, RendersWhileTheAudioThreadPlaysThePad)
         EXPECT_GT (readWav (file).peak, 0.0f);
     }
 
-    stop.store (true);
-    audio.join();
-    audioStopped();
+    stopAudioThread();
 }
