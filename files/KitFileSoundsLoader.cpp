@@ -10,8 +10,10 @@ KitFileSoundsLoader::KitFileSoundsLoader (juce::AudioFormatManager& f, juce::Val
 
 KitFileSoundsLoader::~KitFileSoundsLoader()
 {
+    // Asked to stop, then waited for (the loader checks between layers); never killed.
     stopTimer();
-    stopThread (3000);
+    signalThreadShouldExit();
+    waitForThreadToExit (-1);
 }
 
 bool KitFileSoundsLoader::collectMissingSounds()
@@ -37,7 +39,6 @@ void KitFileSoundsLoader::timerCallback()
         return;
 
     stopTimer();
-    stopThread (3000);
     finished = true;
 
     // The owner may start another load from here; nothing of this object is touched after.

@@ -34,18 +34,23 @@ SoundFileSearcher::SoundFileSearcher (KitFileMissingSounds& groups, juce::ValueT
 
 SoundFileSearcher::~SoundFileSearcher()
 {
-    stopThread (3000);
+    // Asked to stop, then waited for: the search checks before every folder entry, so the
+    // wait is at most one candidate's checksum. The thread is never killed.
     stopTimer();
+    signalThreadShouldExit();
+    waitForThreadToExit (-1);
     listeners.clear();
 }
 
 void SoundFileSearcher::timerCallback()
 {
-    if (isThreadRunning() && ! cancelRequested.load())
+    if (cancelRequested.load())
+        signalThreadShouldExit();
+
+    if (isThreadRunning())
         return;
 
     stopTimer();
-    stopThread (3000);
     const bool cancelled = cancelRequested.exchange (false);
 
     // A listener may delete this searcher only later (it is told on the message thread and
