@@ -46,14 +46,14 @@ TSAN_TESTS     ?= Thread|Loader|Loading|LoadSave|KitFile|Search|Suspend|Store|Qu
 .PHONY: test-asan test-tsan fuzz fuzz-smoke
 
 test-asan: deps
-	./scripts/run-sanitized-tests.sh address,undefined $(ASAN_BUILD_DIR) $(JOBS)
+	TEST_JOBS=$(JOBS) ./scripts/run-sanitized-tests.sh address,undefined $(ASAN_BUILD_DIR) $(COMPILE_JOBS)
 
 test-tsan: deps
-	./scripts/run-sanitized-tests.sh thread $(TSAN_BUILD_DIR) $(JOBS) '$(TSAN_TESTS)'
+	TEST_JOBS=$(JOBS) ./scripts/run-sanitized-tests.sh thread $(TSAN_BUILD_DIR) $(COMPILE_JOBS) '$(TSAN_TESTS)'
 
 fuzz: deps
-	FUZZ_BUILD_DIR=$(FUZZ_BUILD_DIR) JOBS=$(JOBS) ./scripts/run-fuzz.sh $(FUZZ_SECONDS)
+	FUZZ_BUILD_DIR=$(FUZZ_BUILD_DIR) JOBS=$(COMPILE_JOBS) ./scripts/run-fuzz.sh $(FUZZ_SECONDS)
 
 # A few seconds per target (part of `make test`): kept inputs, seeds, then a short fixed-seed run.
 fuzz-smoke: deps
-	FUZZ_BUILD_DIR=$(FUZZ_BUILD_DIR) JOBS=$(JOBS) ./scripts/run-fuzz.sh 5
+	FUZZ_BUILD_DIR=$(FUZZ_BUILD_DIR) JOBS=$(COMPILE_JOBS) ./scripts/run-fuzz.sh 5

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the instrument and its tests with sanitizers in a build directory of their own and runs
 # the test suite (or the tests whose names match a pattern) under xvfb-run.
-#   scripts/run-sanitized-tests.sh <sanitizers> <build dir> <jobs> [test name pattern]
+#   scripts/run-sanitized-tests.sh <sanitizers> <build dir> <compile jobs> [test name pattern]
+# Environment: TEST_JOBS, how many tests run at once (default: the compile jobs).
 # e.g. scripts/run-sanitized-tests.sh address,undefined build-asan 8
 #      scripts/run-sanitized-tests.sh thread build-tsan 8 'Thread|Loader'
 set -euo pipefail
@@ -10,19 +11,20 @@ sanitizers=$1
 build_dir=$2
 jobs=${3:-4}
 pattern=${4:-}
+test_jobs=${TEST_JOBS:-$jobs}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 supp=$source_dir/scripts/sanitizers
 
 cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DRIMBALTO_SANITIZE="$sanitizers" -DRIMBALTO_BUILD_BENCH=OFF -DRIMBALTO_COMPILE_JOBS="$jobs"
-cmake --build "$build_dir" --parallel "$jobs"
+cmake --build "$build_dir" --parallel "$test_jobs"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0:strict_string_checks=1:check_initialization_order=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp"
 export TSAN_OPTIONS="halt_on_error=0:second_deadlock_stack=1:report_signal_unsafe=0:suppressions=$supp/tsan.supp:exitcode=66"
 
-ctest_args=(--output-on-failure --parallel "$jobs" --timeout 1800)
+ctest_args=(--output-on-failure --parallel "$test_jobs" --timeout 1800)
 if [ -n "$pattern" ]; then
   ctest_args+=(-R "$pattern")
 fi
