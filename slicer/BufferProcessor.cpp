@@ -181,7 +181,8 @@ void BufferProcessor::runJob (const Job& job)
             return;
     }
 
-    if (stretchStep && s.stretchOn && (job.kind == bufferJobStretchChanged || ! stretchedValid))
+    // With analysis after the job the slice-wise stretch below rebuilds the whole destination.
+    if (stretchStep && s.stretchOn && s.analyseAfter != 1 && (job.kind == bufferJobStretchChanged || ! stretchedValid))
         stretchWhole (s);
 
     if (s.analyseAfter == 1)
