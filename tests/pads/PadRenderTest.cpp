@@ -204,3 +204,54 @@ TEST_F (PadRenderTest, RendersWhileTheAudioThreadPlaysThePad)
 
     stopAudioThread();
 }
+
+TEST_F (PadRenderTest, OnlyLayerModeAllMixesEveryLayer)
+{
+    giveSound (0, 4800, 2);
+    auto renderPeak = [this] (int layerMode, int activeLayer)
+    {
+        pad (0).getPadTree().setProperty (StateIds::LayerMode, layerMode, nullptr);
+        pad (0).setActiveLayer (activeLayer, false);
+        const auto file = folder.getChildFile ("mode" + juce::String (layerMode) + "_" + juce::String (activeLayer) + ".wav");
+        return manager().renderToFile (file, 0, -1, false) ? readWav (file).peak : -1.0f;
+    };
+
+    const float both = renderPeak (4, 0);
+    const float one = renderPeak (0, 1);
+    EXPECT_GT (one, 0.05f);
+    EXPECT_NEAR (both, 2.0f * one, 0.05f * one);   // the two layers play the same sine
+    EXPECT_EQ (renderPeak (0, -1), -1.0f);          // no active layer: nothing sounds
+    EXPECT_EQ (alert(), PadRenderer::failedText);
+}
+
+TEST_F (PadRenderTest, RenderAndReplaceOfALayerKeepsItsMuteAndVelocityRange)
+{
+    giveSound (2, 4800, 2);
+    auto& params = pad (2).getLayer (1)->getParameters();
+    auto set = [&params] (const char* id, float plainValue)
+    {
+        auto* p = params.getParameter (id);
+        ASSERT_NE (p, nullptr) << id;
+        p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
+    };
+    auto get = [this] (const char* id)
+    {
+        auto* p = pad (2).getLayer (1)->getParameters().getParameter (id);
+        return p->convertFrom0to1 (p->getValue());
+    };
+    set ("Volume", -10.0f);
+    set ("VelocityMin", 0.2f);
+
+    const auto file = folder.getChildFile ("layer.wav");
+    ASSERT_TRUE (manager().renderToFile (file, 2, 1, true));
+    ASSERT_TRUE (waitFor ([&]
+    {
+        auto* sound = pad (2).getLayerSound (1);
+        return sound != nullptr && sound->getLoadedSound() != nullptr && sound->getLoadedSound()->file == file
+               && ! pad (2).busy;
+    }, 5000));
+
+    EXPECT_EQ (pad (2).getNumLayers(), 2);
+    EXPECT_NEAR (get ("Volume"), 0.0f, 0.01f);
+    EXPECT_NEAR (get ("VelocityMin"), 0.2f, 0.01f);
+}
