@@ -166,8 +166,9 @@ protected:
     std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
 
-// For a failing comparison of VST2 states: the instrument's own state sits in the program-bank
-// chunk as a value tree starting with its type name; this lists the properties that differ.
+// For a failing comparison of states: the instrument's own state sits in the VST2 program-bank
+// chunk (or the VST3 component state) as a value tree starting with its type name; this lists
+// the properties that differ.
 juce::ValueTree findInstrumentTree (const juce::MemoryBlock& chunk)
 {
     const juce::String typeName ("FullStateTree");
@@ -194,11 +195,22 @@ void listDifferences (const juce::ValueTree& a, const juce::ValueTree& b, juce::
         listDifferences (a.getChild (i), b.getChild (i), report, shown);
 }
 
-juce::String describeVst2Difference (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+// JUCE's VST3 host keeps the component's state base64-encoded inside an XML block.
+juce::MemoryBlock vst3ComponentState (const juce::MemoryBlock& hostState)
 {
-    auto treeA = findInstrumentTree (a), treeB = findInstrumentTree (b);
+    juce::MemoryBlock component;
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (auto* element = xml->getChildByName ("IComponent"))
+            component.fromBase64Encoding (element->getAllSubText());
+    return component;
+}
+
+juce::String describeDifference (Format format, const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    auto treeA = findInstrumentTree (format == Format::vst3 ? vst3ComponentState (a) : a);
+    auto treeB = findInstrumentTree (format == Format::vst3 ? vst3ComponentState (b) : b);
     if (! treeA.isValid() || ! treeB.isValid())
-        return " (no instrument state found in the chunk)";
+        return " (no instrument state found)";
     juce::String report;
     int shown = 0;
     listDifferences (treeA, treeB, report, shown);
@@ -252,7 +264,8 @@ TEST_P (HostValidation, StateRoundTripGivesIdenticalBytes)
     // Into the same instance.
     plugin->setStateInformation (saved.getData(), (int) saved.getSize());
     pumpMessages (600);
-    EXPECT_TRUE (stateOf (*plugin) == saved) << "restoring its own state changed the state";
+    const auto again = stateOf (*plugin);
+    EXPECT_TRUE (again == saved) << "restoring its own state changed the state" << describeDifference (GetParam(), saved, again);
 
     // Into a fresh instance, as when a host reopens a project.
     auto reopened = load (sampleRate, blockSize);
@@ -269,7 +282,7 @@ TEST_P (HostValidation, StateRoundTripGivesIdenticalBytes)
     }
     EXPECT_EQ (restored.getSize(), saved.getSize());
     EXPECT_TRUE (restored == saved) << "a fresh instance gives other bytes for the same state"
-                                    << (GetParam() == Format::vst2 ? describeVst2Difference (saved, restored) : juce::String());
+                                    << describeDifference (GetParam(), saved, restored);
 
     // The parameters the host sees follow the state.
     const auto& before = plugin->getParameters();
