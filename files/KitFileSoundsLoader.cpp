@@ -116,13 +116,29 @@ void KitFileSoundsLoader::loadLayer (juce::ValueTree layer)
     const juce::Range<int> range (sliceStart, juce::jmax (sliceStart, sliceEnd));
 
     const bool hasChecksum = layer.getProperty (StateIds::Checksum).toString().isNotEmpty();
-    auto sound = LoadedSound::decodeFile (formats, file, isSlice ? range : juce::Range<int>(), ! hasChecksum, true);
+    auto sound = LoadedSound::decodeFile (formats, file, isSlice ? range : juce::Range<int>(), ! hasChecksum, false);
 
     if (sound == nullptr)
     {
         layer.setProperty (sampleLoadIndex, unreadableSample, nullptr);
         return;
     }
+
+    // Every record lists its folder; a kit's samples mostly share a few folders, so each
+    // folder is listed once per load and the list copied (a large sample folder would
+    // otherwise be read once for every one of its samples).
+    const auto parent = file.getParentDirectory().getFullPathName();
+    auto listed = folderLists.find (parent);
+
+    if (listed == folderLists.end())
+    {
+        SampleFolderList list;
+        list.scan (file, LoadedSound::audioFileWildcard);
+        listed = folderLists.emplace (parent, std::move (list)).first;
+    }
+
+    sound->folderList = listed->second;
+    sound->folderList.scan (file, LoadedSound::audioFileWildcard);   // same folder: finds the index only
 
     sound->sampleRange = range;
 

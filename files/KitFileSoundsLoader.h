@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -59,6 +60,7 @@ private:
     juce::ValueTree padsTree;
     const juce::File workingFolder;
     KitFileMissingSounds missingSounds;
+    std::map<juce::String, SampleFolderList> folderLists;     // [background] folders listed in this run
     std::function<void()> onLoaded;
     bool started = false, finished = false;
 

@@ -11,7 +11,6 @@ namespace
     const juce::Identifier creatorAttribute { "creator" };
     const juce::Identifier mapNameId { "MapName" };
     const juce::Identifier kitTreeType { "Kit" };
-    const juce::Identifier guiPadColorChanged { "guiPadColorChanged" };
     constexpr const char* drumKitType = "DrumKit";
     constexpr const char* creatorName = "Rimbalto";
     constexpr const char* firstGenerationPadRoot = "PulsePad";
@@ -388,7 +387,7 @@ void LoadSaveManager::endKitLoading (bool keepActivePad)
     if (! keepActivePad)
         settings.setActivePad (0);
 
-    appState.sendPropertyChangeMessage (guiPadColorChanged);
+    appState.sendPropertyChangeMessage (StateIds::guiPadColorChanged);
 
     if (pendingRestoreState.isValid())
     {
