@@ -95,7 +95,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout LayerProcessor::createLayerP
 
 //==============================================================================
 LayerProcessor::LayerProcessor (RimbaltoAudioProcessor& processor)
-    : LayerProcessor (processor.getAppState(), &processor.dataManager)
+    : LayerProcessor (processor.getAppState(), &processor.dataManager, processor.formatManager, processor.thumbnailCache)
 {
 }
 
@@ -103,6 +103,24 @@ LayerProcessor::LayerProcessor (juce::ValueTree appStateToUse, DataManager* data
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       appState (appStateToUse),
       dataManager (dataManagerToUse)
+{
+    // A layer outside the instrument (tools, tests) draws with formats and a cache of its own.
+    ownFormats = std::make_unique<juce::AudioFormatManager>();
+    ownFormats->registerBasicFormats();
+    ownLevelCache = std::make_unique<juce::AudioThumbnailCache> (64);
+    createWaveform (*ownFormats, *ownLevelCache);
+}
+
+LayerProcessor::LayerProcessor (juce::ValueTree appStateToUse, DataManager* dataManagerToUse,
+                                juce::AudioFormatManager& formats, juce::AudioThumbnailCache& levelCache)
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      appState (appStateToUse),
+      dataManager (dataManagerToUse)
+{
+    createWaveform (formats, levelCache);
+}
+
+void LayerProcessor::createWaveform (juce::AudioFormatManager& formats, juce::AudioThumbnailCache& levelCache)
 {
     apvts = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, StateIds::LayerApvts,
                                                                   createLayerParameterLayout());
@@ -112,6 +130,18 @@ LayerProcessor::LayerProcessor (juce::ValueTree appStateToUse, DataManager* data
     initStateTree();
     synth = std::make_unique<LayerSynth> (*apvts);
 
+    waveform = std::make_unique<tavi::Waveform> (512, formats, levelCache);
+    waveformLoading.waveform = waveform.get();
+    waveform->addChangeListener (this);
+
+    jobRunner.beforeJob = [this]
+    {
+        // Nothing new starts until the result is in; the voices now sounding stop at once.
+        synth->blocked.store (true);
+        synth->stopAllVoices (false);
+    };
+    jobRunner.jobsFinished = [this] { applyProcessedBuffer(); };
+
     layerState.addListener (this);
     appState.addListener (this);
     addParameterListeners();
@@ -119,6 +149,16 @@ LayerProcessor::LayerProcessor (juce::ValueTree appStateToUse, DataManager* data
 
 LayerProcessor::~LayerProcessor()
 {
+    // The job thread checks for exit between its steps and is waited for, never killed.
+    jobRunner.beforeJob = nullptr;
+    jobRunner.jobsFinished = nullptr;
+    bufferProcessor.stopJobs();
+    bufferProcessor.setBuffers (nullptr, nullptr);
+
+    waveform->removeChangeListener (this);
+    waveform->releaseSource();
+    waveform->clearChannelData();
+
     // No editor control may stay attached to parameters that are about to go.
     if (dataManager != nullptr)
         dataManager->clearOwnedObjectLists();
@@ -128,6 +168,7 @@ LayerProcessor::~LayerProcessor()
 
     appState.removeListener (this);
     layerState.removeListener (this);
+    waveform.reset();
     synth.reset();
     apvts.reset();
 }
@@ -212,8 +253,11 @@ int LayerProcessor::renderOffline (juce::AudioBuffer<float>& buffer)
 bool LayerProcessor::loadFromLoadedSound (std::unique_ptr<LoadedSound> record, const juce::ValueTree& storedLayer,
                                           int midiNote, int midiChannel, const LayerPadBinding& padBinding)
 {
-    if (record == nullptr)
+    if (record == nullptr || isJobOutstanding())
         return false;
+
+    // The waveform may still read the sound that is about to go.
+    stopWaveformReading();
 
     if (! synth->setSoundFromLoaded (std::move (record), midiNote, midiChannel, padBinding))
         return false;
@@ -229,14 +273,26 @@ bool LayerProcessor::loadFromLoadedSound (std::unique_ptr<LoadedSound> record, c
     if (storedLayer.isValid())
         applyStateFromTree (storedLayer);
     else
-        setMarkers (0.0, juce::jmax (sound->getLengthSeconds(), 0.0), true);
+        setMarkers (0.0, juce::jmax (sound->getLoadedSound()->lengthInSeconds, 0.0), true);
 
-    treeReactive = true;
+    // The loader hands over audio that already matches the stored settings.
+    reversedAfterJobs = isReverseOn();
+    refreshWaveform (false);
+
+    // A stretched layer whose stretched audio is missing gets it now rather than playing nothing.
+    if (isStretchOn() && ! bufferProcessor.isStretchedValid())
+        requestBufferJob (jobStretchToggled);
+
     return true;
 }
 
 bool LayerProcessor::loadFromSoundRecord (const SliceInfo& record, const LayerPadBinding& padBinding)
 {
+    if (isJobOutstanding())
+        return false;
+
+    stopWaveformReading();
+
     if (! synth->setSoundFromRecord (record, padBinding))
         return false;
 
@@ -253,11 +309,13 @@ bool LayerProcessor::loadFromSoundRecord (const SliceInfo& record, const LayerPa
     else if (loaded.file.existsAsFile())
         loaded.folderList.scan (loaded.file, LoadedSound::audioFileWildcard);
 
+    bufferProcessor.setSampleRate (loaded.sampleRate);
     slicePoints = record.sliceMarkers != nullptr ? *record.sliceMarkers : std::vector<double>();
     currentSlice = record.sliceIndex;
 
     if (record.kind == SliceInfo::kindSlice)
     {
+        bufferProcessor.setNormalisationState (loaded.peak, loaded.peak, -1.0f);
         layerState.setProperty (StateIds::IsSlice, record.isSlice, nullptr);
         layerState.setProperty (StateIds::SliceStart, record.sliceStart, nullptr);
         layerState.setProperty (StateIds::SliceEnd, record.sliceEnd, nullptr);
@@ -275,6 +333,17 @@ bool LayerProcessor::loadFromSoundRecord (const SliceInfo& record, const LayerPa
         totalRange = visibleRange = { 0.0, length };
         setMarkers (0.0, length, false);
         sound->setFadeEnvelope (record.fadeIn, record.fadeOut);
+
+        // A stretched slice carries its stretched audio along when the slicer had one.
+        const bool stretched = record.stretchOn && loaded.processedAudio != nullptr
+                               && loaded.processedAudio->getNumSamples() > 0;
+        bufferProcessor.setStretchedValid (stretched);
+        loaded.isProcessed = stretched;
+        reversedAfterJobs = isReverseOn();
+        finishSoundRecord (*sound);
+
+        if (record.stretchOn && ! stretched)
+            requestBufferJob (jobStretchToggled);
     }
     else if (record.kind == SliceInfo::kindLayerCopy)
     {
@@ -287,8 +356,15 @@ bool LayerProcessor::loadFromSoundRecord (const SliceInfo& record, const LayerPa
         sound->channelsMode.store ((int) layerState.getProperty (StateIds::ChannelsMode, 0));
         totalRange = record.totalRange;
         visibleRange = record.viewRange;
+        lengthBeforeJob = record.lengthBeforeJob;
+        markerResetPending = record.markerResetPending;
         beatsSynced = record.beatsSynced;
         numBeats = record.tempoValue;
+        bufferProcessor.setNormalisationState (record.normalisePeak, record.normaliseLevel, record.normaliseGain);
+        bufferProcessor.setStretchedValid (record.stretchedValid);
+        loaded.isProcessed = record.stretchedValid;
+        loaded.currentPeak = record.normaliseLevel;
+        loaded.normaliseGain = record.normaliseGain;
         setMarkers (record.startMarker, juce::jmax (record.endMarker, record.startMarker), false);
 
         // A record without an envelope would leave the copy silent: it gets the default.
@@ -301,14 +377,40 @@ bool LayerProcessor::loadFromSoundRecord (const SliceInfo& record, const LayerPa
         {
             sound->resetEnvelope();
         }
+
+        reversedAfterJobs = isReverseOn();
+        synth->blocked.store (false);
+        refreshWaveform (false);
     }
     else
     {
+        bufferProcessor.setNormalisationState (loaded.peak, loaded.peak, -1.0f);
+        reversedAfterJobs = isReverseOn();
         setMarkers (0.0, juce::jmax (sound->getLengthSeconds(), 0.0), true);
+        refreshWaveform (false);
     }
 
     treeReactive = true;
     return true;
+}
+
+void LayerProcessor::finishSoundRecord (LayerSound& sound)
+{
+    // A slice ends like a job: played length and beats, the whole slice visible, the envelope
+    // fitted to the markers. The markers already are seconds of the played audio, so nothing
+    // is rescaled here.
+    updateLengthAndBeats (sound);
+    const double length = juce::jmax (sound.getLoadedSound()->lengthInSeconds, 0.0);
+    totalRange = visibleRange = { 0.0, length };
+    markerResetPending = false;
+
+    auto [start, end] = sound.getMarkersSeconds();
+    start = juce::jlimit (0.0, length, start);
+    end = juce::jlimit (start, length, end);
+    setMarkers (start, end, false);
+    sound.refitEnvelopeToMarkers();
+    lengthBeforeJob = length;
+    refreshWaveform (false);
 }
 
 void LayerProcessor::fillSoundRecord (SliceInfo& record)
@@ -329,22 +431,30 @@ void LayerProcessor::fillSoundRecord (SliceInfo& record)
     record.stretchMode = (int) layerState.getProperty (StateIds::StretchMode, 0);
     record.totalRange = totalRange;
     record.viewRange = visibleRange;
+    record.lengthBeforeJob = lengthBeforeJob;
+    record.markerResetPending = markerResetPending;
     record.beatsSynced = beatsSynced;
     record.tempoValue = numBeats.getValue();
+    record.normalisePeak = bufferProcessor.getPeak();
+    record.normaliseLevel = bufferProcessor.getCurrentLevel();
+    record.normaliseGain = bufferProcessor.getNormaliseGain();
+    record.stretchedValid = bufferProcessor.isStretchedValid();
     record.sliceIndex = currentSlice;
     record.sliceMarkers = &slicePoints;
 }
 
 void LayerProcessor::replaceSampleFromLoaded (std::vector<std::unique_ptr<LoadedSound>>& loadedSounds)
 {
-    if (loadedSounds.empty() || loadedSounds.front() == nullptr || getLayerSound() == nullptr)
+    if (loadedSounds.empty() || loadedSounds.front() == nullptr || getLayerSound() == nullptr || isJobOutstanding())
         return;
 
     treeReactive = false;
+    stopWaveformReading();
     auto previous = synth->replaceLoadedSound (std::move (loadedSounds.front()));
     previous.reset();   // freed here, on the message thread, with no voice left reading it
 
     auto* sound = getLayerSound();
+    sound->getLoadedSound()->updateDescription();
     const auto range = sound->getLoadedSound()->sampleRange;
     const bool slice = range.getStart() != range.getEnd();
 
@@ -356,10 +466,31 @@ void LayerProcessor::replaceSampleFromLoaded (std::vector<std::unique_ptr<Loaded
     layerState.setProperty (StateIds::ChannelsMode, 0, nullptr);
     sound->channelsMode.store (0);
     applySoundInfoToState (*sound);
-    currentSlice = -1;
-    slicePoints.clear();
-    setMarkers (0.0, juce::jmax (sound->getLengthSeconds(), 0.0), true);
-    treeReactive = true;
+    reversedAfterJobs = false;
+
+    const bool keep = keepSliceList;
+    keepSliceList = false;
+
+    if (! keep)
+    {
+        currentSlice = -1;
+        slicePoints.clear();
+    }
+
+    const double length = juce::jmax (sound->getLoadedSound()->lengthInSeconds, 0.0);
+
+    if (pendingMarkers.first != pendingMarkers.second)
+    {
+        const double start = juce::jlimit (0.0, length, pendingMarkers.first);
+        setMarkers (start, juce::jlimit (start, length, pendingMarkers.second), true);
+        pendingMarkers.second = pendingMarkers.first;
+    }
+    else
+    {
+        setMarkers (0.0, length, true);
+    }
+
+    refreshWaveform (! keep);
 }
 
 void LayerProcessor::applySoundInfoToState (LayerSound& sound)
@@ -369,14 +500,37 @@ void LayerProcessor::applySoundInfoToState (LayerSound& sound)
     if (record == nullptr)
         return;
 
+    bufferProcessor.setSampleRate (record->sampleRate);
+    bufferProcessor.setNormalisationState (record->peak, record->currentPeak, record->normaliseGain);
+    bufferProcessor.setStretchedValid (record->isProcessed);
+
+    updateLengthAndBeats (sound);
     const double length = juce::jmax (record->lengthInSeconds, 0.0);
     totalRange = visibleRange = { 0.0, length };
-    numBeats = length * (double) appState.getProperty (StateIds::stateHostBpm, 0.0) / 60.0;
+    lengthBeforeJob = length;
 
     layerState.setProperty (StateIds::SampleFileAbsolute, record->file.getFullPathName(), nullptr);
 
     if (record->checksum.isNotEmpty())
         layerState.setProperty (StateIds::Checksum, record->checksum, nullptr);
+}
+
+void LayerProcessor::updateLengthAndBeats (LayerSound& sound)
+{
+    auto* record = sound.getLoadedSound();
+
+    if (record == nullptr)
+        return;
+
+    // The played buffer; a stretched buffer that is not there yet counts as the plain audio.
+    const auto* played = sound.getActiveBuffer();
+
+    if (played == nullptr || played->getNumSamples() == 0)
+        played = record->audio.get();
+
+    record->lengthInSamples = played != nullptr ? played->getNumSamples() : 0;
+    record->lengthInSeconds = record->sampleRate > 0.0 ? record->lengthInSamples / record->sampleRate : 0.0;
+    numBeats = record->lengthInSeconds * (double) appState.getProperty (StateIds::stateHostBpm, 0.0) / 60.0;
 }
 
 void LayerProcessor::setMarkers (double start, double end, bool resetEnvelope)
@@ -392,6 +546,30 @@ void LayerProcessor::setMarkers (double start, double end, bool resetEnvelope)
 
     if (resetEnvelope)
         sound->resetEnvelope();
+}
+
+bool LayerProcessor::hasSliceRange() const
+{
+    auto* sound = getLayerSound();
+    return sound != nullptr && ! sound->getLoadedSound()->sampleRange.isEmpty();
+}
+
+std::pair<double, double> LayerProcessor::getSliceRangeSamples (int sliceIndex) const
+{
+    auto* sound = getLayerSound();
+
+    if (sound == nullptr || sliceIndex < 0 || sliceIndex + 1 >= (int) slicePoints.size())
+        return { 0.0, 0.0 };
+
+    const double rate = sound->getSampleRate();
+    const double start = slicePoints[(size_t) sliceIndex] * rate;
+    return { start, juce::jmax (slicePoints[(size_t) sliceIndex + 1] * rate, start) };
+}
+
+void LayerProcessor::setReplaceMarkers (bool keepSlices, double start, double end)
+{
+    keepSliceList = keepSlices;
+    pendingMarkers = { start, end };
 }
 
 //==============================================================================
@@ -456,7 +634,10 @@ void LayerProcessor::applyStateFromTree (const juce::ValueTree& stored)
         return;
 
     sound->channelsMode.store ((int) layerState.getProperty (StateIds::ChannelsMode, 0));
-    const double length = sound->getLengthSeconds();
+
+    // Markers are seconds of the played audio (the stretched one when stretching is on).
+    updateLengthAndBeats (*sound);
+    const double length = sound->getLoadedSound()->lengthInSeconds;
 
     if (stored.getProperty (StateIds::SampleEndMarker).toString().isNotEmpty())
     {
@@ -554,8 +735,31 @@ void LayerProcessor::parameterChanged (const juce::String& parameterID, float)
     if (isKitLoading() || ! treeReactive)
         return;
 
-    if (parameterID == "StretchRatio" && beatsSynced)
-        beatsSynced = false;
+    if (parameterID == "StretchIsOn" || parameterID == "StretchRatio" || parameterID == "StretchPitch")
+    {
+        const bool on = isStretchOn();
+
+        if (parameterID == "StretchIsOn")
+        {
+            // Settings changed while stretching was off are not in the stretched audio yet.
+            requestBufferJob (on && stretchStale ? jobStretch : jobStretchToggled);
+        }
+        else if (on)
+        {
+            requestBufferJob (jobStretch);
+        }
+        else
+        {
+            stretchStale = true;
+        }
+
+        if (parameterID == "StretchRatio")
+            beatsSynced = false;
+    }
+    else if (parameterID == "IsReverse")
+    {
+        requestBufferJob (jobReverse);
+    }
 
     // Muting or soloing lets the sounding notes of this layer fade instead of cutting them;
     // the pad answers the signal by telling every layer whether one of them is soloed.
@@ -575,11 +779,17 @@ void LayerProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce
 
     if (tree == layerState)
     {
-        // The channels mode acts at once on the sounding notes; the other re-processing
-        // requests belong to the layer's sample jobs.
-        if (property == StateIds::ChannelsMode)
-            if (auto* sound = getLayerSound())
-                sound->channelsMode.store ((int) layerState.getProperty (StateIds::ChannelsMode, 0));
+        if (property == StateIds::NormalizeType)
+            requestBufferJob (jobNormalise);
+        else if (property == StateIds::ChannelsMode)
+            requestBufferJob (jobChannelsMode);
+        else if (property == StateIds::StretchMode)
+        {
+            if (isStretchOn())
+                requestBufferJob (jobStretch);
+            else
+                stretchStale = true;
+        }
 
         raiseHiddenChange();
         return;
@@ -587,17 +797,348 @@ void LayerProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce
 
     if (tree == appState && property == StateIds::stateHostBpm)
     {
+        const double tempo = appState.getProperty (StateIds::stateHostBpm, 0.0);
+
+        // An unknown host tempo says nothing about the layer's length in beats.
+        if (! (tempo > 0.0))
+            return;
+
         const double beats = numBeats.getValue();
 
         if (beats < 0.000001)
         {
             if (auto* sound = getLayerSound())
-                numBeats = sound->getLengthSeconds() * (double) appState.getProperty (StateIds::stateHostBpm, 0.0) / 60.0;
+                numBeats = sound->getLoadedSound()->lengthInSeconds * tempo / 60.0;
 
             return;
         }
 
+        // The flag marks the ratio change that follows as the beat sync's; a ratio that does
+        // not change leaves no flag behind for the user's next edit.
         beatsSynced = true;
         setStretchRatioForBeats (beats, false);
+        beatsSynced = false;
     }
+}
+
+void LayerProcessor::refreshStretchFromBeats()
+{
+    const double beats = getStateDouble (layerState, StateIds::NumBeats);
+
+    if (beats <= 0.0 || ! isStretchOn() || getLayerSound() == nullptr)
+        return;
+
+    if (juce::approximatelyEqual (beats, (double) numBeats.getValue()))
+        return;
+
+    numBeats = beats;
+    const int requestsBefore = jobRequestCount;
+    setStretchRatioForBeats (beats, false);
+
+    // The ratio change has already asked for the stretch unless the ratio stayed the same.
+    if (jobRequestCount == requestsBefore)
+        requestBufferJob (jobStretch);
+}
+
+//==============================================================================
+bool LayerProcessor::isStretchOn() const
+{
+    return apvts->getRawParameterValue ("StretchIsOn")->load() >= 0.5f;
+}
+
+bool LayerProcessor::isReverseOn() const
+{
+    return apvts->getRawParameterValue ("IsReverse")->load() >= 0.5f;
+}
+
+bool LayerProcessor::isJobOutstanding() const
+{
+    return jobRunner.isBusy() || bufferProcessor.isJobOutstanding();
+}
+
+bool LayerProcessor::isBusy() const
+{
+    return isJobOutstanding() || waveformLoading;
+}
+
+SampleJobRunner::LayerSettings LayerProcessor::currentJobSettings() const
+{
+    SampleJobRunner::LayerSettings settings;
+    settings.normaliseType = (int) layerState.getProperty (StateIds::NormalizeType, 0);
+    settings.reverse = isReverseOn();
+    settings.stretchOn = isStretchOn();
+    settings.stretchMode = (int) layerState.getProperty (StateIds::StretchMode, 0);
+    settings.stretchRatio = apvts->getRawParameterValue ("StretchRatio")->load();
+    settings.stretchPitch = apvts->getRawParameterValue ("StretchPitch")->load();
+    return settings;
+}
+
+BufferProcessingSettings LayerProcessor::collectJobSettings (LayerSound& sound)
+{
+    lengthBeforeJob = sound.getLoadedSound()->lengthInSeconds;
+    return SampleJobRunner::makeSettings (currentJobSettings());
+}
+
+bool LayerProcessor::startJobBatch (LayerSound& sound)
+{
+    auto* record = sound.getLoadedSound();
+
+    if (record == nullptr || record->audio == nullptr)
+        return false;
+
+    if (isJobOutstanding())
+        return true;   // queued behind the running batch, on the same private buffers
+
+    // The jobs work on copies; what voices and the waveform read stays untouched until the
+    // result is swapped in. Fresh buffers are fully written (copies) before any job reads them.
+    jobAudio = std::make_unique<juce::AudioBuffer<float>> (*record->audio);
+    jobProcessedAudio = record->processedAudio != nullptr
+                            ? std::make_unique<juce::AudioBuffer<float>> (*record->processedAudio)
+                            : std::make_unique<juce::AudioBuffer<float>>();
+    bufferProcessor.setBuffers (jobAudio.get(), jobProcessedAudio.get());
+    bufferProcessor.setSampleRate (record->sampleRate);
+    return true;
+}
+
+void LayerProcessor::requestBufferJob (int jobType)
+{
+    auto* sound = getLayerSound();
+
+    if (sound == nullptr)
+        return;
+
+    ++jobRequestCount;
+
+    if (jobType == jobChannelsMode)
+    {
+        sound->channelsMode.store ((int) layerState.getProperty (StateIds::ChannelsMode, 0));
+
+        // While a job runs the waveform is rebuilt with its result anyway.
+        if (! isJobOutstanding())
+            refreshWaveform (false);
+
+        return;
+    }
+
+    BufferProcessingSettings settings;
+
+    if (jobType == jobCrop)
+        return;   // crops go through cropToMarkers, which maps the range first
+
+    if (jobType < jobNormalise || jobType > jobStretchToggled)
+        return;
+
+    settings = collectJobSettings (*sound);
+
+    if (jobType == jobReverse)
+    {
+        // The audio is reversed in place, so each job flips it: only a request that changes
+        // the direction the queued jobs leave behind makes one.
+        if (settings.reverse == reversedAfterJobs)
+            return;
+
+        reversedAfterJobs = settings.reverse;
+    }
+
+    if (! startJobBatch (*sound))
+        return;
+
+    if (settings.stretchOn)
+        stretchStale = false;
+
+    jobRunner.request (jobType, settings);
+}
+
+bool LayerProcessor::cropToMarkers()
+{
+    auto* sound = getLayerSound();
+
+    if (sound == nullptr || isBusy())
+        return false;
+
+    auto& record = *sound->getLoadedSound();
+    const auto [start, end] = sound->getMarkersSeconds();
+
+    if (end - start <= 0.01 || end - start > totalRange.getLength() - 0.0001 || record.audio == nullptr)
+        return false;
+
+    // Markers are seconds of the played audio: on a stretched layer they are mapped back
+    // through the ratio, on a reversed one the frames kept are counted from the file's end.
+    const int sourceLength = record.audio->getNumSamples();
+    const int fromFile = record.sampleRange.isEmpty() ? juce::jmax (0, sourceLength - 4) : record.sampleRange.getLength();
+    auto plan = SampleJobRunner::planCrop (start, end, record.sampleRate, currentJobSettings(), sourceLength,
+                                           fromFile, record.sampleRange.getStart());
+
+    if (! plan.valid)
+        return false;
+
+    currentSlice = -1;
+    slicePoints.clear();
+
+    setMarkers (0.0, juce::jmax (end - start, 0.0), false);
+    record.sampleRange = plan.fileFrames;
+    layerState.setProperty (StateIds::IsSlice, true, nullptr);
+    layerState.setProperty (StateIds::SliceStart, plan.fileFrames.getStart(), nullptr);
+    layerState.setProperty (StateIds::SliceEnd, plan.fileFrames.getEnd(), nullptr);
+    markerResetPending = true;
+    lengthBeforeJob = record.lengthInSeconds;
+
+    if (! startJobBatch (*sound))
+        return false;
+
+    ++jobRequestCount;
+    cropInBatch = true;
+    jobRunner.request (jobCrop, plan.settings);
+    return true;
+}
+
+void LayerProcessor::applyProcessedBuffer()
+{
+    auto* sound = getLayerSound();
+
+    if (sound == nullptr || jobAudio == nullptr)
+    {
+        bufferProcessor.setBuffers (nullptr, nullptr);
+        jobAudio.reset();
+        jobProcessedAudio.reset();
+        synth->blocked.store (false);
+        return;
+    }
+
+    // Nothing reads the old buffers once the waveform's reader has stopped and, under the
+    // synthesiser's lock, every voice has been stopped.
+    stopWaveformReading();
+    auto& record = *sound->getLoadedSound();
+
+    if (cropInBatch)
+    {
+        // The crop kept part of the audio: its levels are measured again, so that a later
+        // normalisation starts from the level of what is left (silence stays at gain 1).
+        cropInBatch = false;
+        const float asReadToCurrent = bufferProcessor.getPeak() > 0.0f
+                                          ? bufferProcessor.getCurrentLevel() / bufferProcessor.getPeak() : 1.0f;
+        const float level = BufferProcessor::absolutePeak (*jobAudio);
+        const float asRead = asReadToCurrent > 0.0f && std::isfinite (asReadToCurrent) ? level / asReadToCurrent : level;
+        bufferProcessor.setNormalisationState (asRead, level, bufferProcessor.getNormaliseGain());
+    }
+
+    {
+        const juce::ScopedLock sl (synth->getSynthLock());
+        synth->stopAllVoices (false);
+        std::swap (record.audio, jobAudio);
+        std::swap (record.processedAudio, jobProcessedAudio);
+        record.isProcessed = bufferProcessor.isStretchedValid();
+        record.currentPeak = bufferProcessor.getCurrentLevel();
+        record.normaliseGain = bufferProcessor.getNormaliseGain();
+        updateLengthAndBeats (*sound);
+    }
+
+    // The old audio is freed here, on the message thread.
+    bufferProcessor.setBuffers (nullptr, nullptr);
+    jobAudio.reset();
+    jobProcessedAudio.reset();
+
+    const double length = juce::jmax (record.lengthInSeconds, 0.0);
+    totalRange = { 0.0, length };
+    auto [start, end] = sound->getMarkersSeconds();
+    bool visibleReset = false;
+
+    if (markerResetPending)
+    {
+        markerResetPending = false;
+        visibleRange = totalRange;
+        lengthBeforeJob = end - start;
+        sound->refitEnvelopeToMarkers();
+        visibleReset = true;
+    }
+
+    double scale = 1.0;
+
+    if (bufferProcessor.isStretchedValid() && lengthBeforeJob > 0.0)
+    {
+        scale = length / lengthBeforeJob;
+
+        if (! visibleReset)
+        {
+            visibleRange = { visibleRange.getStart() * scale, visibleRange.getEnd() * scale };
+
+            if (visibleRange.getStart() > visibleRange.getEnd())
+                visibleRange = { visibleRange.getEnd(), visibleRange.getEnd() };
+        }
+
+        start *= scale;
+        end *= scale;
+    }
+
+    // Markers always stay inside the new audio.
+    start = juce::jlimit (0.0, length, start);
+    end = juce::jlimit (start, length, end);
+    setMarkers (start, end, false);
+
+    if (scale != 1.0)
+        sound->scaleEnvelope (scale);
+
+    visibleRange = visibleRange.getIntersectionWith (totalRange);
+    lengthBeforeJob = length;
+    synth->blocked.store (false);
+    refreshWaveform (false);
+}
+
+//==============================================================================
+void LayerProcessor::stopWaveformReading()
+{
+    waveform->releaseSource();
+}
+
+void LayerProcessor::refreshWaveform (bool fromFile)
+{
+    treeReactive = true;
+    auto* sound = getLayerSound();
+
+    if (sound == nullptr)
+        return;
+
+    stopWaveformReading();
+    waveformLoading = true;
+    auto& record = *sound->getLoadedSound();
+    const auto* played = sound->getActiveBuffer();
+
+    if (played == nullptr || played->getNumSamples() == 0)
+    {
+        waveform->clearChannelData();
+        waveformLoading = false;
+        return;
+    }
+
+    const int mode = (int) layerState.getProperty (StateIds::ChannelsMode, 0);
+    const bool mono = mode == 1 && played->getNumChannels() > 1;
+
+    // The file shows what plays only for a whole, unprocessed file.
+    if (fromFile && record.file.existsAsFile() && record.sampleRange.isEmpty() && played == record.audio.get()
+        && ! mono && ! isReverseOn() && (int) layerState.getProperty (StateIds::NormalizeType, 0) == 0)
+    {
+        if (waveform->setSource (new juce::FileInputSource (record.file, false)))
+            return;
+    }
+
+    if (mono)
+    {
+        const int n = played->getNumSamples();
+
+        if (monoWaveformBuffer.getNumSamples() != n || monoWaveformBuffer.getNumChannels() != 1)
+            monoWaveformBuffer.setSize (1, n);
+
+        monoWaveformBuffer.clear();
+        monoWaveformBuffer.addFrom (0, 0, *played, 0, 0, n, 0.5f);
+        monoWaveformBuffer.addFrom (0, 0, *played, 1, 0, n, 0.5f);
+        played = &monoWaveformBuffer;
+    }
+
+    waveform->setBuffer (*played, record.sampleRate, tavi::Waveform::makeBufferHash());
+}
+
+void LayerProcessor::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == waveform.get() && waveform->isFullyLoaded())
+        waveformLoading = false;
 }

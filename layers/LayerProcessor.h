@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "../pads/LevelMeterSource.h"
+#include "../slicer/BufferProcessor.h"
+#include "../slicer/SampleJobRunner.h"
+#include "../slicer/Waveform.h"
 #include "LayerSound.h"
 #include "LayerSynth.h"
 
@@ -19,14 +22,49 @@ class RimbaltoAudioProcessor;
 // of pad and kit files), its LayerSynth with the layer's one LayerSound, and the layer meter.
 // The pad creates it, prepares it, loads a sound into it and calls processBlock once per block
 // with the pad's cleared buffer, into which every layer adds its voices.
+//
+// It also owns the layer's sample jobs (normalise, reverse, crop, time-stretch and pitch-shift,
+// run one after another on its BufferProcessor's thread "BgBuffProc") and its waveform level
+// cache. A job never touches the buffers that voices or the waveform reader use: the first job
+// of a batch works on private copies of the layer's audio, later requests queue behind it on the
+// same copies, and once the last job has ended the new buffers are swapped in on the message
+// thread under the synthesiser's lock (which the audio thread only ever tries) with the voices
+// stopped; the old buffers are freed here, never on the audio thread.
 // Threads: processBlock and setDirectTriggerBlocked on the audio thread; everything else on
 // the message thread (parameterChanged runs on the thread that changes the parameter, which is
 // the message thread for every writer of layer parameters).
 class LayerProcessor final : public juce::AudioProcessor,
                              public juce::ValueTree::Listener,
-                             public juce::AudioProcessorValueTreeState::Listener
+                             public juce::AudioProcessorValueTreeState::Listener,
+                             public juce::ChangeListener
 {
 public:
+    // The kinds of re-processing a layer asks for.
+    enum LayerBufferJobType
+    {
+        jobChannelsMode = 1,   // applied at once, no background job
+        jobCrop = 2,
+        jobNormalise = 3,
+        jobReverse = 4,
+        jobStretch = 5,        // stretch again with the current settings
+        jobStretchToggled = 6  // stretching switched on or off
+    };
+
+    // "The waveform is still being read": set by a waveform refresh, and false again as soon as
+    // the waveform holds every level (it asks the waveform itself, so readers never wait for the
+    // change message that also clears it).
+    class WaveformReadState
+    {
+    public:
+        WaveformReadState& operator= (bool reading) noexcept   { flag = reading; return *this; }
+        operator bool() const noexcept   { return flag && waveform != nullptr && ! waveform->isFullyLoaded(); }
+
+    private:
+        friend class LayerProcessor;
+        bool flag = false;
+        const tavi::Waveform* waveform = nullptr;
+    };
+
     static constexpr int numParameters = 20;
 
     // The parameter ids in layout order (also the property names of the stored form).
@@ -38,6 +76,11 @@ public:
     // [message] A layer that reports to the given "AppState" tree. dataManager may be null;
     // when given, the destructor empties its control attachment lists first.
     explicit LayerProcessor (juce::ValueTree appState, DataManager* dataManager = nullptr);
+
+    // [message] The same, drawing its waveform with the given formats and level cache (they
+    // must outlive the layer).
+    LayerProcessor (juce::ValueTree appState, DataManager* dataManager,
+                    juce::AudioFormatManager& formats, juce::AudioThumbnailCache& levelCache);
     ~LayerProcessor() override;
 
     // juce::AudioProcessor ------------------------------------------------------------------
@@ -91,6 +134,35 @@ public:
     // resetEnvelope the sound's envelope becomes the default one.
     void setMarkers (double start, double end, bool resetEnvelope);
 
+    // Slice navigation (message thread) ------------------------------------------------------
+    bool hasSliceRange() const;                                  // the sound is a frame range of its file
+    std::pair<double, double> getSliceRangeSamples (int sliceIndex) const;   // (0, 0) outside
+    void setReplaceMarkers (bool keepSlices, double start, double end);      // for the next replacement
+
+    // Sample jobs (message thread) -------------------------------------------------------------
+    // Starts a job of the given kind with the layer's current settings; nothing without a
+    // sound. Voices stop at once and note-ons are ignored until the result is applied. A job
+    // asked for while others wait or run is queued behind them, so every change reaches the
+    // audio (a waiting stretch only takes the newer settings).
+    void requestBufferJob (int jobType);
+    // Crops the audio to the markers: false (nothing done) while busy, for markers 0.01 s apart
+    // or less, for markers spanning the whole sound, or when the range holds no audio of the
+    // file. On a stretched or reversed layer the markers are mapped onto the original audio.
+    bool cropToMarkers();
+    // True while a job waits or runs, or the waveform is still being read.
+    bool isBusy() const;
+    bool isJobOutstanding() const;
+    // The kit loader's beat sync: re-stretches to the stored "NumBeats" at the host tempo.
+    void refreshStretchFromBeats();
+    // Rebuilds the waveform from the sample file (whole unprocessed files only) or from the
+    // audio the layer plays; ends a load (tree reactions on again).
+    void refreshWaveform (bool fromFile);
+    // Length of the played audio into the sound record, and the beat count at the host tempo.
+    void updateLengthAndBeats (LayerSound& sound);
+
+    tavi::Waveform& getWaveform() noexcept                     { return *waveform; }
+    const BufferProcessor& getBufferProcessor() const noexcept { return bufferProcessor; }
+
     // State tree and parameters (message thread) ----------------------------------------------
     juce::ValueTree getStateTree (bool refresh);
     void writeParametersToTree (juce::ValueTree& target) const;
@@ -114,6 +186,7 @@ public:
     // Listeners -----------------------------------------------------------------------------------
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     // Read directly by the pad engine, the note-on layer choice and the layer pages.
     juce::Range<double> totalRange, visibleRange;
@@ -122,9 +195,11 @@ public:
     std::vector<double> slicePoints;
     juce::AudioParameterFloat* velocityMinParam = nullptr;
     juce::AudioParameterFloat* velocityMaxParam = nullptr;
-    bool waveformLoading = false;
+    WaveformReadState waveformLoading;
     bool treeReactive = true;
     bool beatsSynced = false;
+    bool markerResetPending = false;
+    double lengthBeforeJob = 0.0;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayerParameterLayout();
 
@@ -134,6 +209,15 @@ private:
     void raiseHiddenChange();
     bool isKitLoading() const;
     void applySoundInfoToState (LayerSound& sound);
+    void createWaveform (juce::AudioFormatManager& formats, juce::AudioThumbnailCache& levelCache);
+    BufferProcessingSettings collectJobSettings (LayerSound& sound);
+    SampleJobRunner::LayerSettings currentJobSettings() const;
+    bool startJobBatch (LayerSound& sound);
+    void applyProcessedBuffer();
+    void finishSoundRecord (LayerSound& sound);
+    void stopWaveformReading();
+    bool isStretchOn() const;
+    bool isReverseOn() const;
 
     juce::ValueTree appState;
     DataManager* dataManager = nullptr;
@@ -141,6 +225,25 @@ private:
     juce::ValueTree layerState { "Layer" };
     tavi::LevelMeterSource meterSource;
     std::unique_ptr<LayerSynth> synth;
+
+    // Job buffers: private copies the queued jobs work on until they are swapped in. Declared
+    // before the BufferProcessor so its thread has ended before they go.
+    std::unique_ptr<juce::AudioBuffer<float>> jobAudio, jobProcessedAudio;
+    BufferProcessor bufferProcessor;
+    SampleJobRunner jobRunner { bufferProcessor };
+    bool reversedAfterJobs = false;   // "IsReverse" that the audio will match once the queue ran
+    int jobRequestCount = 0;
+    bool stretchStale = false;        // stretch settings changed while stretching was off
+    bool cropInBatch = false;         // the running jobs include a crop
+
+    // Waveform: formats and level cache of the instrument, or the layer's own ones.
+    std::unique_ptr<juce::AudioFormatManager> ownFormats;
+    std::unique_ptr<juce::AudioThumbnailCache> ownLevelCache;
+    std::unique_ptr<tavi::Waveform> waveform;
+    juce::AudioBuffer<float> monoWaveformBuffer;
+
+    std::pair<double, double> pendingMarkers { 0.0, 0.0 };
+    bool keepSliceList = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LayerProcessor)
 };
