@@ -41,6 +41,7 @@ public:
     void stopAllSounds();
     void resetRoundRobins();
     int countEmptyPads() const;
+    // Any pad in a structural edit or load, or a pad move still completing.
     bool isAnyPadBusy() const;
 
     // Slices and layers onto pads.

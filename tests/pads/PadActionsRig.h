@@ -14,6 +14,18 @@ protected:
         clearAlert();
     }
 
+    // Gives a pad n layers and waits until their waveforms are read (the pad is busy until then).
+    void giveLayers (int padIndex, int n)
+    {
+        PadRig::giveLayers (padIndex, n);
+        settle (padIndex);
+    }
+
+    void settle (int padIndex)
+    {
+        ASSERT_TRUE (waitFor ([this, padIndex] { return ! pad (padIndex).isBusy (false); }));
+    }
+
     PadsManager& manager() { return processor->padsManager; }
     juce::ValueTree appState() { return processor->getAppState(); }
 

@@ -125,6 +125,9 @@ TEST_F (PadMoveActionsTest, WithAudioRunningTheMoveCompletesAfterTheNextBlock)
     pumpMessages (30);
     EXPECT_EQ (manager().pads[0].get(), moved);
     EXPECT_TRUE (manager().padMoves.isMovePending());
+    EXPECT_TRUE (manager().isAnyPadBusy());
+    EXPECT_FALSE (manager().copyPads (false));   // pad numbers and places differ until it completes
+    EXPECT_EQ (alert(), PadController::busyText);
 
     runBlock (blockSize);
     EXPECT_FALSE (manager().reorderPending.load());

@@ -22,6 +22,7 @@ protected:
         std::vector<std::unique_ptr<LoadedSound>> sounds;
         auto tree = padTreeWithLayers (files, sounds);
         ASSERT_TRUE (pad (padIndex).applyLoadedPadTree (tree, false, sounds));
+        settle (padIndex);
     }
 
     void muteLayer (int padIndex, int layerIndex)
