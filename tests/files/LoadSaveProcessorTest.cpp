@@ -78,3 +78,39 @@ TEST_F (LoadSaveProcessorTest, LayersSurviveAKitWithCopiedSamples)
     ASSERT_NE (pad->getLayer (0), nullptr);
     EXPECT_EQ (juce::File (pad->getLayer (0)->getStateTree (false)[StateIds::SampleFileAbsolute].toString()), copy);
 }
+
+TEST_F (LoadSaveProcessorTest, HostStateBlockBringsLayersAndParametersBack)
+{
+    KitTestFolder temp;
+    auto& manager = processor->loadSaveManager;
+    auto* pad = processor->padsManager.getPad (9);
+    const auto sample = writeSample (temp["state/tom.wav"], 220.0, 3000);
+
+    auto waitFor = [] (std::function<bool()> condition)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 10000;
+        while (! condition() && juce::Time::getMillisecondCounter() < end)
+            pumpMessages (5);
+        return condition();
+    };
+
+    manager.addLayersToPad (9, juce::Array<juce::File> { sample });
+    ASSERT_TRUE (waitFor ([&] { return pad->getNumLayers() == 1; }));
+    setParameter ("Volume9", -11.0f);
+
+    juce::MemoryBlock block;
+    processor->getStateInformation (block);
+
+    manager.newKit();
+    setParameter ("Volume9", 0.0f);
+    ASSERT_TRUE (waitFor ([&] { return pad->getNumLayers() == 0; }));
+
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+    ASSERT_TRUE (waitFor ([&] { return manager.getLoadingPhase() == LoadSaveManager::idle && pad->getNumLayers() == 1; }));
+
+    auto* volume = processor->getMainApvts().getParameter ("Volume9");
+    EXPECT_NEAR (volume->convertFrom0to1 (volume->getValue()), -11.0f, 0.05f);
+    EXPECT_EQ (juce::File (pad->getLayer (0)->getStateTree (false)[StateIds::SampleFileAbsolute].toString()), sample);
+    EXPECT_FALSE ((bool) processor->getAppState()[StateIds::missingSamplesOnLoadState]);
+    EXPECT_FALSE (processor->isSuspended());
+}
