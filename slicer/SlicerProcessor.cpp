@@ -79,6 +79,7 @@ SlicerProcessor::SlicerProcessor (RimbaltoAudioProcessor& p)
 SlicerProcessor::~SlicerProcessor()
 {
     stopTimer();
+    loaderCleanup.stopTimer();
     waveform.removeChangeListener (this);
     prefTree.removeListener (this);
     appState.removeListener (this);
@@ -394,12 +395,12 @@ void SlicerProcessor::soundsLoadedAndProcessed()
     if ((int) appState.getProperty (StateIds::guiActivePage, 0) == 0)
         appState.setProperty (StateIds::guiActiveBottomTab, 3, nullptr);
 
-    juce::WeakReference<SlicerProcessor> self (this);
-    juce::Timer::callAfterDelay (1000, [self]
+    loaderCleanup.action = [this]
     {
-        if (self != nullptr && self->loaderPhase == 0 && (self->loader == nullptr || ! self->loader->isLoading()))
-            self->loader.reset();
-    });
+        if (loaderPhase == 0 && loader != nullptr && ! loader->isLoading())
+            loader.reset();
+    };
+    loaderCleanup.startTimer (1000);
 }
 
 void SlicerProcessor::clearSlicer()

@@ -17,6 +17,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -144,6 +145,13 @@ private:
 
     int loaderPhase = 0;   // 0 idle, 4 loading, 5 installing
     std::unique_ptr<SlicerLoopLoader> loader;
+
+    // Deletes the finished loader a second after installation; a member, so it never outlives us.
+    struct LoaderCleanup final : juce::Timer
+    {
+        std::function<void()> action;
+        void timerCallback() override { stopTimer(); if (action != nullptr) action(); }
+    } loaderCleanup;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SlicerProcessor)
     JUCE_DECLARE_NON_COPYABLE (SlicerProcessor)
