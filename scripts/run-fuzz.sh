@@ -73,7 +73,7 @@ for bin in "$build_dir"/tests/fuzz/fuzz_*; do
   regressions=$source_dir/tests/fuzz/regressions/$name
   if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
     echo "== fuzz_$name: replaying $(ls "$regressions" | wc -l) kept inputs"
-    if ! "$bin" -rss_limit_mb=2048 -timeout=30 "$regressions"/* >"$build_dir/$name-regressions.log" 2>&1; then
+    if ! "$bin" -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=10 "$regressions"/* >"$build_dir/$name-regressions.log" 2>&1; then
       echo "FAIL: fuzz_$name crashes on a kept input (see $build_dir/$name-regressions.log)"
       status=1
     fi
