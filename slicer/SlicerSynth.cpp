@@ -62,6 +62,8 @@ bool SlicerSynth::setSlicerSound (std::unique_ptr<LoadedSound> loop)
 
         if (addSound (sound.get()) == nullptr)
             return false;
+
+        installedSound = sound.get();
     }
 
     auto value = [this] (const char* id, float fallback)
@@ -89,13 +91,15 @@ void SlicerSynth::clearSlicerSound()
         return;
 
     noteOff (0, 0, 0.0f, false);
+    installedSound = nullptr;
     clearSounds();
 }
 
 SlicerSound* SlicerSynth::getSlicerSound() const
 {
-    const juce::ScopedLock sl (lock);
-    return getNumSounds() > 0 ? dynamic_cast<SlicerSound*> (getSound (0).get()) : nullptr;
+    // Sounds change only on the message thread, so it reads this without the lock the audio
+    // thread renders under (a page polling it must never cost the slicer a block).
+    return installedSound;
 }
 
 bool SlicerSynth::tryRenderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)

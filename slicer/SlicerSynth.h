@@ -28,7 +28,7 @@ public:
     // [message] Stops every voice at once (no tail).
     void stopAllVoicesNow();
 
-    SlicerSound* getSlicerSound() const;
+    SlicerSound* getSlicerSound() const;            // [message]
     SlicerVoice* getCurrentVoice() const noexcept   { return currentVoice; }
 
     // [audio] Renders under a try-lock of the synthesiser's lock; false (nothing rendered) when
@@ -40,6 +40,7 @@ public:
 private:
     juce::AudioProcessorValueTreeState& parameters;
     SlicerVoice* currentVoice = nullptr;
+    SlicerSound* installedSound = nullptr;          // written on the message thread only
     const int voiceChannel = 1, voiceNote = 1;
     const juce::MidiBuffer noMidi;
 

@@ -19,6 +19,11 @@ void SlicerVoice::startNote (int midiNoteNumber, float newVelocity, juce::Synthe
     velocity = newVelocity;
     increment = rate / outputRate;
 
+    {
+        const juce::ScopedLock sl (sound->lock);
+        playBuffer = &sound->getActiveBuffer();
+    }
+
     if (midiNoteNumber != 0)
     {
         sound->playAllSlices = false;
@@ -71,6 +76,7 @@ void SlicerVoice::stopNote (float, bool allowTailOff)
 void SlicerVoice::stopNow() noexcept
 {
     envelope.reset();
+    playBuffer = nullptr;
     playPosition = -1;
     clearCurrentNote();
 }
@@ -82,13 +88,10 @@ void SlicerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
     if (sound == nullptr)
         return;
 
-    // The message thread holds this lock only for short marker edits; skip a block rather than wait.
-    const juce::ScopedTryLock stl (sound->lock);
-
-    if (! stl.isLocked())
+    if (playBuffer == nullptr)
         return;
 
-    const auto& buffer = sound->getActiveBuffer();
+    const auto& buffer = *playBuffer;
     const int length = buffer.getNumSamples();
 
     if (length <= 0 || buffer.getNumChannels() <= 0)
@@ -103,14 +106,21 @@ void SlicerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
 
     if (sound->playAllSlices)
     {
-        const auto& markers = sound->markers;
-        const int slice = sound->currentSlice.load();
+        // The page edits markers under this lock: when it holds it, the indicator moves on at the
+        // next block instead of this one - the audio never waits.
+        const juce::ScopedTryLock stl (sound->lock);
 
-        if (slice < (int) markers.size() - 2 && position > nextSliceStart)
+        if (stl.isLocked())
         {
-            sound->currentSlice = slice + 1;
-            nextSliceStart = markers[(size_t) slice + 2] * markerScale * rate;
-            sound->sliceChanged = true;
+            const auto& markers = sound->markers;
+            const int slice = sound->currentSlice.load();
+
+            if (slice < (int) markers.size() - 2 && position > nextSliceStart)
+            {
+                sound->currentSlice = slice + 1;
+                nextSliceStart = markers[(size_t) slice + 2] * markerScale * rate;
+                sound->sliceChanged = true;
+            }
         }
     }
 

@@ -32,6 +32,8 @@ public:
 private:
     void stopNow() noexcept;
 
+    // The buffer chosen at note start: buffers change only while every voice is stopped.
+    const juce::AudioBuffer<float>* playBuffer = nullptr;
     double position = 0.0, increment = 1.0, end = 0.0, nextSliceStart = 0.0, releaseSamples = 0.0;
     double markerScale = 1.0;   // stretch ratio of the whole-loop note
     float velocity = 0.0f;
