@@ -137,7 +137,7 @@ void LayerProcessor::createWaveform (juce::AudioFormatManager& formats, juce::Au
     jobRunner.beforeJob = [this]
     {
         // Nothing new starts until the result is in; the voices now sounding stop at once.
-        synth->blocked.store (true);
+        synth->jobBlocked.store (true);
         synth->stopAllVoices (false);
     };
     jobRunner.jobsFinished = [this] { applyProcessedBuffer(); };
@@ -379,7 +379,7 @@ bool LayerProcessor::loadFromSoundRecord (const SliceInfo& record, const LayerPa
         }
 
         reversedAfterJobs = isReverseOn();
-        synth->blocked.store (false);
+        synth->jobBlocked.store (false);
         refreshWaveform (false);
     }
     else
@@ -922,8 +922,12 @@ void LayerProcessor::requestBufferJob (int jobType)
 
     BufferProcessingSettings settings;
 
+    // A crop maps the markers onto the original audio first.
     if (jobType == jobCrop)
-        return;   // crops go through cropToMarkers, which maps the range first
+    {
+        cropToMarkers();
+        return;
+    }
 
     if (jobType < jobNormalise || jobType > jobStretchToggled)
         return;
@@ -1001,7 +1005,7 @@ void LayerProcessor::applyProcessedBuffer()
         bufferProcessor.setBuffers (nullptr, nullptr);
         jobAudio.reset();
         jobProcessedAudio.reset();
-        synth->blocked.store (false);
+        synth->jobBlocked.store (false);
         return;
     }
 
@@ -1080,7 +1084,7 @@ void LayerProcessor::applyProcessedBuffer()
 
     visibleRange = visibleRange.getIntersectionWith (totalRange);
     lengthBeforeJob = length;
-    synth->blocked.store (false);
+    synth->jobBlocked.store (false);
     refreshWaveform (false);
 }
 

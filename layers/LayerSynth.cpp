@@ -33,7 +33,7 @@ LayerSound* LayerSynth::getLayerSound() const
 //==============================================================================
 void LayerSynth::noteOn (int midiChannel, int midiNoteNumber, float velocity)
 {
-    if (blocked.load())
+    if (isBlocked())
         return;
 
     if (! isCalledFromAudioSide())
@@ -82,7 +82,7 @@ void LayerSynth::triggerDirect (int midiChannel, int midiNoteNumber, float veloc
     const juce::ScopedLock sl (lock);
     lastStartedVoice = nullptr;
 
-    if (getLayerSound() != nullptr && ! blocked.load())
+    if (getLayerSound() != nullptr && ! isBlocked())
         startNoteLocked (midiChannel, midiNoteNumber, velocity, layerArmed.load(), true);
 }
 
@@ -317,7 +317,7 @@ void LayerSynth::playPendingNotes()
 
         if (! n.on)
             noteOffLocked (n.channel, n.note, n.force);
-        else if (! blocked.load())
+        else if (! isBlocked())
             startNoteLocked (n.channel, n.note, n.velocity, n.armed, false);
     }
 

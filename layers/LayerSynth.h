@@ -84,7 +84,9 @@ public:
     bool renderExtraVoice (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
 
     // Flags written by the pad and the layer processor.
-    std::atomic<bool> blocked { false };               // note-ons are ignored
+    std::atomic<bool> blocked { false };               // note-ons are ignored (the pad's suspension)
+    std::atomic<bool> jobBlocked { false };            // note-ons are ignored (the layer's audio is being replaced)
+    bool isBlocked() const noexcept    { return blocked.load() || jobBlocked.load(); }
     std::atomic<bool> forceNoteOff { false };          // the next note-off acts and fades in 5 ms
     std::atomic<bool> poly { false };                  // a new note does not release the same note
     std::atomic<bool> noteOffsEnabled { false };       // external note-offs end notes

@@ -84,5 +84,5 @@ TEST (LayerJobsStress, JobsWhileBlocksRenderOnAnotherThread)
 
     // The final audio still matches the parameters: reversed on round 5 is off.
     EXPECT_LT (rig.parameter ("IsReverse"), 0.5f);
-    EXPECT_FALSE (rig.synth().blocked.load());
+    EXPECT_FALSE (rig.synth().jobBlocked.load());
 }

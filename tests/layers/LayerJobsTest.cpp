@@ -38,7 +38,7 @@ TEST (LayerJobs, NormaliseGivesEachTypeItsPeak)
         EXPECT_TRUE (rig.layer->isJobOutstanding());
         ASSERT_TRUE (waitForJobs (rig));
         EXPECT_NEAR (LoadedSound::bufferPeak (unprocessed (rig)), c.peak, 1.0e-4f);
-        EXPECT_FALSE (rig.synth().blocked.load());
+        EXPECT_FALSE (rig.synth().jobBlocked.load());
     }
 
     // The layer plays the normalised audio.
@@ -144,6 +144,8 @@ TEST (LayerJobs, JobsRequestedWhileOneRunsAreQueued)
     EXPECT_TRUE (rig.layer->isBusy());
 
     pumpMessages (20);   // let the stretch start
+    rig.noteOn();        // the layer stays silent until the new audio is in
+    EXPECT_EQ (rig.activeVoices(), 0);
     rig.setParameter ("IsReverse", 1.0f);
     setLayerState (rig, StateIds::NormalizeType, 2);
     rig.setParameter ("StretchRatio", 2.0f);
@@ -462,4 +464,23 @@ TEST (LayerJobs, LayerCopiesKeepProcessingState)
     setLayerState (copy, StateIds::NormalizeType, 3);
     ASSERT_TRUE (waitForJobs (copy));
     EXPECT_NEAR (LoadedSound::bufferPeak (unprocessed (copy)), 0.501187f, 1.0e-4f);
+}
+
+TEST (LayerJobs, ALayerGoesAwayWhileItsJobRuns)
+{
+    // The running stretch notices that its layer goes and ends early; nothing is left behind.
+    for (int wait : { 0, 30 })
+    {
+        auto rig = std::make_unique<LayerRig>();
+        ASSERT_TRUE (rig->load (makeSound ({ sine (440.0, 441000), sine (220.0, 441000) })));
+        rig->setParameter ("StretchRatio", 3.0f);
+        rig->setParameter ("StretchIsOn", 1.0f);
+        ASSERT_TRUE (rig->layer->isJobOutstanding());
+        pumpMessages (wait);
+
+        const auto start = juce::Time::getMillisecondCounter();
+        rig.reset();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 5000u);
+        pumpMessages (10);   // no timer or change message reaches the destroyed layer
+    }
 }
