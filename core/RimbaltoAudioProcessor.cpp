@@ -56,10 +56,15 @@ RimbaltoAudioProcessor::RimbaltoAudioProcessor()
     seqBpmManual = midiManager.getSequencerParameter ("SeqBpmManual");
 
     masterGain.setRampDurationSeconds (0.005);
+
+    // The pads are built after the slicer: hand them over now, and take them back before they go.
+    slicerProcessor.setPadTarget (&padsManager.slicerTarget);
 }
 
 RimbaltoAudioProcessor::~RimbaltoAudioProcessor()
 {
+    slicerProcessor.setPadTarget (nullptr);
+
     for (auto* parameter : getParameters())
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
             mainApvts->removeParameterListener (withId->paramID, this);
