@@ -57,8 +57,9 @@ namespace
         pad.setProperty (StateIds::Cut, indexOrNone (source.integer ("Cut", 0), 0, 16, 0), nullptr);
         pad.setProperty (StateIds::CutBy, indexOrNone (source.integer ("CutBy", 0), 0, 16, 0), nullptr);
 
+        // Poise links count pads from 0 (-1 none); "Trigger" counts from 1 (0 none).
         const auto link = source.integer ("PadLink", -1);
-        pad.setProperty (StateIds::Trigger, indexOrNone (link < 0 ? 0 : link + 1, 0, 64, 0), nullptr);
+        pad.setProperty (StateIds::Trigger, link >= 0 && link < 64 ? (int) link + 1 : 0, nullptr);
 
         pad.setProperty ("Mute", source.flag ("IsMute"), nullptr);
         pad.setProperty ("Solo", source.flag ("IsSolo"), nullptr);
