@@ -1116,10 +1116,17 @@ void LayerProcessor::refreshWaveform (bool fromFile)
 
     const int mode = (int) layerState.getProperty (StateIds::ChannelsMode, 0);
     const bool mono = mode == 1 && played->getNumChannels() > 1;
+    const int n = played->getNumSamples();
 
-    // The file shows what plays only for a whole, unprocessed file.
-    if (fromFile && record.file.existsAsFile() && record.sampleRange.isEmpty() && played == record.audio.get()
-        && ! mono && ! isReverseOn() && (int) layerState.getProperty (StateIds::NormalizeType, 0) == 0)
+    // Levels of samples up to about a minute and a half are taken at once (a few milliseconds),
+    // so a pad is not kept busy by its waveform; longer ones are read in the background, from
+    // the file itself when it holds exactly what plays (its levels then come from the cache).
+    constexpr int immediateLimit = 1 << 22;
+    const bool background = n > immediateLimit;
+
+    if (background && fromFile && record.file.existsAsFile() && record.sampleRange.isEmpty()
+        && played == record.audio.get() && ! mono && ! isReverseOn()
+        && (int) layerState.getProperty (StateIds::NormalizeType, 0) == 0)
     {
         if (waveform->setSource (new juce::FileInputSource (record.file, false)))
             return;
@@ -1127,8 +1134,7 @@ void LayerProcessor::refreshWaveform (bool fromFile)
 
     if (mono)
     {
-        const int n = played->getNumSamples();
-
+        // Newly sized, then fully written before the waveform reads it.
         if (monoWaveformBuffer.getNumSamples() != n || monoWaveformBuffer.getNumChannels() != 1)
             monoWaveformBuffer.setSize (1, n);
 
@@ -1138,7 +1144,15 @@ void LayerProcessor::refreshWaveform (bool fromFile)
         played = &monoWaveformBuffer;
     }
 
-    waveform->setBuffer (*played, record.sampleRate, tavi::Waveform::makeBufferHash());
+    if (background)
+    {
+        waveform->setBuffer (*played, record.sampleRate, tavi::Waveform::makeBufferHash());
+        return;
+    }
+
+    waveform->reset (played->getNumChannels(), record.sampleRate, n);
+    waveform->addBlock (0, *played, 0, n);
+    waveformLoading = false;
 }
 
 void LayerProcessor::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -227,8 +227,7 @@ TEST (LayerJobs, CropSetsTheSliceRangeAndRefusesOddMarkers)
     const int length = 44100;
     LayerRig rig;
     ASSERT_TRUE (rig.load (makeSound ({ ramp (length, 0.0f, 1.0f) })));
-    EXPECT_TRUE (rig.layer->isBusy());   // reading its waveform
-    ASSERT_TRUE (waitForJobs (rig));
+    EXPECT_FALSE (rig.layer->isBusy());   // a short waveform is read at once
 
     struct Refusal { double start, end; };
 
@@ -483,4 +482,27 @@ TEST (LayerJobs, ALayerGoesAwayWhileItsJobRuns)
         EXPECT_LT (juce::Time::getMillisecondCounter() - start, 5000u);
         pumpMessages (10);   // no timer or change message reaches the destroyed layer
     }
+}
+
+TEST (LayerJobs, LongSamplesDrawTheirWaveformInTheBackground)
+{
+    // Two minutes: the levels are read on the cache's thread, and the layer is busy meanwhile.
+    const int length = 120 * 44100;
+    LayerRig rig;
+    ASSERT_TRUE (rig.load (makeSound ({ dc (0.5f, length) })));
+    EXPECT_TRUE (rig.layer->isBusy());
+    EXPECT_TRUE (rig.layer->waveformLoading);
+    rig.layer->setMarkers (1.0, 2.0, false);
+    EXPECT_FALSE (rig.layer->cropToMarkers());
+
+    ASSERT_TRUE (waitForJobs (rig));
+    EXPECT_FALSE (rig.layer->waveformLoading);
+    EXPECT_GT (rig.layer->getWaveform().getLevel (0, length / 512 - 2).second, 50);
+
+    // A short one is drawn at once.
+    std::vector<std::unique_ptr<LoadedSound>> loaded;
+    loaded.push_back (makeSound ({ dc (-0.5f, 44100) }));
+    rig.layer->replaceSampleFromLoaded (loaded);
+    EXPECT_FALSE (rig.layer->isBusy());
+    EXPECT_LT (rig.layer->getWaveform().getLevel (0, 10).first, -50);
 }
