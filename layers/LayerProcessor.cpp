@@ -105,10 +105,9 @@ LayerProcessor::LayerProcessor (juce::ValueTree appStateToUse, DataManager* data
       dataManager (dataManagerToUse)
 {
     // A layer outside the instrument (tools, tests) draws with formats and a cache of its own.
-    ownFormats = std::make_unique<juce::AudioFormatManager>();
-    ownFormats->registerBasicFormats();
-    ownLevelCache = std::make_unique<juce::AudioThumbnailCache> (64);
-    createWaveform (*ownFormats, *ownLevelCache);
+    standaloneServices = std::make_unique<juce::SharedResourcePointer<StandaloneWaveformServices>>();
+    auto& services = standaloneServices->get();
+    createWaveform (services.formats, services.levelCache);
 }
 
 LayerProcessor::LayerProcessor (juce::ValueTree appStateToUse, DataManager* dataManagerToUse,

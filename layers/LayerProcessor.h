@@ -236,9 +236,15 @@ private:
     bool stretchStale = false;        // stretch settings changed while stretching was off
     bool cropInBatch = false;         // the running jobs include a crop
 
-    // Waveform: formats and level cache of the instrument, or the layer's own ones.
-    std::unique_ptr<juce::AudioFormatManager> ownFormats;
-    std::unique_ptr<juce::AudioThumbnailCache> ownLevelCache;
+    // Waveform: formats and level cache of the instrument, or ones shared by every layer made
+    // outside the instrument (one cache thread for all of them).
+    struct StandaloneWaveformServices
+    {
+        StandaloneWaveformServices()   { formats.registerBasicFormats(); }
+        juce::AudioFormatManager formats;
+        juce::AudioThumbnailCache levelCache { 64 };
+    };
+    std::unique_ptr<juce::SharedResourcePointer<StandaloneWaveformServices>> standaloneServices;
     std::unique_ptr<tavi::Waveform> waveform;
     juce::AudioBuffer<float> monoWaveformBuffer;
 
