@@ -598,8 +598,8 @@ bool PadController::isLayerBusy (int layerIndex) const
 {
     if (! juce::isPositiveAndBelow (layerIndex, (int) layers.size()) || layers[(size_t) layerIndex] == nullptr)
         return false;
-    // The layer's own flag is the one busy state it exposes so far (waveform being read).
-    return layers[(size_t) layerIndex]->waveformLoading;
+    // Its waveform is still being read, or a sample job waits or runs.
+    return layers[(size_t) layerIndex]->isBusy();
 }
 
 void PadController::publishLayers() noexcept
@@ -937,67 +937,17 @@ void PadController::removeSelectedLayers()
 
 void PadController::fillLayerRecord (LayerProcessor& layer, SliceInfo& record)
 {
-    record.kind = SliceInfo::kindLayerCopy;
-    if (auto* sound = layer.getLayerSound())
-        sound->copyToSoundRecord (record);
-
-    auto state = layer.getStateTree (true);
-    record.layerTree = state;
-    record.parameterState = &layer.getParameters();
-    record.isSlice = (bool) state.getProperty (StateIds::IsSlice, false);
-    record.normaliseType = (int) state.getProperty (StateIds::NormalizeType, 0);
-    record.channelsMode = (int) state.getProperty (StateIds::ChannelsMode, 0);
-    record.stretchMode = (int) state.getProperty (StateIds::StretchMode, 0);
-    record.totalRange = layer.totalRange;
-    record.viewRange = layer.visibleRange;
+    layer.fillSoundRecord (record);
 }
 
 bool PadController::buildLayerFromRecord (LayerProcessor& layer, SliceInfo& record)
 {
-    if (layer.waveformLoading)
+    if (layer.isBusy())
         return false;
 
+    // A record addressed to a pad binds the sound to that pad's parameters, note and channel.
     const bool bindToPad = juce::isPositiveAndBelow ((int) record.padIndex, 64);
-    const LayerPadBinding binding = bindToPad ? makePadBinding() : LayerPadBinding {};
-
-    if (! layer.getSynth().setSoundFromRecord (record, binding))
-        return false;
-
-    auto* sound = layer.getLayerSound();
-    if (sound == nullptr)
-        return false;
-
-    if (bindToPad)
-    {
-        sound->setMidiNote (juce::jlimit (0, 127, (int) record.midiNote));
-        sound->setMidiChannel (record.midiChannel == anyChannel ? anyChannel : juce::jlimit (1, 16, (int) record.midiChannel));
-    }
-
-    // A copied layer takes its source's parameters and stored state; a slice takes its file.
-    if (record.kind == SliceInfo::kindLayerCopy && record.parameterState != nullptr)
-    {
-        juce::ValueTree parameterValues ("LayerParameters");
-        for (const auto& id : LayerProcessor::getParameterIds())
-            if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (record.parameterState->getParameter (id)))
-                parameterValues.setProperty (id, parameter->convertFrom0to1 (parameter->getValue()), nullptr);
-        layer.applyParametersFromTree (parameterValues);
-    }
-
-    if (record.kind == SliceInfo::kindLayerCopy && record.layerTree.isValid())
-    {
-        layer.applyStateFromTree (record.layerTree);
-    }
-    else
-    {
-        auto state = layer.getStateTree (false);
-        state.setProperty (StateIds::SampleFileAbsolute, record.filePath, nullptr);
-        state.setProperty (StateIds::Checksum, record.checksum, nullptr);
-        state.setProperty (StateIds::IsSlice, record.isSlice, nullptr);
-        state.setProperty (StateIds::SliceStart, (int) record.sliceStart, nullptr);
-        state.setProperty (StateIds::SliceEnd, (int) record.sliceEnd, nullptr);
-        layer.setMarkers (0.0, juce::jmax (0.0, sound->getLengthSeconds()), record.envelope.nodeCount <= 0);
-    }
-    return true;
+    return layer.loadFromSoundRecord (record, bindToPad ? makePadBinding() : LayerPadBinding {});
 }
 
 bool PadController::addLayersFromSliceInfos (std::vector<SliceInfo>& records)
@@ -1241,7 +1191,7 @@ void PadController::soundsLoadedAndProcessed()
 bool PadController::takeLoadedSound (LayerProcessor& layer, const LayerLoadRequest& request,
                                      std::vector<std::unique_ptr<LoadedSound>>& loadedSounds)
 {
-    if (layer.waveformLoading || ! juce::isPositiveAndBelow (request.soundIndex, (int) loadedSounds.size()))
+    if (layer.isBusy() || ! juce::isPositiveAndBelow (request.soundIndex, (int) loadedSounds.size()))
         return false;
 
     auto& slot = loadedSounds[(size_t) request.soundIndex];
@@ -1317,33 +1267,9 @@ void PadController::replaceLayerSoundWithLoaded()
     const bool exists = juce::isPositiveAndBelow (target, (int) layers.size());
     auto& loaded = sampleLoader->loadedSounds;
 
-    if (exists && ! loaded.empty() && loaded.front() != nullptr && ! layers[(size_t) target]->waveformLoading)
-    {
-        // The layer keeps its parameters and its sound object; only the decoded audio changes.
-        auto& layer = *layers[(size_t) target];
-        auto record = std::move (loaded.front());
-        const auto range = record->sampleRange;
-        const auto path = record->file.getFullPathName();
-        const auto checksum = record->checksum;
-        const double length = record->lengthInSeconds;
-        auto previous = layer.getSynth().replaceLoadedSound (std::move (record));
-
-        if (auto* sound = layer.getLayerSound())
-        {
-            auto state = layer.getStateTree (false);
-            state.setProperty (StateIds::SampleFileAbsolute, path, nullptr);
-            state.setProperty (StateIds::Checksum, checksum, nullptr);
-            state.setProperty (StateIds::IsSlice, ! range.isEmpty(), nullptr);
-            state.setProperty (StateIds::SliceStart, range.getStart(), nullptr);
-            state.setProperty (StateIds::SliceEnd, range.getEnd(), nullptr);
-            state.setProperty (StateIds::NormalizeType, 0, nullptr);
-            state.setProperty (StateIds::ChannelsMode, 0, nullptr);
-            sound->channelsMode.store (0);
-            layer.totalRange = layer.visibleRange = { 0.0, juce::jmax (0.0, length) };
-            layer.setMarkers (0.0, juce::jmax (0.0, length), true);
-        }
-        previous.reset();
-    }
+    // The layer keeps its sound object and its mix; only the decoded audio changes.
+    if (exists && ! layers[(size_t) target]->isBusy())
+        layers[(size_t) target]->replaceSampleFromLoaded (loaded);
 
     if (exists && target == 0)
         if (auto* sound = layers[0]->getLayerSound())
@@ -1521,8 +1447,8 @@ bool PadController::applyLoadedPadTree (const juce::ValueTree& stored, bool rest
     if (! restoringState)
     {
         readParameters (stored);
-        // Each layer re-derives its tempo-synchronised stretch from its stored beat count
-        // once the layer offers it.
+        for (auto& layer : layers)
+            layer->refreshStretchFromBeats();
     }
 
     readPadProperties (stored, true);

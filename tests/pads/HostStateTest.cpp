@@ -8,6 +8,10 @@
 class HostStateTest : public PadRig
 {
 protected:
+    // Lets the hidden-change poll handle what earlier edits raised (its nudge changes the
+    // host parameter "NotifyDAW", which is part of the state).
+    static void settle() { pumpMessages (300); }
+
     juce::MemoryBlock save()
     {
         juce::MemoryBlock block;
@@ -27,7 +31,8 @@ protected:
 
 TEST_F (HostStateTest, StateHoldsItsNineChildrenAndVariablesInOrder)
 {
-    auto state = juce::ValueTree::readFromData (save().getData(), save().getSize());
+    const auto block = save();
+    auto state = juce::ValueTree::readFromData (block.getData(), block.getSize());
     ASSERT_TRUE (state.hasType (StateIds::FullStateTree));
 
     const juce::StringArray children { "MainApvts", "Pads", "Sends", "Buses", "Sequencer", "TriggerMap",
@@ -55,6 +60,7 @@ TEST_F (HostStateTest, SavingTwiceGivesIdenticalBytes)
 {
     giveLayers (0, 2);
     giveLayers (5, 1);
+    settle();
     EXPECT_EQ (save(), save());
 }
 
@@ -65,11 +71,13 @@ TEST_F (HostStateTest, RestoreThenSaveGivesIdenticalBytes)
     pad (5).setPadName ("Snare");
     pad (0).getPadTree().setProperty (StateIds::Cut, 2, nullptr);
     setParameter ("Volume5", -7.5f);
+    settle();
     const auto saved = save();
 
     pad (0).resetPad();
     pad (5).resetPad();
     setParameter ("Volume5", 0.0f);
+    settle();
 
     restore (saved);
     EXPECT_EQ (pad (0).getNumLayers(), 2);
@@ -83,8 +91,9 @@ TEST_F (HostStateTest, RestoreThenSaveGivesIdenticalBytes)
 TEST_F (HostStateTest, WrongVersionIsRefusedAndChangesNothing)
 {
     giveLayers (2, 1);
-    auto state = juce::ValueTree::readFromData (save().getData(), save().getSize());
+    settle();
     const auto before = save();
+    auto state = juce::ValueTree::readFromData (before.getData(), before.getSize());
     state.getChildWithName (StateIds::StateVars).setProperty (StateIds::Version, 1999, nullptr);
     state.getChildWithName (StateIds::Pads).removeAllChildren (nullptr);
     juce::MemoryOutputStream stream;
@@ -125,6 +134,7 @@ TEST_F (HostStateTest, MissingSamplesNeverAskAndKeepTheirReferences)
     auto doomed = sample ("doomed.wav");
     dropFiles (0, { doomed });
     giveLayers (1, 1);
+    settle();
     const auto saved = save();
     doomed.deleteFile();
 

@@ -308,6 +308,8 @@ TEST_F (PadLayersTest, EditsWhileAudioRunsNeverClickOrCrash)
     int edits = 0, refused = 0;
     for (int round = 0; round < 600; ++round)
     {
+        // New layers read their waveforms for a moment; the pad refuses edits meanwhile.
+        ASSERT_TRUE (waitFor ([this] { return ! pad (0).isBusy (false); }));
         std::vector<std::unique_ptr<LoadedSound>> sounds;
         auto tree = padTreeWithLayers ({ tone, tone }, sounds);
         refused += pad (0).applyLoadedPadTree (tree, true, sounds) ? 0 : 1;

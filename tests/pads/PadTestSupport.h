@@ -102,6 +102,8 @@ protected:
         audioStopped();
         ASSERT_TRUE (pad (padIndex).applyLoadedPadTree (tree, false, sounds));
         ASSERT_EQ (pad (padIndex).getNumLayers(), n);
+        // New layers may still be reading their waveforms: the pad is busy until they are done.
+        ASSERT_TRUE (waitFor ([&] { return ! pad (padIndex).isBusy (false); }));
     }
 
     juce::File folder;
