@@ -364,3 +364,46 @@ TEST_F (PadLayersTest, TheLoaderIsDisposedOfLaterButNeverUnderARunningLoad)
     ASSERT_NE (pad (0).getSampleLoader(), nullptr);
     ASSERT_TRUE (waitFor ([this] { return pad (0).getSampleLoader() == nullptr; }, 4500));
 }
+
+TEST_F (PadLayersTest, LayerCopiesFillOnlyTheFreeSlotsOfAnotherPad)
+{
+    giveLayers (1, 3);
+    giveLayers (2, 15);
+    pad (1).copyLayersToSliceInfos (false);
+    auto records = pad (1).layerSlices;
+    ASSERT_EQ (records.size(), 3u);
+
+    EXPECT_TRUE (pad (2).addLayersFromSliceInfos (records));
+    EXPECT_EQ (pad (2).getNumLayers(), 16);
+    EXPECT_EQ (pad (2).activeLayer.load(), 15);
+    EXPECT_EQ (pad (2).getLayerSound (15)->getMidiNote(), pad (2).getMidiNote());
+    EXPECT_FALSE (pad (2).busy);
+
+    // Full pad, or a list addressed to an existing layer: refused without an alert.
+    processor->settings.alertText.clear();
+    EXPECT_FALSE (pad (2).addLayersFromSliceInfos (records));
+    records.front().targetLayer = 0;
+    EXPECT_FALSE (pad (3).addLayersFromSliceInfos (records));
+    EXPECT_TRUE (processor->settings.alertText.isEmpty());
+}
+
+TEST_F (PadLayersTest, ARefusedReplacementDuringALoadLeavesTheLoadAlone)
+{
+    giveLayers (0, 2);
+    audioStopped();
+    pad (0).addLayersFromFiles ({ sample ("incoming.wav") });
+    ASSERT_TRUE (pad (0).busy);
+
+    pad (1).copyLayersToSliceInfos (false);
+    giveLayers (1, 1);
+    pad (1).copyLayersToSliceInfos (false);
+    auto record = pad (1).layerSlices.front();
+    record.targetLayer = 0;
+    EXPECT_FALSE (pad (0).replaceLayerFromSliceInfo (record));
+    EXPECT_TRUE (pad (0).busy);
+    EXPECT_TRUE (pad (0).getLayer (0)->getSynth().blocked.load());
+
+    ASSERT_TRUE (waitFor ([this] { return pad (0).getLoadStage() == 0 && ! pad (0).busy; }));
+    EXPECT_EQ (pad (0).getNumLayers(), 3);
+    EXPECT_FALSE (pad (0).getLayer (0)->getSynth().blocked.load());
+}
