@@ -933,18 +933,16 @@ void LayerProcessor::requestBufferJob (int jobType)
 
     settings = collectJobSettings (*sound);
 
-    if (jobType == jobReverse)
-    {
-        // The audio is reversed in place, so each job flips it: only a request that changes
-        // the direction the queued jobs leave behind makes one.
-        if (settings.reverse == reversedAfterJobs)
-            return;
-
-        reversedAfterJobs = settings.reverse;
-    }
+    // The audio is reversed in place, so each reverse job flips it: only a request that
+    // changes the direction the queued jobs leave behind makes one.
+    if (jobType == jobReverse && settings.reverse == reversedAfterJobs)
+        return;
 
     if (! startJobBatch (*sound))
         return;
+
+    if (jobType == jobReverse)
+        reversedAfterJobs = settings.reverse;
 
     if (settings.stretchOn)
         stretchStale = false;
