@@ -238,11 +238,13 @@ int LayerProcessor::renderOffline (juce::AudioBuffer<float>& buffer)
     while (rendered < total)
     {
         const int n = juce::jmin (chunk, total - rendered);
+        const bool ended = synth->renderExtraVoice (buffer, rendered, n);
 
-        if (synth->renderExtraVoice (buffer, rendered, n))
-            break;
-
+        // The chunk in which the voice ends belongs to the render too: a sound shorter than
+        // one chunk still renders.
         rendered += n;
+        if (ended)
+            break;
     }
 
     return rendered;
