@@ -5,8 +5,8 @@
  #include <sys/stat.h>
 #endif
 
-SoundsLoadingDataBase::SoundsLoadingDataBase (const juce::String& threadName, Settings& s, juce::AudioFormatManager& formats)
-    : juce::Thread (threadName), settings (s), formatManager (formats)
+SoundsLoadingDataBase::SoundsLoadingDataBase (const juce::String& name, Settings& s, juce::AudioFormatManager& formats)
+    : juce::Thread (name), settings (s), formatManager (formats)
 {
 }
 

@@ -30,7 +30,7 @@ public:
         virtual void soundsLoadedAndProcessed() = 0;
     };
 
-    SoundsLoadingDataBase (const juce::String& threadName, Settings& settings, juce::AudioFormatManager& formats);
+    SoundsLoadingDataBase (const juce::String& name, Settings& settings, juce::AudioFormatManager& formats);
 
     // Signals the thread to stop and waits for it to finish its current file (decoding is
     // capped, so the wait is bounded); the thread is never killed. Frees untaken records.
