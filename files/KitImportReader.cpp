@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>
@@ -92,6 +93,37 @@ namespace
         return deepest;
     }
 
+    // The text without its processing instructions ("<?...?>", the XML declaration included).
+    // JUCE's parser skips one in element content and then rolls back to it when text follows,
+    // for ever; kits carry none that matter (the text is already decoded).
+    juce::String removeProcessingInstructions (const juce::String& text)
+    {
+        if (! text.contains ("<?"))
+            return text;
+
+        const auto source = text.toStdString();
+        std::string result;
+        result.reserve (source.size());
+        size_t position = 0;
+
+        for (;;)
+        {
+            const auto start = source.find ("<?", position);
+            const auto end = start == std::string::npos ? std::string::npos : source.find ("?>", start + 2);
+
+            if (end == std::string::npos)
+            {
+                result.append (source, position, std::string::npos);
+                break;
+            }
+
+            result.append (source, position, start - position);
+            position = end + 2;
+        }
+
+        return juce::String::fromUTF8 (result.data(), (int) result.size());
+    }
+
     void removeTextElements (juce::XmlElement& element)
     {
         element.deleteAllTextElements();
@@ -149,7 +181,7 @@ std::unique_ptr<juce::XmlElement> KitImportReader::parseXmlText (const juce::Str
         return nullptr;
 
     // Parsed from text, never from the file, so a document type can name no other file.
-    juce::XmlDocument document (text);
+    juce::XmlDocument document (removeProcessingInstructions (text));
     auto root = document.getDocumentElement();
 
     if (root == nullptr || root->isTextElement())

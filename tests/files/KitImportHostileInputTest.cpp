@@ -95,6 +95,13 @@ TEST (KitImportHostileInput, AbsurdDocumentsAreRefused)
         EXPECT_FALSE (folder.import (kind, folder.folder.getChildFile ("absent.kit")).isValid());
     }
 
+    // A processing instruction inside an element, followed by text, sends the plain parser
+    // round in circles.
+    for (int kind : allKinds)
+        folder.import (kind, folder.write ("pi.kit", "<G><?pi x?>text<?x\" ig?>more</G>"));
+
+    EXPECT_TRUE (folder.import (4, folder.write ("pi.geistkit", "<?xml version=\"1.0\"?><G><?pi?>text<Pad name=\"a\"/></G>")).isValid());
+
     // Nesting that kits really use, with quoted '>' and self-closing elements, still reads.
     EXPECT_TRUE (folder.import (4, folder.write ("fine.geistkit", "<G><!-- <a><a> --><![CDATA[<x><x>]]><Pad name=\"a>b\"/>"
                                                                   "<Pad><Layer/></Pad></G>")).isValid());
