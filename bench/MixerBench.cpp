@@ -2,6 +2,7 @@
 // sends as delay and reverb; the delay send alone (it runs per sample); the pad equaliser with
 // four bands steady and while its settings glide.
 #include "core/DataManager.h"
+#include "core/ParameterTreeHost.h"
 #include "core/StateIds.h"
 #include "layers/EQ4Processor.h"
 #include "mixer/MasterSendsManager.h"
@@ -13,10 +14,10 @@ namespace
     constexpr int blockSize = 512;
     constexpr double sampleRate = 48000.0;
 
-    class HostLayout final : public juce::AudioProcessor
+    class HostLayout final : public ParameterTreeHost
     {
     public:
-        HostLayout() : juce::AudioProcessor (makeProperties()) {}
+        HostLayout() : ParameterTreeHost (makeProperties()) {}
 
         static BusesProperties makeProperties()
         {
@@ -27,22 +28,6 @@ namespace
         }
 
         const juce::String getName() const override { return "Bench"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        using juce::AudioProcessor::processBlock;
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
     };
 
     struct MixerBenchRig

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/ParameterTreeHost.h"
 #include "layers/EQ4BandFilter.h"
 #include "pads/IDCarrier.h"
 
@@ -22,7 +23,7 @@ class RimbaltoAudioProcessor;
 // Threads: parameter changes, responses, the panel's reads and the state operations on the
 // message thread; prepareToPlay while audio is stopped; processIfActive/processBlock on the audio
 // thread, taking changes through per-band atomic dirty flags and the tree's atomic raw values.
-class EQ4Processor final : public juce::AudioProcessor,
+class EQ4Processor final : public ParameterTreeHost,
                            private juce::AudioProcessorValueTreeState::Listener
 {
 public:
@@ -58,24 +59,10 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
-    // juce::AudioProcessor
+    // juce::AudioProcessor (the rest are ParameterTreeHost's no-ops)
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;   // audio stopped
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;   // [audio]
-    using juce::AudioProcessor::processBlock;
-    const juce::String getName() const override { return {}; }
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    using ParameterTreeHost::processBlock;
 
     // [audio] Takes pending changes, then filters the pad's buffer in place when a band is on
     // or a glide is still running. A silent block with no glide running is left alone, and so is

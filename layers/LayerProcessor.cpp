@@ -100,7 +100,7 @@ LayerProcessor::LayerProcessor (RimbaltoAudioProcessor& processor)
 }
 
 LayerProcessor::LayerProcessor (juce::ValueTree appStateToUse, DataManager* dataManagerToUse)
-    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    : ParameterTreeHost (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       appState (appStateToUse),
       dataManager (dataManagerToUse)
 {
@@ -112,7 +112,7 @@ LayerProcessor::LayerProcessor (juce::ValueTree appStateToUse, DataManager* data
 
 LayerProcessor::LayerProcessor (juce::ValueTree appStateToUse, DataManager* dataManagerToUse,
                                 juce::AudioFormatManager& formats, juce::AudioThumbnailCache& levelCache)
-    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    : ParameterTreeHost (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       appState (appStateToUse),
       dataManager (dataManagerToUse)
 {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "../core/ParameterTreeHost.h"
 #include "../pads/LevelMeterSource.h"
 #include "../slicer/BufferProcessor.h"
 #include "../slicer/SampleJobRunner.h"
@@ -33,7 +34,7 @@ class RimbaltoAudioProcessor;
 // Threads: processBlock and setDirectTriggerBlocked on the audio thread; everything else on
 // the message thread (parameterChanged runs on the thread that changes the parameter, which is
 // the message thread for every writer of layer parameters).
-class LayerProcessor final : public juce::AudioProcessor,
+class LayerProcessor final : public ParameterTreeHost,
                              public juce::ValueTree::Listener,
                              public juce::AudioProcessorValueTreeState::Listener,
                              public juce::ChangeListener
@@ -83,24 +84,11 @@ public:
                     juce::AudioFormatManager& formats, juce::AudioThumbnailCache& levelCache);
     ~LayerProcessor() override;
 
-    // juce::AudioProcessor ------------------------------------------------------------------
-    const juce::String getName() const override                { return {}; }
+    // juce::AudioProcessor (the rest are ParameterTreeHost's no-ops) -------------------------
     void prepareToPlay (double newSampleRate, int maximumBlockSize) override;
-    void releaseResources() override                           {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;   // [audio]
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override               { return 0.0; }
-    bool acceptsMidi() const override                          { return false; }
-    bool producesMidi() const override                         { return false; }
-    juce::AudioProcessorEditor* createEditor() override        { return nullptr; }
-    bool hasEditor() const override                            { return false; }
+    using ParameterTreeHost::processBlock;
     int getNumPrograms() override                              { return 0; }
-    int getCurrentProgram() override                           { return 0; }
-    void setCurrentProgram (int) override                      {}
-    const juce::String getProgramName (int) override           { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override     {}
-    void setStateInformation (const void*, int) override       {}
 
     // Sound ---------------------------------------------------------------------------------
     LayerSound* getLayerSound() const                          { return synth->getLayerSound(); }

@@ -31,7 +31,7 @@ namespace
 
 SequencerProcessor::SequencerProcessor (juce::ValueTree appStateTree, juce::ValueTree prefTreeHandle,
                                         PadStepValues* padStepValues, bool isStandalone)
-    : juce::AudioProcessor (BusesProperties()),
+    : ParameterTreeHost (BusesProperties()),
       appState (std::move (appStateTree)),
       prefTree (std::move (prefTreeHandle)),
       stepValues (padStepValues),

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/PadStepValues.h"
+#include "core/ParameterTreeHost.h"
 #include "midi/PatternStore.h"
 #include "midi/SeqNoteTable.h"
 #include "midi/SeqRandomStream.h"
@@ -23,7 +24,7 @@
 // edits patterns, trees, parameters, files, the timer and the listeners is [message]; the
 // editor polls the play position getters from its timers [any].
 // Never given to a host: it is a juce::AudioProcessor only so that its parameters have an owner.
-class SequencerProcessor final : public juce::AudioProcessor,
+class SequencerProcessor final : public ParameterTreeHost,
                                  public juce::ValueTree::Listener,
                                  public juce::AudioProcessorValueTreeState::Listener,
                                  public juce::Timer
@@ -44,7 +45,6 @@ public:
     //==========================================================================================
     // Audio
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;          // [message]
-    void releaseResources() override {}
 
     // [audio] Once per block, before the MIDI manager's own input pass. On return `midi`
     // holds the block's input, the queued GUI notes and the sequencer's events.
@@ -131,22 +131,10 @@ public:
     void timerCallback() override;
 
     //==========================================================================================
-    // juce::AudioProcessor boilerplate (never shown to a host)
+    // The audio-processor operations that differ from a bare parameter host
     const juce::String getName() const override                          { return "SequencerProcessor"; }
-    using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override                         { return 0.0; }
     bool acceptsMidi() const override                                    { return true; }
     bool producesMidi() const override                                   { return true; }
-    juce::AudioProcessorEditor* createEditor() override                  { return nullptr; }
-    bool hasEditor() const override                                      { return false; }
-    int getNumPrograms() override                                        { return 1; }
-    int getCurrentProgram() override                                     { return 0; }
-    void setCurrentProgram (int) override                                {}
-    const juce::String getProgramName (int) override                     { return {}; }
-    void changeProgramName (int, const juce::String&) override           {}
-    void getStateInformation (juce::MemoryBlock&) override               {}
-    void setStateInformation (const void*, int) override                 {}
 
 private:
     struct RowParameters

@@ -37,7 +37,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout SlicerProcessor::createParam
 }
 
 SlicerProcessor::SlicerProcessor (RimbaltoAudioProcessor& p)
-    : juce::AudioProcessor (BusesProperties()),
+    : ParameterTreeHost (BusesProperties()),
       parameters (*this, nullptr, StateIds::SlicerApvts, createParameterLayout()),
       synth (parameters),
       waveform (512, p.formatManager, p.thumbnailCache),

@@ -7,6 +7,7 @@
 // slice analysis and stretching on "BgBuffProc"; file reading on "SampleLoader".
 #pragma once
 
+#include "core/ParameterTreeHost.h"
 #include "slicer/BufferProcessor.h"
 #include "slicer/SlicePadTarget.h"
 #include "slicer/SliceInfo.h"
@@ -26,7 +27,7 @@ class RimbaltoAudioProcessor;
 // The property as an integer, 0 when absent.
 int getIntProperty (const juce::ValueTree& tree, const juce::Identifier& key);
 
-class SlicerProcessor final : public juce::AudioProcessor,
+class SlicerProcessor final : public ParameterTreeHost,
                               private juce::ValueTree::Listener,
                               private juce::AudioProcessorValueTreeState::Listener,
                               private juce::ChangeListener,
@@ -52,7 +53,7 @@ public:
     //==========================================================================================
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;                  // [message]
     void processBlock (juce::AudioBuffer<float>& busBuffer, juce::MidiBuffer& midi) noexcept override; // [audio]
-    using juce::AudioProcessor::processBlock;
+    using ParameterTreeHost::processBlock;
     int getOutputBus() const noexcept;                                                      // [any]
 
     //==========================================================================================
@@ -91,23 +92,6 @@ public:
     SlicerSynth synth;
     BufferProcessor buffers;
     tavi::Waveform waveform;
-
-    //==========================================================================================
-    // The remaining audio-processor operations: a headless processor no host sees.
-    const juce::String getName() const override                 { return {}; }
-    void releaseResources() override                            {}
-    double getTailLengthSeconds() const override                { return 0.0; }
-    bool acceptsMidi() const override                           { return false; }
-    bool producesMidi() const override                          { return false; }
-    juce::AudioProcessorEditor* createEditor() override         { return nullptr; }
-    bool hasEditor() const override                             { return false; }
-    int getNumPrograms() override                               { return 1; }
-    int getCurrentProgram() override                            { return 0; }
-    void setCurrentProgram (int) override                       {}
-    const juce::String getProgramName (int) override            { return {}; }
-    void changeProgramName (int, const juce::String&) override  {}
-    void getStateInformation (juce::MemoryBlock&) override      {}
-    void setStateInformation (const void*, int) override        {}
 
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include "core/ParameterTreeHost.h"
 #include "midi/MidiManager.h"
 
 struct FakePad final : public MidiNotePad
@@ -86,7 +87,7 @@ struct FakePads final : public MidiPadSet
 };
 
 // A processor that only owns parameters, so they have an index and gestures are legal.
-class ParameterOwner final : public juce::AudioProcessor
+class ParameterOwner final : public ParameterTreeHost
 {
 public:
     juce::AudioParameterFloat* add (const juce::String& id)
@@ -97,21 +98,7 @@ public:
     }
 
     const juce::String getName() const override { return "ParameterOwner"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 
 // Counts host notifications: gestures and value changes per parameter.

@@ -6,14 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "core/DataManager.h"
+#include "core/ParameterTreeHost.h"
 #include "core/StateIds.h"
 #include "mixer/MasterSendsManager.h"
 
-class LayoutProcessor final : public juce::AudioProcessor
+class LayoutProcessor final : public ParameterTreeHost
 {
 public:
     explicit LayoutProcessor (int numStereoOutputs, int numMonoOutputsAtEnd = 0)
-        : juce::AudioProcessor (makeProperties (numStereoOutputs, numMonoOutputsAtEnd)) {}
+        : ParameterTreeHost (makeProperties (numStereoOutputs, numMonoOutputsAtEnd)) {}
 
     static BusesProperties makeProperties (int numStereo, int numMono)
     {
@@ -27,22 +28,6 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
     const juce::String getName() const override { return "Layout"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 
 struct MixerRig

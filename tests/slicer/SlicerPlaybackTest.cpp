@@ -1,3 +1,4 @@
+#include "core/ParameterTreeHost.h"
 #include "slicer/SlicerSynth.h"
 #include "SlicerTestSignals.h"
 
@@ -6,26 +7,9 @@
 namespace
 {
     // A bare processor that only carries the slicer's parameter tree.
-    struct ParameterHost final : juce::AudioProcessor
+    struct ParameterHost final : ParameterTreeHost
     {
-        ParameterHost() : juce::AudioProcessor (BusesProperties()) {}
-        const juce::String getName() const override { return {}; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        using juce::AudioProcessor::processBlock;
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
+        ParameterHost() : ParameterTreeHost (BusesProperties()) {}
     };
 
     juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
