@@ -1,5 +1,8 @@
 #include "CcMapTree.h"
 
+#include "files/KitFileReader.h"
+#include "files/KitFileWriter.h"
+
 const juce::Identifier CcMapTree::mapType ("MidiCcMap");
 const juce::Identifier CcMapTree::mapNameId ("MapName");
 const juce::Identifier CcMapTree::ccModeId ("CcMode");
@@ -95,15 +98,8 @@ void CcMapTree::clearAssignments (juce::ValueTree& ccMap)
 
 juce::ValueTree CcMapTree::readFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return {};
-
-    auto xml = juce::parseXML (file);
-
-    if (xml == nullptr || ! xml->hasTagName (mapType.toString()))
-        return {};
-
-    return juce::ValueTree::fromXml (*xml);
+    auto xml = KitFileReader::parseXmlIfTagMatches (file, mapType.toString());
+    return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
 }
 
 bool CcMapTree::writeFile (const juce::ValueTree& ccMap, const juce::File& file)
@@ -114,11 +110,5 @@ bool CcMapTree::writeFile (const juce::ValueTree& ccMap, const juce::File& file)
         return false;
 
     xml->setAttribute (mapNameId, file.getFileNameWithoutExtension());
-
-    juce::TemporaryFile temp (file);
-
-    if (! xml->writeTo (temp.getFile()))
-        return false;
-
-    return temp.overwriteTargetFileWithTemporary();
+    return KitFileWriter::writeXml (*xml, file);
 }

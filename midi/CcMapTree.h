@@ -33,10 +33,11 @@ struct CcMapTree
     // Every group child loses its children; the group children stay.
     static void clearAssignments (juce::ValueTree& ccMap);
 
-    // The map of a ".midiCcMap" file, or an invalid tree when the file is missing, is no XML or its
-    // root is not "MidiCcMap".
+    // The map of a ".midiCcMap" file, or an invalid tree when the file is missing, no regular file,
+    // absurdly large, no XML or its root is not "MidiCcMap" (read through KitFileReader).
     static juce::ValueTree readFile (const juce::File& file);
 
-    // Writes the map as XML with "MapName" set to the file's base name, through a temporary file.
+    // Writes the map as XML with "MapName" set to the file's base name, through
+    // KitFileWriter (temporary file, length check, then moved into place).
     static bool writeFile (const juce::ValueTree& ccMap, const juce::File& file);
 };

@@ -1,5 +1,8 @@
 #include "TriggerMaps.h"
 
+#include "files/KitFileReader.h"
+#include "files/KitFileWriter.h"
+
 const juce::Identifier TriggerMaps::mapsType ("TriggerMaps");
 const juce::Identifier TriggerMaps::mapType ("TriggerMap");
 const juce::Identifier TriggerMaps::padType ("Pad");
@@ -140,10 +143,7 @@ juce::ValueTree TriggerMaps::getOrCreatePadChild (juce::ValueTree& map, int padI
 
 juce::ValueTree TriggerMaps::readFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return {};
-
-    auto xml = juce::parseXML (file);
+    auto xml = KitFileReader::parseXml (file);
 
     if (xml == nullptr)
         return {};
@@ -160,13 +160,7 @@ bool TriggerMaps::writeFile (const juce::ValueTree& map, const juce::File& file)
         return false;
 
     xml->setAttribute (mapNameId, file.getFileNameWithoutExtension());
-
-    juce::TemporaryFile temp (file);
-
-    if (! xml->writeTo (temp.getFile()))
-        return false;
-
-    return temp.overwriteTargetFileWithTemporary();
+    return KitFileWriter::writeXml (*xml, file);
 }
 
 juce::File TriggerMaps::resolvePlainName (const juce::File& folder, const juce::String& name)

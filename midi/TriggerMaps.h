@@ -43,11 +43,12 @@ struct TriggerMaps
     // The map child for the pad, created with that "ID" when missing.
     static juce::ValueTree getOrCreatePadChild (juce::ValueTree& map, int padIndex);
 
-    // The map of a ".triggermap" file, or an invalid tree when the file is missing, is no XML or
-    // fails isValidMap.
+    // The map of a ".triggermap" file, or an invalid tree when the file is missing, no regular
+    // file, absurdly large, no XML or fails isValidMap (read through KitFileReader).
     static juce::ValueTree readFile (const juce::File& file);
 
-    // Writes the map as XML with "MapName" set to the file's base name, through a temporary file.
+    // Writes the map as XML with "MapName" set to the file's base name, through
+    // KitFileWriter (temporary file, length check, then moved into place).
     static bool writeFile (const juce::ValueTree& map, const juce::File& file);
 
     // A name that a kit, a state or a preference brings is a plain file name: this gives the
