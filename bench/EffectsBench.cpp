@@ -1,5 +1,6 @@
 // Cost of a pad's effect chain with every section on, per sample (items = samples).
 #include "pads/EffectChain.h"
+#include "tests/pads/EffectTestSignals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -8,33 +9,24 @@ namespace
     constexpr int blockSize = 512;
     constexpr double sampleRate = 48000.0;
 
-    EffectChainSettings everySectionOn (int filterMode)
+    // Runs the chain over the same block of noise every iteration (items = samples).
+    void runChain (benchmark::State& state, EffectChain& chain, const EffectChainSettings& settings,
+                   PadFilterModulation* modulation)
     {
-        EffectChainSettings s;
-        s.distortionOn = true;
-        s.bitCrusherBits = 10.0f;
-        s.bitCrusherRate = 0.8f;
-        s.waveShaperDrive = 0.4f;
-        s.waveShaperType = 3;
-        s.ringFreq = 440.0f;
-        s.ringDepth = 0.5f;
-        s.filterOn = true;
-        s.filterMode = filterMode;
-        s.filterCut = 3000.0f;
-        s.filterRes = 0.3f;
-        s.filterDrive = 0.2f;
-        s.compOn = true;
-        s.compThreshold = -18.0f;
-        s.compRatio = 3.0f;
-        s.compAttack = 0.005f;
-        s.compRelease = 0.1f;
-        s.compMakeup = 3.0f;
-        s.transientOn = true;
-        s.transientAttack = 0.5f;
-        s.transientSustain = -0.3f;
-        s.transientGain = 2.0f;
-        s.transientClipperType = 1;
-        return s;
+        juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
+        juce::Random random (1);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                source.setSample (ch, i, random.nextFloat() * 1.6f - 0.8f);
+
+        for (auto _ : state)
+        {
+            buffer.makeCopyOf (source, true);
+            chain.process (buffer, false, false, settings, modulation);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+
+        state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
     }
 
     // args: filter mode (0..11), filter envelope on (0/1)
@@ -46,7 +38,7 @@ namespace
         EffectChain chain (EffectChain::Owner::pad);
         chain.prepare ({ sampleRate, (juce::uint32) blockSize, 2 }, filterMode);
 
-        const auto settings = everySectionOn (filterMode);
+        const auto settings = effect_test::everySectionOn (filterMode);
         std::atomic<bool> noteOn { true }, noteOff { false };
         PadFilterModulation modulation;
         modulation.filterEnvOn = envelopeOn;
@@ -56,20 +48,7 @@ namespace
         modulation.noteOnSignal = &noteOn;
         modulation.noteOffSignal = &noteOff;
 
-        juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
-        juce::Random random (1);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < blockSize; ++i)
-                source.setSample (ch, i, random.nextFloat() * 1.6f - 0.8f);
-
-        for (auto _ : state)
-        {
-            buffer.makeCopyOf (source, true);
-            chain.process (buffer, false, false, settings, &modulation);
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        }
-
-        state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
+        runChain (state, chain, settings, &modulation);
     }
 }
 
@@ -78,7 +57,7 @@ namespace
     // One section alone (0 distortion, 1 filter, 2 compressor, 3 transient shaper).
     void padChainOneSection (benchmark::State& state)
     {
-        auto settings = everySectionOn (1);
+        auto settings = effect_test::everySectionOn (1);
         const auto section = state.range (0);
         settings.distortionOn = section == 0;
         settings.filterOn = section == 1;
@@ -88,20 +67,7 @@ namespace
         EffectChain chain (EffectChain::Owner::pad);
         chain.prepare ({ sampleRate, (juce::uint32) blockSize, 2 }, settings.filterMode);
 
-        juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
-        juce::Random random (1);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < blockSize; ++i)
-                source.setSample (ch, i, random.nextFloat() * 1.6f - 0.8f);
-
-        for (auto _ : state)
-        {
-            buffer.makeCopyOf (source, true);
-            chain.process (buffer, false, false, settings);
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        }
-
-        state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
+        runChain (state, chain, settings, nullptr);
     }
 }
 

@@ -6,38 +6,7 @@
 #include <gtest/gtest.h>
 
 using effect_test::bitIdentical;
-
-namespace
-{
-    EffectChainSettings everySectionOn()
-    {
-        EffectChainSettings s;
-        s.distortionOn = true;
-        s.bitCrusherBits = 10.0f;
-        s.bitCrusherRate = 0.8f;
-        s.waveShaperDrive = 0.4f;
-        s.waveShaperType = 3;
-        s.ringFreq = 440.0f;
-        s.ringDepth = 0.5f;
-        s.filterOn = true;
-        s.filterMode = 1;
-        s.filterCut = 3000.0f;
-        s.filterRes = 0.3f;
-        s.filterDrive = 0.2f;
-        s.compOn = true;
-        s.compThreshold = -18.0f;
-        s.compRatio = 3.0f;
-        s.compAttack = 0.005f;
-        s.compRelease = 0.1f;
-        s.compMakeup = 3.0f;
-        s.transientOn = true;
-        s.transientAttack = 0.5f;
-        s.transientSustain = -0.3f;
-        s.transientGain = 2.0f;
-        s.transientClipperType = 1;
-        return s;
-    }
-}
+using effect_test::everySectionOn;
 
 TEST (EffectChainTest, SectionsThatAreOffPassTheSignalBitIdentical)
 {

@@ -4,6 +4,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "pads/EffectChainSettings.h"
+
 #include <cmath>
 
 namespace effect_test
@@ -42,5 +44,36 @@ namespace effect_test
                 return false;
 
         return true;
+    }
+
+    // Every section of the chain on, with settings that audibly change the sound (the chain
+    // tests and the effects benchmark share it).
+    inline EffectChainSettings everySectionOn (int filterMode = 1)
+    {
+        EffectChainSettings s;
+        s.distortionOn = true;
+        s.bitCrusherBits = 10.0f;
+        s.bitCrusherRate = 0.8f;
+        s.waveShaperDrive = 0.4f;
+        s.waveShaperType = 3;
+        s.ringFreq = 440.0f;
+        s.ringDepth = 0.5f;
+        s.filterOn = true;
+        s.filterMode = filterMode;
+        s.filterCut = 3000.0f;
+        s.filterRes = 0.3f;
+        s.filterDrive = 0.2f;
+        s.compOn = true;
+        s.compThreshold = -18.0f;
+        s.compRatio = 3.0f;
+        s.compAttack = 0.005f;
+        s.compRelease = 0.1f;
+        s.compMakeup = 3.0f;
+        s.transientOn = true;
+        s.transientAttack = 0.5f;
+        s.transientSustain = -0.3f;
+        s.transientGain = 2.0f;
+        s.transientClipperType = 1;
+        return s;
     }
 }
