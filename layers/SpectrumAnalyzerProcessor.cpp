@@ -46,6 +46,8 @@ void SpectrumAnalyzerProcessor::prepare (double newSampleRate)
 
     if (inputBuffer.getNumChannels() != 1 || inputBuffer.getNumSamples() != capacity)
         inputBuffer.setSize (1, capacity, false, false, false);
+    inputBuffer.clear();
+    fifoSamples = inputBuffer.getWritePointer (0);
 
     inputFifo.setTotalSize (capacity);
     silenceRequest.store (0);
@@ -74,15 +76,17 @@ void SpectrumAnalyzerProcessor::pushSamples (const juce::AudioBuffer<float>& buf
     inputFifo.prepareToWrite (numSamples, start1, size1, start2, size2);
 
     // The FIFO holds the sum of the channels, not their mean.
-    inputBuffer.copyFrom (0, start1, buffer, startChannel, 0, size1);
+    const auto* first = buffer.getReadPointer (startChannel);
+    juce::FloatVectorOperations::copy (fifoSamples + start1, first, size1);
     if (size2 > 0)
-        inputBuffer.copyFrom (0, start2, buffer, startChannel, size1, size2);
+        juce::FloatVectorOperations::copy (fifoSamples + start2, first + size1, size2);
 
     for (int channel = startChannel + 1; channel < lastChannel; ++channel)
     {
-        inputBuffer.addFrom (0, start1, buffer, channel, 0, size1);
+        const auto* source = buffer.getReadPointer (channel);
+        juce::FloatVectorOperations::add (fifoSamples + start1, source, size1);
         if (size2 > 0)
-            inputBuffer.addFrom (0, start2, buffer, channel, size1, size2);
+            juce::FloatVectorOperations::add (fifoSamples + start2, source + size1, size2);
     }
 
     inputFifo.finishedWrite (size1 + size2);
@@ -134,9 +138,10 @@ bool SpectrumAnalyzerProcessor::readFrameIntoFftData()
         int start1, size1, start2, size2;
         inputFifo.prepareToRead (realSamples, start1, size1, start2, size2);
 
-        fftData.copyFrom (0, 0, inputBuffer, 0, start1, size1);
+        auto* frame = fftData.getWritePointer (0);
+        juce::FloatVectorOperations::copy (frame, fifoSamples + start1, size1);
         if (size2 > 0)
-            fftData.copyFrom (0, size1, inputBuffer, 0, start2, size2);
+            juce::FloatVectorOperations::copy (frame + size1, fifoSamples + start2, size2);
     }
 
     // The rest of the frame (if any) is virtual silence, already zero. Frames overlap by half:

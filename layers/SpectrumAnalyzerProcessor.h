@@ -73,6 +73,9 @@ private:
     int writeRow = 1;
     juce::AbstractFifo inputFifo { 48000 };
     juce::AudioBuffer<float> inputBuffer;
+    // The FIFO's samples, reached only through this pointer once prepared: the buffer's own
+    // bookkeeping (its clear flag) would otherwise be written by one thread and read by another.
+    float* fifoSamples = nullptr;
     std::atomic<bool> inputReady { false };
     std::atomic<int> activityCounter { 0 };
     std::atomic<bool> paused { false };

@@ -29,7 +29,8 @@ namespace
     // A pad in a structural edit of its layers: its layer list must not be read.
     bool isRebuildingLayers (const PadController& pad) noexcept
     {
-        return pad.suspended.load() || pad.fadeOutRequested.load();
+        PadController::ScopedAudioAccess access (pad);
+        return ! access.isGranted();
     }
 
     const juce::Identifier velocityMinId ("VelocityMin"), velocityMaxId ("VelocityMax"), globalVolumeId ("GlobalVolume");
@@ -45,10 +46,19 @@ public:
     int getMidiNote() const noexcept override { return pad->getMidiNote(); }
     int getMidiChannel() const noexcept override { return pad->getMidiChannel(); }
     bool canTouchLayers() const noexcept override { return ! isRebuildingLayers (*pad); }
-    int getNumLayers() const noexcept override { return pad->getNumLayers(); }
+    int getNumLayers() const noexcept override
+    {
+        PadController::ScopedAudioAccess access (*pad);
+        return access.isGranted() ? pad->getNumLayers() : 0;
+    }
 
     bool getLayerVelocityRange (int layer, float& minimum, float& maximum) const noexcept override
     {
+        // The layer list may only be read while the pad grants the audio side its way in.
+        PadController::ScopedAudioAccess access (*pad);
+        if (! access.isGranted())
+            return false;
+
         auto* layerProcessor = findLayer (*pad, layer);
 
         if (layerProcessor == nullptr)
