@@ -1,5 +1,6 @@
 #include "files/KitFileSoundsLoader.h"
 #include "core/StateIds.h"
+#include "files/SoundsLoadingDataBase.h"
 #include "slicer/BufferProcessor.h"
 #include "slicer/SampleJobRunner.h"
 
@@ -116,7 +117,8 @@ void KitFileSoundsLoader::loadLayer (juce::ValueTree layer)
     const juce::Range<int> range (sliceStart, juce::jmax (sliceStart, sliceEnd));
 
     const bool hasChecksum = layer.getProperty (StateIds::Checksum).toString().isNotEmpty();
-    auto sound = LoadedSound::decodeFile (formats, file, isSlice ? range : juce::Range<int>(), ! hasChecksum, false);
+    // The same checks as a pad's own loads: regular files only, and no absurd decode sizes.
+    auto sound = SoundsLoadingDataBase::decodeCapped (formats, file, isSlice ? range : juce::Range<int>(), ! hasChecksum);
 
     if (sound == nullptr)
     {
