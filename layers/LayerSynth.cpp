@@ -1,5 +1,15 @@
 #include "LayerSynth.h"
 
+namespace
+{
+    // The voice is sounding the note on the channel (channel 127: on any channel).
+    bool isSoundingNote (const LayerVoice& voice, int midiChannel, int midiNoteNumber)
+    {
+        return voice.isVoiceActive() && voice.getCurrentlyPlayingNote() == midiNoteNumber
+               && (midiChannel == 127 || voice.isPlayingChannel (midiChannel));
+    }
+}
+
 LayerSynth::LayerSynth (juce::AudioProcessorValueTreeState& parameters)
     : layerParameters (parameters)
 {
@@ -130,10 +140,7 @@ void LayerSynth::noteOffLocked (int midiChannel, int midiNoteNumber, bool force)
     {
         auto* voice = static_cast<LayerVoice*> (v);
 
-        if (! voice->isVoiceActive() || voice->getCurrentlyPlayingNote() != midiNoteNumber)
-            continue;
-
-        if (midiChannel != 127 && ! voice->isPlayingChannel (midiChannel))
+        if (! isSoundingNote (*voice, midiChannel, midiNoteNumber))
             continue;
 
         auto* sound = voice->getCurrentlyPlayingSound().get();
@@ -160,10 +167,7 @@ void LayerSynth::stopVoicesForNote (int midiChannel, int midiNoteNumber, bool al
     {
         auto* voice = static_cast<LayerVoice*> (v);
 
-        if (! voice->isVoiceActive() || voice->getCurrentlyPlayingNote() != midiNoteNumber)
-            continue;
-
-        if (midiChannel != 127 && ! voice->isPlayingChannel (midiChannel))
+        if (! isSoundingNote (*voice, midiChannel, midiNoteNumber))
             continue;
 
         voice->setKeyDown (false);

@@ -354,7 +354,7 @@ bool LayerVoice::renderLayerBlock (juce::AudioBuffer<float>& out, int startSampl
 
     // Without cut filters the block gains are linear and constant, so the voice adds straight
     // into the output and measures its peaks on the way.
-    if (! updateLayerCutFilters (*sound) && out.getNumChannels() >= 2)
+    if (! updateLayerCutFilters (*sound).any() && out.getNumChannels() >= 2)
     {
         target[0] = out.getWritePointer (0, startSample);
         target[1] = out.getWritePointer (1, startSample);
@@ -679,7 +679,7 @@ int LayerVoice::renderSteadyRun (float* work0, float* work1, int start, int step
     return start + steps;
 }
 
-bool LayerVoice::updateLayerCutFilters (LayerSound& sound)
+LayerVoice::ActiveCutFilters LayerVoice::updateLayerCutFilters (LayerSound& sound)
 {
     const double outputRate = getSampleRate() > 0.0 ? getSampleRate() : 44100.0;
     const float lowPass = valueOr (sound.layer.lowPass, 20000.0f);
@@ -697,38 +697,24 @@ bool LayerVoice::updateLayerCutFilters (LayerSound& sound)
         highPassFilter.setCutoffFrequency (limitCutoff (highPass, outputRate));
     }
 
-    return lowPass < 19999.0f || highPass > 21.0f;
+    return { lowPass < 19999.0f, highPass > 21.0f };
 }
 
 void LayerVoice::applyLayerCutFilters (LayerSound& sound, int numSamples)
 {
-    const double outputRate = getSampleRate() > 0.0 ? getSampleRate() : 44100.0;
-    const float lowPass = valueOr (sound.layer.lowPass, 20000.0f);
-    const float highPass = valueOr (sound.layer.highPass, 20.0f);
+    const auto active = updateLayerCutFilters (sound);
 
-    if (! juce::approximatelyEqual (lowPass, lastLowPass))
-    {
-        lastLowPass = lowPass;
-        lowPassFilter.setCutoffFrequency (limitCutoff (lowPass, outputRate));
-    }
-
-    if (! juce::approximatelyEqual (highPass, lastHighPass))
-    {
-        lastHighPass = highPass;
-        highPassFilter.setCutoffFrequency (limitCutoff (highPass, outputRate));
-    }
-
-    if (lowPass >= 19999.0f && highPass <= 21.0f)
+    if (! active.any())
         return;
 
     juce::dsp::AudioBlock<float> block (scratch);
     auto part = block.getSubBlock (0, (size_t) numSamples);
     juce::dsp::ProcessContextReplacing<float> context (part);
 
-    if (lowPass < 19999.0f)
+    if (active.lowPass)
         lowPassFilter.process (context);
 
-    if (highPass > 21.0f)
+    if (active.highPass)
         highPassFilter.process (context);
 }
 

@@ -66,7 +66,12 @@ private:
     LayerSound* currentLayerSound() const noexcept;
     bool renderLayerSamples (LayerSound&, int numSamples);
     void applyLayerCutFilters (LayerSound&, int numSamples);
-    bool updateLayerCutFilters (LayerSound&);   // new cutoffs in; true when a filter is active
+    struct ActiveCutFilters
+    {
+        bool lowPass = false, highPass = false;
+        bool any() const noexcept { return lowPass || highPass; }
+    };
+    ActiveCutFilters updateLayerCutFilters (LayerSound&);   // new cutoffs in; which filters run
     void setupPadEnvelope (LayerSound&);
     void setupAmpEnvelope (LayerSound&);
     void rerate() noexcept;
