@@ -1,21 +1,9 @@
 #include "files/KitFileReader.h"
-
-#if ! JUCE_WINDOWS
- #include <sys/stat.h>
-#endif
+#include "files/KitImportReader.h"
 
 bool KitFileReader::isRegularFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return false;
-
-   #if ! JUCE_WINDOWS
-    struct stat info {};
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
-        return false;
-   #endif
-
-    return true;
+    return KitImportReader::isRegularFile (file);
 }
 
 std::unique_ptr<juce::XmlElement> KitFileReader::parseXml (const juce::File& file)
@@ -23,7 +11,12 @@ std::unique_ptr<juce::XmlElement> KitFileReader::parseXml (const juce::File& fil
     if (! isRegularFile (file) || file.getSize() > maxXmlFileBytes)
         return {};
 
-    return juce::parseXML (file);
+    // The same guarded parse as imported kits: JUCE's parser can loop for ever on some
+    // processing instructions and expands entities, so files are parsed from checked text.
+    if (auto text = KitImportReader::readDocumentText (file))
+        return KitImportReader::parseXmlText (*text);
+
+    return {};
 }
 
 std::unique_ptr<juce::XmlElement> KitFileReader::parseXmlIfTagMatches (const juce::File& file, const juce::String& tag)

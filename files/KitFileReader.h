@@ -10,7 +10,7 @@
 struct KitFileReader
 {
     // Far beyond a full kit (64 pads of 16 layers with sequencer and maps is a few megabytes).
-    static constexpr juce::int64 maxXmlFileBytes = 64 * 1024 * 1024;
+    static constexpr juce::int64 maxXmlFileBytes = 32 * 1024 * 1024;
 
     static bool isRegularFile (const juce::File& file);
 

@@ -1,4 +1,5 @@
 #include "files/SoundsLoadingDataBase.h"
+#include "files/KitImportReader.h"
 #include "core/Settings.h"
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD || JUCE_ANDROID || JUCE_IOS
@@ -55,17 +56,7 @@ void SoundsLoadingDataBase::timerCallback()
 
 bool SoundsLoadingDataBase::isRegularFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return false;
-
-   #if JUCE_LINUX || JUCE_MAC || JUCE_BSD || JUCE_ANDROID || JUCE_IOS
-    struct stat info {};
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
-        return false;
-    return S_ISREG (info.st_mode);
-   #else
-    return true;
-   #endif
+    return KitImportReader::isRegularFile (file);
 }
 
 std::unique_ptr<LoadedSound> SoundsLoadingDataBase::decodeCapped (juce::AudioFormatManager& formats, const juce::File& file,

@@ -216,6 +216,8 @@ TEST_F (LoadSaveFixture, BadKitFilesAreRefusedAndChangeNothing)
         { "newer version", goodText.replace ("Version=\"5\"", "Version=\"6\"") },
         { "no pads", "<?xml version=\"1.0\"?><Rimbalto2 FileType=\"DrumKit\" Version=\"5\"><Sends/></Rimbalto2>" },
         { "empty", "" },
+        { "entity expansion", "<?xml version=\"1.0\"?><!DOCTYPE k [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+                              "<Rimbalto2 FileType=\"DrumKit\" Version=\"5\"><Pads><Pad PadName=\"&b;\"/></Pads></Rimbalto2>" },
     };
 
     pads->pads[0].setProperty (StateIds::PadName, "Current", nullptr);
