@@ -1,4 +1,5 @@
 #include "core/RimbaltoAudioProcessor.h"
+#include "core/ValueTreeStreamCheck.h"
 #include "gui/browser/SamplePreviewSource.h"
 #include "gui/editor/RimbaltoAudioProcessorEditor.h"
 #include "midi/SequencerProcessor.h"
@@ -440,6 +441,9 @@ void RimbaltoAudioProcessor::setStateInformation (const void* data, int sizeInBy
 {
     if (data == nullptr || sizeInBytes <= 0)
         return;
+
+    if (! ValueTreeStreamCheck::isReadable (data, (size_t) sizeInBytes))
+        return;   // damaged or hostile bytes: keep the current state
 
     auto restored = juce::ValueTree::readFromData (data, (size_t) sizeInBytes);
     if (! restored.hasType (StateIds::FullStateTree))

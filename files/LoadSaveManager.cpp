@@ -4,6 +4,7 @@
 #include "files/KitFileWriter.h"
 #include "files/KitFileReader.h"
 #include "core/RimbaltoAudioProcessor.h"
+#include "core/ValueTreeStreamCheck.h"
 
 namespace
 {
@@ -653,7 +654,8 @@ bool LoadSaveManager::loadStateFile (const juce::File& file)
 {
     juce::MemoryBlock block;
 
-    if (! KitFileReader::isRegularFile (file) || file.getSize() > maxStateFileBytes || ! file.loadFileAsData (block) || block.getSize() == 0)
+    if (! KitFileReader::isRegularFile (file) || file.getSize() > maxStateFileBytes || ! file.loadFileAsData (block) || block.getSize() == 0
+         || ! ValueTreeStreamCheck::isReadable (block.getData(), block.getSize()))
     {
         settings.showAlert (readFailedText, true, 0);
         return false;

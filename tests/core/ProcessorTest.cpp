@@ -98,6 +98,12 @@ TEST_F (ProcessorTest, StateRoundTripsAndWrongVersionIsRefused)
     const char garbage[] = "not a state at all";
     processor->setStateInformation (garbage, (int) sizeof (garbage));
     EXPECT_NEAR (processor->getMainApvts().getRawParameterValue ("Volume3")->load(), -3.0f, 1.0e-3f);
+
+    // A state claiming billions of children is refused before the tree reader reserves room.
+    const char absurd[] = { 'F', 'u', 'l', 'l', 'S', 't', 'a', 't', 'e', 'T', 'r', 'e', 'e', 0,
+                            0, 4, 0, 0, 0, 0x7f, 'S', 0, 0, 0 };
+    processor->setStateInformation (absurd, (int) sizeof (absurd));
+    EXPECT_NEAR (processor->getMainApvts().getRawParameterValue ("Volume3")->load(), -3.0f, 1.0e-3f);
 }
 
 TEST_F (ProcessorTest, MasterVolumeRampsAndUsedBusesAreClipped)

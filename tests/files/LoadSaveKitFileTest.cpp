@@ -471,6 +471,15 @@ TEST_F (LoadSaveFixture, StateFilesRoundTripAndReportFailures)
     EXPECT_FALSE (manager->loadStateFile (temp["nothing.pulsestate"]));
     EXPECT_EQ (alert(), "Couldn't read from the specified file!");
 
+    // A damaged state file is reported as unreadable, not handed on as if it had loaded.
+    const auto damaged = temp["Damaged.pulsestate"];
+    const char absurd[] = { 'F', 'u', 'l', 'l', 'S', 't', 'a', 't', 'e', 'T', 'r', 'e', 'e', 0,
+                            0, 4, 0, 0, 0, 0x7f, 'S', 0, 0, 0 };
+    ASSERT_TRUE (damaged.replaceWithData (absurd, sizeof (absurd)));
+    clearAlert();
+    EXPECT_FALSE (manager->loadStateFile (damaged));
+    EXPECT_EQ (alert(), "Couldn't read from the specified file!");
+
     clearAlert();
     EXPECT_TRUE (manager->loadStateFile (file));
 }
