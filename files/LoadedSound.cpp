@@ -45,6 +45,34 @@ float LoadedSound::bufferPeak (const juce::AudioBuffer<float>& buffer) noexcept
     return result;
 }
 
+bool LoadedSound::sizeIsPlausible (const juce::AudioFormatReader& reader, const juce::File& file,
+                                   juce::Range<int> wantedRange) noexcept
+{
+    if (reader.lengthInSamples < 0)
+        return false;
+
+    const auto channels = (juce::int64) juce::jlimit (1, 2, (int) reader.numChannels);
+    const bool hasRange = ! wantedRange.isEmpty() || wantedRange.getStart() != 0;
+    const juce::int64 frames = hasRange ? (juce::int64) wantedRange.getLength() : reader.lengthInSamples + 4;
+
+    if (frames * channels > maxDecodedSamples)
+        return false;
+
+    // Uncompressed formats cannot hold more frames than their bytes allow: a larger claim is a
+    // damaged or hostile header, not a long sample.
+    const auto format = reader.getFormatName();
+
+    if ((format.containsIgnoreCase ("WAV") || format.containsIgnoreCase ("AIFF")) && reader.bitsPerSample > 0)
+    {
+        const auto bytesPerFrame = (juce::int64) juce::jmax (1, (int) reader.numChannels)
+                                   * (juce::int64) ((reader.bitsPerSample + 7) / 8);
+        if (reader.lengthInSamples > (file.getSize() + 4096) / bytesPerFrame)
+            return false;
+    }
+
+    return true;
+}
+
 std::unique_ptr<LoadedSound> LoadedSound::decodeFile (juce::AudioFormatManager& formats,
                                                       const juce::File& file,
                                                       juce::Range<int> wantedRange,
@@ -53,7 +81,7 @@ std::unique_ptr<LoadedSound> LoadedSound::decodeFile (juce::AudioFormatManager& 
 {
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
-    if (reader == nullptr)
+    if (reader == nullptr || ! sizeIsPlausible (*reader, file, wantedRange))
         return {};
 
     auto sound = std::make_unique<LoadedSound>();

@@ -52,13 +52,23 @@ struct LoadedSound
     // [background] Decodes a file into a new record, as the sample loaders do. A non-empty
     // `wantedRange` reads that range of frames (an end below the start gives an empty sound);
     // an empty one reads the whole file plus four silent samples past its end. Returns null
-    // when no registered format can open the file. A file that opens but reports no samples
+    // when no registered format can open the file, or when its size is implausible (see
+    // sizeIsPlausible). A file that opens but reports no samples
     // (or a rate of 0) gives a record of length 0 with empty buffers.
     static std::unique_ptr<LoadedSound> decodeFile (juce::AudioFormatManager& formats,
                                                     const juce::File& file,
                                                     juce::Range<int> wantedRange = {},
                                                     bool withChecksum = true,
                                                     bool withFolderList = true);
+
+    // Most samples (frames times kept channels) one decode may allocate: 2^28 floats, 1 GB.
+    static constexpr juce::int64 maxDecodedSamples = (juce::int64) 1 << 28;
+
+    // [any] False when a reader's claimed length (or the wanted range) would decode more than
+    // maxDecodedSamples, or when an uncompressed WAV/AIFF header claims more frames than the
+    // file's bytes can hold. decodeFile refuses such files (returns null).
+    static bool sizeIsPlausible (const juce::AudioFormatReader& reader, const juce::File& file,
+                                 juce::Range<int> wantedRange) noexcept;
 
     // Largest |sample| over every channel of a buffer (0 for none or a buffer marked clear).
     static float bufferPeak (const juce::AudioBuffer<float>& buffer) noexcept;

@@ -1,6 +1,7 @@
 // Decoding audio files into loaded-sound records.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include "files/LoadedSound.h"
@@ -151,4 +152,53 @@ TEST (LoadedSound, RangesChannelsAndUnreadableFiles)
     EXPECT_EQ (none->audio->getNumSamples(), 0);
     EXPECT_EQ (none->fileName, juce::String ("empty.wav"));
     EXPECT_EQ (none->checksum.length(), 32);
+}
+
+// A header may claim any length: decoding trusts it only as far as the file's bytes and the
+// decode cap allow, so a tiny hostile file never allocates gigabytes.
+TEST (LoadedSound, RefusesLengthsTheFileCannotHold)
+{
+    TempFolder temp;
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    juce::WavAudioFormat wav;
+
+    const auto file = temp.folder.getChildFile ("claims.wav");
+    ASSERT_TRUE (writeFile (wav, file, makeAudio (2, 16), 16));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    const auto* data = static_cast<const char*> (bytes.getData());
+    int dataChunk = -1;
+    for (int i = 12; i + 8 <= (int) bytes.getSize(); ++i)
+        if (std::memcmp (data + i, "data", 4) == 0)
+            dataChunk = i;
+    ASSERT_GE (dataChunk, 0);
+
+    struct Case { juce::uint32 claimedBytes; bool refused; };
+    const Case cases[] = {
+        { 16 * 4, false },       // the truth
+        { 0x7ffffff0u, true },   // about 2 GB in a file of a few dozen bytes
+        { 0x0fffff00u, true },   // within the cap of samples, still far beyond the file
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::MemoryBlock patched (bytes);
+        const auto le = juce::ByteOrder::swapIfBigEndian (c.claimedBytes);
+        patched.copyFrom (&le, dataChunk + 4, 4);
+        ASSERT_TRUE (file.replaceWithData (patched.getData(), patched.getSize()));
+
+        const auto sound = LoadedSound::decodeFile (formats, file, {}, false, false);
+        EXPECT_EQ (sound == nullptr, c.refused) << c.claimedBytes;
+        if (sound != nullptr)
+            EXPECT_EQ (sound->lengthInSamples, 16 + 4);
+
+        // A range read is held to the same rule.
+        EXPECT_EQ (LoadedSound::decodeFile (formats, file, { 0, 8 }, false, false) == nullptr, c.refused);
+    }
+
+    // A range larger than the decode cap is refused before anything is allocated.
+    juce::MemoryBlock honest (bytes);
+    ASSERT_TRUE (file.replaceWithData (honest.getData(), honest.getSize()));
+    EXPECT_EQ (LoadedSound::decodeFile (formats, file, { 0, (int) (LoadedSound::maxDecodedSamples / 2) + 8 }, false, false), nullptr);
 }
