@@ -491,8 +491,16 @@ void Waveform::getApproximateMinMax (double startTime, double endTime, int chann
         return;
 
     const auto& levels = channels[(size_t) channelIndex].levels;
-    const int first = juce::jmax (0, (int) (startTime * rate / samplesPerLevel));
-    const int last = juce::jmin ((int) levels.size() - 1, (int) ((endTime * rate + samplesPerLevel - 1) / samplesPerLevel));
+    // Level indices are worked out in double and clamped to the stored levels before they
+    // become ints: a stored rate or a caller's time may put them far past any int.
+    const double lastLevel = (double) levels.size() - 1.0;
+    const auto toLevel = [lastLevel] (double index)
+    {
+        return std::isnan (index) ? -1 : (int) juce::jlimit (-1.0, juce::jmax (-1.0, lastLevel) + 1.0, std::floor (index));
+    };
+    const double perLevel = (double) juce::jmax (1, samplesPerLevel);
+    const int first = juce::jmax (0, toLevel (startTime * rate / perLevel));
+    const int last = juce::jmin ((int) levels.size() - 1, toLevel ((endTime * rate + perLevel - 1.0) / perLevel));
     int lo = 127, hi = -128;
 
     for (int i = first; i <= last; ++i)

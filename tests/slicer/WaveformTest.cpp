@@ -216,6 +216,37 @@ TEST (Waveform, ApproximateMinMaxOfARange)
     EXPECT_EQ (lo, 0.0f);
     EXPECT_EQ (hi, 0.0f);
 
+    // A stored picture may claim a length whose level index is far past any int: the range is
+    // clamped to the levels there are, whatever times are asked for.
+    juce::MemoryOutputStream huge;
+    huge.write ("jatm", 4);
+    huge.writeInt (512);
+    huge.writeInt64 (std::numeric_limits<juce::int64>::max() / 2);
+    huge.writeInt64 (0);
+    huge.writeInt (1);   // levels
+    huge.writeInt (1);   // channels
+    huge.writeInt (1);   // sample rate
+    huge.writeRepeatedByte (0, 16);
+    huge.writeByte ((char) -64);
+    huge.writeByte (64);
+    tavi::Waveform stored (512, bench.formats, bench.cache);
+    juce::MemoryInputStream hugeIn (huge.getData(), huge.getDataSize(), false);
+    ASSERT_TRUE (stored.loadFrom (hugeIn));
+
+    struct Range { double start, end; float lo, hi; };
+    const Range ranges[] = {
+        { 0.0, stored.getTotalLength(), -0.5f, 0.5f },
+        { -1.0e300, 1.0e300, -0.5f, 0.5f },
+        { 1.0e300, 2.0e300, 1.0f / 128.0f, 0.0f },   // past the last level: the empty pair
+        { std::nan (""), std::nan (""), 1.0f / 128.0f, 0.0f },
+    };
+    for (const auto& r : ranges)
+    {
+        stored.getApproximateMinMax (r.start, r.end, 0, lo, hi);
+        EXPECT_EQ (lo, r.lo) << r.start;
+        EXPECT_EQ (hi, r.hi) << r.start;
+    }
+
     waveform.clear();
     EXPECT_EQ (waveform.getNumChannels(), 0);
     EXPECT_EQ (waveform.getTotalLength(), 0.0);
