@@ -1,4 +1,5 @@
 #include "core/Settings.h"
+#include "files/KitImportReader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -287,7 +288,7 @@ private:
     // dotted number.
     static bool readVersion (const juce::MemoryBlock& reply, juce::String& version)
     {
-        const auto document = juce::XmlDocument::parse (reply.toString());
+        const auto document = KitImportReader::parseXmlText (reply.toString());
 
         if (document == nullptr)
             return false;
@@ -514,7 +515,9 @@ void Settings::loadFavourites()
 
     if (file.existsAsFile())
     {
-        if (auto xml = juce::parseXML (file))
+        // The guarded parse: refuses text that is no valid UTF-8, entity declarations, absurd
+        // nesting and processing instructions that would keep JUCE's parser going round.
+        if (auto xml = KitImportReader::parseXmlDocument (file))
         {
             if (xml->hasTagName (StateIds::BrowserFavorites.toString()))
             {

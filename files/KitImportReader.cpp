@@ -175,13 +175,26 @@ std::unique_ptr<juce::XmlElement> KitImportReader::parseXmlDocument (const juce:
 
 std::unique_ptr<juce::XmlElement> KitImportReader::parseXmlText (const juce::String& text, juce::StringRef requiredTag)
 {
+    // Text that is not valid UTF-8 is not a document: JUCE's parser (and every character walk
+    // here) can step past the end of such text.
+    const auto* utf8 = text.toRawUTF8();
+    if (! juce::CharPointer_UTF8::isValidString (utf8, (int) text.getNumBytesAsUTF8()))
+        return nullptr;
+
     // Entity declarations are what no kit needs and what makes the parser expand without end
     // or read other files; a document that declares any is not a kit.
     if (text.containsIgnoreCase ("<!ENTITY") || measureXmlDepth (text, maxXmlDepth) > maxXmlDepth)
         return nullptr;
 
+    // Processing instructions mean nothing to a kit and some of them keep JUCE's parser going
+    // round. Any "<?" left once the complete ones are gone (an unterminated one, or one that the
+    // removal itself put together) makes the text no document.
+    const auto withoutInstructions = removeProcessingInstructions (text);
+    if (withoutInstructions.contains ("<?"))
+        return nullptr;
+
     // Parsed from text, never from the file, so a document type can name no other file.
-    juce::XmlDocument document (removeProcessingInstructions (text));
+    juce::XmlDocument document (withoutInstructions);
     auto root = document.getDocumentElement();
 
     if (root == nullptr || root->isTextElement())

@@ -106,7 +106,11 @@ TEST_F (SettingsFavourites, UnreadableOrForeignFilesGiveEmptyLists)
     struct Case { const char* what; const char* content; };
     for (auto c : { Case { "not xml", "favourites: none" },
                     Case { "truncated", "<?xml version=\"1.0\"?>\n<BrowserFavorites><BrowserFavKits><Fav Fol" },
-                    Case { "foreign root", "<Skins><BrowserFavKits><Fav Folder=\"/x\"/></BrowserFavKits></Skins>" } })
+                    Case { "foreign root", "<Skins><BrowserFavKits><Fav Folder=\"/x\"/></BrowserFavKits></Skins>" },
+                    Case { "processing instruction inside, then text",
+                           "<?xml version=\"1.0\"?>\n<BrowserFavorites>\r8\"?>\r\n<BrowserFav<?x\n  text" },
+                    Case { "entity declaration",
+                           "<!DOCTYPE f [<!ENTITY a \"x\">]><BrowserFavorites><BrowserFavKits><Fav Folder=\"&a;\"/></BrowserFavKits></BrowserFavorites>" } })
     {
         SCOPED_TRACE (c.what);
         home.favouritesFile().getParentDirectory().createDirectory();

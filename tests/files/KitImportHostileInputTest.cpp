@@ -205,3 +205,23 @@ TEST (KitImportHostileInput, EncodingsOfTheDocument)
     EXPECT_EQ (padOf (folder.import (KitImporter::sfzFile, ansi), 0).getProperty (StateIds::PadName).toString(),
                juce::String (juce::CharPointer_UTF8 ("caf\xc3\xa9")));
 }
+
+TEST (KitImportHostileInput, TheGuardedParseRefusesBrokenTextAndStrayInstructions)
+{
+    // Text as it may arrive from a host or a test: the bytes are taken as they are.
+    auto raw = [] (const char* bytes) { return juce::String (juce::CharPointer_UTF8 (bytes)); };
+
+    struct Case { const char* name; juce::String text; bool parsed; };
+    const Case cases[] = {
+        { "plain document",                raw ("<?xml version=\"1.0\"?><G><?pi x?><Pad name=\"a\"/></G>"), true },
+        { "valid UTF-8 names",             raw ("<G><Pad name=\"Gr\xc3\xbc\xc3\x9f" "e\"/></G>"), true },
+        { "broken UTF-8 sequence",         raw ("<G><Pad name=\"\xc3x\"/></G>"), false },
+        { "lead byte without followers",   raw ("<?xml version=\"1.0\"?><G n=\"\xf4\xff\"/>"), false },
+        { "instruction never closed",      raw ("<G><?x text</G>"), false },
+        { "instruction made by removal",   raw ("<G><<?a?>?b?>text</G>"), false },
+        { "after the prolog, before text", raw ("<?xml version=\"1.0\"?>\r\n<M n=\"w\">\r<?xml versi\n  <Pad ID=\"0\"on=\"1.0\"?> Midi\r"), false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (KitImportReader::parseXmlText (c.text) != nullptr, c.parsed) << c.name;
+}
