@@ -1,5 +1,8 @@
 #include "TriggerMaps.h"
 
+#include <array>
+#include <utility>
+
 #include "files/KitFileReader.h"
 #include "files/KitFileWriter.h"
 
@@ -90,11 +93,15 @@ bool TriggerMaps::isValidMap (const juce::ValueTree& map)
     if (! map.isValid() || map.getNumChildren() != numPads)
         return false;
 
+    // Every pad once: a repeated ID would leave another pad without a note.
+    std::array<bool, (size_t) numPads> seen {};
+
     for (const auto& child : map)
     {
         int id = -1, note = -1;
 
-        if (! readWholeNumber (child.getProperty (padIdId), id) || ! juce::isPositiveAndBelow (id, numPads))
+        if (! readWholeNumber (child.getProperty (padIdId), id) || ! juce::isPositiveAndBelow (id, numPads)
+             || std::exchange (seen[(size_t) id], true))
             return false;
 
         if (! readWholeNumber (child.getProperty (midiNoteId), note) || ! juce::isPositiveAndBelow (note, 128))

@@ -46,6 +46,8 @@ TEST (TriggerMapTest, FilesAreValidatedBeforeTheyAreAccepted)
         { "missing note", mapXml (64, [] (int i) { return "<Pad ID=\"" + juce::String (i) + "\"/>"; }), false },
         { "text id", mapXml (64, [] (int i) { return juce::String (i == 9 ? "<Pad ID=\"nine\" MidiNote=\"40\"/>" : padChild (i)); }), false },
         { "huge note", mapXml (64, [] (int i) { return "<Pad ID=\"" + juce::String (i) + "\" MidiNote=\"" + juce::String (i == 2 ? "99999999999" : "40") + "\"/>"; }), false },
+        { "repeated pad id", mapXml (64, [] (int i) { return padChild (i == 8 ? 7 : i); }), false },
+        { "unclosed processing instruction before text", mapXml (64, [] (int i) { return padChild (i) + (i == 10 ? "<?x text" : ""); }), false },
         { "no xml", "this is not a map", false },
         { "truncated", mapXml (64, padChild).dropLastCharacters (40), false },
     };
