@@ -77,7 +77,7 @@ namespace
         const int eventsPerKind = (int) state.range (0);
         juce::ScopedJuceInitialiser_GUI juce;
         BenchHost host;
-        auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("midibench", "", false);
+        auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("midibench-" + juce::Uuid().toString());
         juce::ValueTree appState ("AppState"), prefTree ("PrefTree");
         MidiManager manager (host, appState, prefTree, folder);
 

@@ -246,7 +246,7 @@ struct MidiManagerRig
     }
 
     juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("midimap-test", "", false) };
+                            .getChildFile ("midimap-test-" + juce::Uuid().toString()) };
     FakeHost host;
     juce::ValueTree appState { "AppState" }, prefTree { "PrefTree" };
     std::unique_ptr<MidiManager> manager;

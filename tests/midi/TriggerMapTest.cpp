@@ -52,7 +52,7 @@ TEST (TriggerMapTest, FilesAreValidatedBeforeTheyAreAccepted)
         { "truncated", mapXml (64, padChild).dropLastCharacters (40), false },
     };
 
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tmaps", "", false);
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tmaps-" + juce::Uuid().toString());
     folder.createDirectory();
 
     for (const auto& c : cases)
@@ -69,7 +69,7 @@ TEST (TriggerMapTest, FilesAreValidatedBeforeTheyAreAccepted)
 
 TEST (TriggerMapTest, WrittenMapReadsBackWithTheFilesBaseName)
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tmaps", "", false);
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tmaps-" + juce::Uuid().toString());
     folder.createDirectory();
 
     auto map = TriggerMaps::createBuiltInMap ("Chromatic", 36);

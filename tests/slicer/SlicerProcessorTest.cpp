@@ -40,7 +40,7 @@ protected:
         ProcessorFixture::SetUp();
         processor->getPrefTree().setProperty (StateIds::SlicerThruMode, false, nullptr);
         processor->getPrefTree().setProperty (StateIds::SlicerFillPadsWay, 0, nullptr);
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("slicer", "");
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("slicer-" + juce::Uuid().toString());
         folder.createDirectory();
     }
 

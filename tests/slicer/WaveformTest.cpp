@@ -173,7 +173,7 @@ TEST (Waveform, DrawsBarsOnlyForExistingChannels)
 TEST (Waveform, ReadsASampleFileThroughAnInputSource)
 {
     WaveformBench bench;
-    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("waveform", ".wav");
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("waveform-" + juce::Uuid().toString() + ".wav");
     auto audio = slicertest::makeClicks (2, 30000, { 1000, 20000 });
 
     {

@@ -2,6 +2,8 @@
 // code of the instrument runs, so no test touches the real home, and runs the tests on the
 // JUCE message thread.
 #include <cstdlib>
+#include <string>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,6 +15,11 @@ int main (int argc, char** argv)
     if (home == nullptr)
         return 2;
     setenv ("HOME", home, 1);
+
+    // Each test process gets its own temporary folder too: tests run in parallel under CTest.
+    const auto tempFolder = std::string (home) + "/tmp";
+    mkdir (tempFolder.c_str(), 0700);
+    setenv ("TMPDIR", tempFolder.c_str(), 1);
     unsetenv ("XDG_CONFIG_HOME");
     unsetenv ("XDG_DOCUMENTS_DIR");
 
