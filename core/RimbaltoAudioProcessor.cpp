@@ -60,10 +60,16 @@ RimbaltoAudioProcessor::RimbaltoAudioProcessor()
 
     // The pads are built after the slicer: hand them over now, and take them back before they go.
     slicerProcessor.setPadTarget (&padsManager.slicerTarget);
+
+    // Built: the message thread may run again (see lifetimeLock).
+    lifetimeLock.reset();
 }
 
 RimbaltoAudioProcessor::~RimbaltoAudioProcessor()
 {
+    // Held until the last member is destroyed (see lifetimeLock).
+    lifetimeLock.emplace();
+
     slicerProcessor.setPadTarget (nullptr);
 
     for (auto* parameter : getParameters())
@@ -372,6 +378,38 @@ void RimbaltoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     fullState.writeToStream (stream);
 }
 
+namespace
+{
+    // Stores each host parameter's value as the parameter itself reports it, settled to the
+    // value a restore leaves it at. A restore takes the stored value to the normalised one and
+    // back, which on a skewed range can move it by a float step; a stored value that this
+    // round trip leaves alone restores to itself, so saving a restored state gives the same
+    // bytes and restoring them changes no parameter.
+    void storeParametersAsRestored (juce::ValueTree parameterTree, juce::AudioProcessorValueTreeState& parameters)
+    {
+        static const juce::Identifier idKey ("id"), valueKey ("value");
+
+        for (auto child : parameterTree)
+        {
+            auto* parameter = parameters.getParameter (child.getProperty (idKey).toString());
+            if (parameter == nullptr || ! child.hasProperty (valueKey))
+                continue;
+
+            float value = parameter->convertFrom0to1 (parameter->getValue());
+            for (int i = 0; i < 8; ++i)
+            {
+                const float next = parameter->convertFrom0to1 (parameter->convertTo0to1 (value));
+                if (next == value)
+                    break;
+                value = next;
+            }
+
+            if ((float) child.getProperty (valueKey) != value)
+                child.setProperty (valueKey, value, nullptr);
+        }
+    }
+}
+
 void RimbaltoAudioProcessor::buildFullState()
 {
     // While samples of the restored state are missing, the project keeps the state it loaded,
@@ -383,6 +421,8 @@ void RimbaltoAudioProcessor::buildFullState()
 
     if (fullState.getNumChildren() == 0)
         return;
+
+    storeParametersAsRestored (fullState.getChildWithName (StateIds::MainApvts), *mainApvts);
 
     auto customMap = midiManager.getTriggerMapsTree().getChild (2);
     if (customMap.isValid())

@@ -80,6 +80,15 @@ public:
     juce::AudioProcessorValueTreeState& getMainApvts() noexcept { return dataManager.apvts; }
     int getPreviewOutputBus() const noexcept { return previewOutputBus.load(); }
 
+private:
+    // A host may create and destroy the plug-in on a thread of its own while the plug-in's
+    // message thread runs timers and listeners of the members being built or torn down. This
+    // holds the message thread from before the first member is built to the end of the
+    // constructor, and again from the start of the destructor until the last member is gone
+    // (declared first: built first, destroyed last). On the message thread it holds nothing.
+    std::optional<juce::MessageManagerLock> lifetimeLock { std::in_place };
+
+public:
     // Members, in construction order; destruction runs in reverse.
     juce::ValueTree fullState { StateIds::FullStateTree };
     Settings settings;

@@ -20,3 +20,6 @@ juce_add_plugin(Rimbalto2
     COPY_PLUGIN_AFTER_BUILD ${RIMBALTO_COPY_PLUGINS}
     VST3_COPY_DIR "$ENV{HOME}/.vst3"
     VST_COPY_DIR "$ENV{HOME}/.vst")
+
+# VST2 hosts look for the plug-in by its own name: no "lib" in front of the library.
+set_target_properties(Rimbalto2_VST PROPERTIES PREFIX "")
