@@ -543,6 +543,11 @@ void RimbaltoAudioProcessor::restoreStateOnMessageThread (const juce::ValueTree&
     }
 
     restoreStateChildren (fullState);
+
+    // A restore is not a change of the project: what the steps above reported as hidden
+    // changes (trigger and CC maps, parameters, variables) never nudges the host. The load
+    // that follows reports nothing while "stateKitLoading" is set.
+    appState.setProperty (StateIds::stateHiddenParamChanged, false, nullptr);
 }
 
 void RimbaltoAudioProcessor::applyStateVars (const juce::ValueTree& vars)
