@@ -142,3 +142,44 @@ TEST_F (ProcessorTest, PadGroupRoutesToHostOutputsInOrder)
         EXPECT_EQ (processor->padsManager.getPadOutput (32 + j), j + 5);
     EXPECT_EQ (processor->padsManager.getPadOutput (31), 0);
 }
+
+// A restored state is a fixed point: saving it again gives the same bytes, in the same
+// processor and in a fresh one, and the restore is no edit of the project (the host's
+// "NotifyDAW" stays where the state put it).
+TEST_F (ProcessorTest, RestoredStateSavesToIdenticalBytesAndIsNoEdit)
+{
+    juce::Random random (17);
+    for (auto* parameter : processor->getParameters())
+        parameter->setValueNotifyingHost (random.nextFloat());
+    pumpMessages (600);
+
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+    ASSERT_GT (saved.getSize(), 1000u);
+
+    auto* notify = processor->getMainApvts().getParameter ("NotifyDAW");
+    ASSERT_NE (notify, nullptr);
+    const float notifyBefore = notify->getValue();
+
+    juce::AudioProcessor* createPluginFilter();
+    std::unique_ptr<RimbaltoAudioProcessor> fresh (dynamic_cast<RimbaltoAudioProcessor*> (createPluginFilter()));
+    ASSERT_NE (fresh, nullptr);
+
+    for (auto* target : { processor.get(), fresh.get() })
+    {
+        SCOPED_TRACE (target == processor.get() ? "same processor" : "fresh processor");
+        target->setStateInformation (saved.getData(), (int) saved.getSize());
+        pumpMessages (600);   // past the 250 ms poll for hidden changes
+
+        juce::MemoryBlock again;
+        target->getStateInformation (again);
+        EXPECT_TRUE (again == saved);
+        EXPECT_EQ (target->getMainApvts().getParameter ("NotifyDAW")->getValue(), notifyBefore);
+
+        const auto& expected = processor->getParameters();
+        const auto& actual = target->getParameters();
+        ASSERT_EQ (expected.size(), actual.size());
+        for (int i = 0; i < expected.size(); ++i)
+            EXPECT_EQ (expected[i]->getCurrentValueAsText(), actual[i]->getCurrentValueAsText()) << expected[i]->getName (64);
+    }
+}
