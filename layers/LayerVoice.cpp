@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined (__SSE2__) || defined (_M_X64)
+ #include <immintrin.h>
+#endif
+
 namespace
 {
     float valueOr (const std::atomic<float>* parameter, float fallback) noexcept
@@ -589,22 +593,66 @@ namespace
     // The interpolation loop of a steady run, one variant per channel routing. The position
     // runs in 32.32 fixed point here: integer additions do not wait for each other the way a
     // chain of double additions does, and 2^-32 of a sample per step is far below hearing.
-    template <int routing, typename LevelSource>
-    double interpolateRun (float* work0, float* work1, int start, int steps, const float* left, const float* right,
-                           double position, double rate, float left0Gain, float right1Gain, float* peaks,
-                           LevelSource&& nextLevel) noexcept
+    // The run goes in chunks: the interpolation writes a small local buffer, which is then
+    // added to the output and measured for its peak in plain vector loops, so no sample waits
+    // for the previous one's peak and the output adds need no per-sample bookkeeping.
+    constexpr int chunkSize = 64;
+
+    // Adds a chunk to the output and raises the peaks to its largest magnitudes (exactly the
+    // max of std::abs over the chunk). The chunk buffers are 16-byte aligned.
+    void addChunk (float* work0, float* work1, const float* out0, const float* out1, int n, float* peaks) noexcept
     {
-        constexpr double scale = 4294967296.0;
-        constexpr float fractionScale = 1.0f / 4294967296.0f;
-        const double whole = std::floor (position);
-        std::uint64_t fixed = ((std::uint64_t) whole << 32) + (std::uint64_t) ((position - whole) * scale);
-        const std::uint64_t step = (std::uint64_t) (rate * scale);
+        int k = 0;
         float peak0 = peaks[0], peak1 = peaks[1];
 
-        for (int s = start; s < start + steps; ++s)
+       #if defined (__SSE2__) || defined (_M_X64)
+        const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        __m128 max0 = _mm_setzero_ps(), max1 = _mm_setzero_ps();
+
+        for (; k + 4 <= n; k += 4)
         {
-            const int i = (int) (fixed >> 32);
-            const float f = (float) (std::uint32_t) fixed * fractionScale;
+            const __m128 a = _mm_load_ps (out0 + k), b = _mm_load_ps (out1 + k);
+            _mm_storeu_ps (work0 + k, _mm_add_ps (_mm_loadu_ps (work0 + k), a));
+            _mm_storeu_ps (work1 + k, _mm_add_ps (_mm_loadu_ps (work1 + k), b));
+            max0 = _mm_max_ps (max0, _mm_and_ps (a, magnitude));
+            max1 = _mm_max_ps (max1, _mm_and_ps (b, magnitude));
+        }
+
+        alignas (16) float lanes0[4], lanes1[4];
+        _mm_store_ps (lanes0, max0);
+        _mm_store_ps (lanes1, max1);
+
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            peak0 = std::max (peak0, lanes0[lane]);
+            peak1 = std::max (peak1, lanes1[lane]);
+        }
+       #endif
+
+        for (; k < n; ++k)
+        {
+            work0[k] += out0[k];
+            work1[k] += out1[k];
+            peak0 = std::max (peak0, std::abs (out0[k]));
+            peak1 = std::max (peak1, std::abs (out1[k]));
+        }
+
+        peaks[0] = peak0;
+        peaks[1] = peak1;
+    }
+
+    template <int routing, bool ramped>
+    void interpolateChunk (float* out0, float* out1, int n, const float* left, const float* right,
+                           std::uint64_t& fixed, std::uint64_t step, float left0Gain, float right1Gain,
+                           LayerEnvelopeCursor::Ramp* ramp) noexcept
+    {
+        constexpr float fractionScale = 1.0f / 4294967296.0f;
+        std::uint64_t p = fixed;
+
+        for (int k = 0; k < n; ++k)
+        {
+            const int i = (int) (p >> 32);
+            const float f = (float) (std::uint32_t) p * fractionScale;
             float l = left[i] * (1.0f - f) + left[i + 1] * f;
             float r = l;
 
@@ -617,21 +665,130 @@ namespace
                 if constexpr (routing == 3)  l = r;
             }
 
-            const float level = nextLevel();
-            const float out0 = l * left0Gain * level, out1 = r * right1Gain * level;
-            work0[s] += out0;
-            work1[s] += out1;
-            peak0 = std::max (peak0, std::abs (out0));
-            peak1 = std::max (peak1, std::abs (out1));
-            fixed += step;
+            if constexpr (ramped)
+            {
+                const float level = ramp->next();
+                out0[k] = l * left0Gain * level;
+                out1[k] = r * right1Gain * level;
+            }
+            else
+            {
+                out0[k] = l * left0Gain;
+                out1[k] = r * right1Gain;
+            }
+
+            p += step;
         }
 
-        peaks[0] = peak0;
-        peaks[1] = peak1;
-        return (double) (fixed >> 32) + (double) (std::uint32_t) fixed / scale;
+        fixed = p;
     }
 
-    struct ConstantLevel { float operator()() const noexcept { return 1.0f; } };
+   #if (defined (__GNUC__) || defined (__clang__)) && (defined (__x86_64__) || defined (__i386__))
+    #define RIMBALTO_VOICE_AVX2 1
+
+    // The same interpolation eight samples at a time with AVX2 gathers, for the runs at a
+    // constant level. Every lane does exactly the scalar loop's arithmetic in the same order,
+    // so both give the same samples. n is a multiple of 8.
+    template <int routing>
+    __attribute__ ((target ("avx2")))
+    void interpolateChunkAvx2 (float* out0, float* out1, int n, const float* left, const float* right,
+                               std::uint64_t& fixed, std::uint64_t step, float left0Gain, float right1Gain) noexcept
+    {
+        const __m256i laneSteps = _mm256_set_epi64x ((long long) (3 * step), (long long) (2 * step), (long long) step, 0);
+        const __m256i fourSteps = _mm256_set1_epi64x ((long long) (4 * step));
+        const __m256i eightSteps = _mm256_set1_epi64x ((long long) (8 * step));
+        __m256i p0 = _mm256_add_epi64 (_mm256_set1_epi64x ((long long) fixed), laneSteps);
+        __m256i p1 = _mm256_add_epi64 (p0, fourSteps);
+
+        // 32-bit halves of four 64-bit lanes: the high (whole) halves below, the low above.
+        const __m256i split = _mm256_set_epi32 (6, 4, 2, 0, 7, 5, 3, 1);
+        const __m256i low16 = _mm256_set1_epi32 (0xffff);
+        const __m256 twoTo16 = _mm256_set1_ps (65536.0f);
+        const __m256 fractionScale = _mm256_set1_ps (1.0f / 4294967296.0f);
+        const __m256 one = _mm256_set1_ps (1.0f), half = _mm256_set1_ps (0.5f);
+        const __m256 gain0 = _mm256_set1_ps (left0Gain), gain1 = _mm256_set1_ps (right1Gain);
+
+        for (int k = 0; k < n; k += 8)
+        {
+            const __m256i a = _mm256_permutevar8x32_epi32 (p0, split);
+            const __m256i b = _mm256_permutevar8x32_epi32 (p1, split);
+            const __m256i index = _mm256_permute2x128_si256 (a, b, 0x20);
+            const __m256i fraction = _mm256_permute2x128_si256 (a, b, 0x31);
+
+            // The unsigned 32-bit fraction to float, rounded once as a scalar conversion is:
+            // both 16-bit halves convert exactly and only the final addition rounds.
+            const __m256 upper = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_srli_epi32 (fraction, 16)), twoTo16);
+            const __m256 lower = _mm256_cvtepi32_ps (_mm256_and_si256 (fraction, low16));
+            const __m256 f = _mm256_mul_ps (_mm256_add_ps (upper, lower), fractionScale);
+            const __m256 g = _mm256_sub_ps (one, f);
+
+            __m256 l = _mm256_add_ps (_mm256_mul_ps (_mm256_i32gather_ps (left, index, 4), g),
+                                      _mm256_mul_ps (_mm256_i32gather_ps (left + 1, index, 4), f));
+            __m256 r = l;
+
+            if constexpr (routing != 4)
+            {
+                r = _mm256_add_ps (_mm256_mul_ps (_mm256_i32gather_ps (right, index, 4), g),
+                                   _mm256_mul_ps (_mm256_i32gather_ps (right + 1, index, 4), f));
+
+                if constexpr (routing == 1)  l = r = _mm256_mul_ps (_mm256_add_ps (l, r), half);
+                if constexpr (routing == 2)  r = l;
+                if constexpr (routing == 3)  l = r;
+            }
+
+            _mm256_store_ps (out0 + k, _mm256_mul_ps (l, gain0));
+            _mm256_store_ps (out1 + k, _mm256_mul_ps (r, gain1));
+            p0 = _mm256_add_epi64 (p0, eightSteps);
+            p1 = _mm256_add_epi64 (p1, eightSteps);
+        }
+
+        fixed += step * (std::uint64_t) n;
+    }
+
+    bool hasAvx2() noexcept
+    {
+        static const bool available = __builtin_cpu_supports ("avx2");
+        return available;
+    }
+   #endif
+
+    template <int routing, bool ramped>
+    double interpolateRun (float* work0, float* work1, int start, int steps, const float* left, const float* right,
+                           double position, double rate, float left0Gain, float right1Gain, float* peaks,
+                           LayerEnvelopeCursor::Ramp* ramp) noexcept
+    {
+        constexpr double scale = 4294967296.0;
+        const double whole = std::floor (position);
+        std::uint64_t fixed = ((std::uint64_t) whole << 32) + (std::uint64_t) ((position - whole) * scale);
+        const std::uint64_t step = (std::uint64_t) (rate * scale);
+        alignas (32) float out0[chunkSize], out1[chunkSize];
+
+       #if RIMBALTO_VOICE_AVX2
+        const bool useAvx2 = ! ramped && hasAvx2();
+       #endif
+
+        for (int done = 0; done < steps; done += chunkSize)
+        {
+            const int n = std::min (chunkSize, steps - done);
+            int vectorised = 0;
+
+           #if RIMBALTO_VOICE_AVX2
+            if (useAvx2 && n >= 8)
+            {
+                vectorised = n & ~7;
+                interpolateChunkAvx2<routing> (out0, out1, vectorised, left, right, fixed, step, left0Gain, right1Gain);
+            }
+           #endif
+
+            if (vectorised < n)
+                interpolateChunk<routing, ramped> (out0 + vectorised, out1 + vectorised, n - vectorised, left, right,
+                                                   fixed, step, left0Gain, right1Gain, ramp);
+
+            addChunk (work0 + start + done, work1 + start + done, out0, out1, n, peaks);
+        }
+
+        return (double) (fixed >> 32) + (double) (std::uint32_t) fixed / scale;
+    }
 
     template <int routing>
     double interpolateRun (float* work0, float* work1, int start, int steps, const float* left, const float* right,
@@ -639,11 +796,11 @@ namespace
                            LayerEnvelopeCursor::Ramp* ramp) noexcept
     {
         if (ramp != nullptr)
-            return interpolateRun<routing> (work0, work1, start, steps, left, right, position, rate,
-                                            left0Gain, right1Gain, peaks, [ramp] { return ramp->next(); });
+            return interpolateRun<routing, true> (work0, work1, start, steps, left, right, position, rate,
+                                                  left0Gain, right1Gain, peaks, ramp);
 
-        return interpolateRun<routing> (work0, work1, start, steps, left, right, position, rate,
-                                        left0Gain, right1Gain, peaks, ConstantLevel {});
+        return interpolateRun<routing, false> (work0, work1, start, steps, left, right, position, rate,
+                                               left0Gain, right1Gain, peaks, nullptr);
     }
 }
 
