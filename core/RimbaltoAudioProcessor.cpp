@@ -97,6 +97,10 @@ bool RimbaltoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
 
 void RimbaltoAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    // Hosts prepare from their own threads, while the plug-in's message thread runs the timers
+    // and listeners that the managers' preparation shares trees with: keep the two apart.
+    const juce::MessageManagerLock messageThreadLock;
+
     currentSampleRate = sampleRate;
     currentBlockSize = maximumBlockSize;
     midiCopy.ensureSize (8192);
