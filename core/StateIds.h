@@ -178,7 +178,7 @@ namespace StateIds
     inline const juce::Identifier CC { "CC" };
     inline const juce::Identifier CcMode { "CcMode" };
 
-    // View-state keys of the GUI-state tree (Part 1.105)
+    // View-state keys of the GUI-state tree
     inline const juce::Identifier guiActivePage { "guiActivePage" };
     inline const juce::Identifier guiActivePadsLayout { "guiActivePadsLayout" };
     inline const juce::Identifier guiActiveMixerLayout { "guiActiveMixerLayout" };
@@ -301,7 +301,7 @@ namespace StateIds
     inline const juce::Identifier loadedDrumKitPath { "loadedDrumKitPath" };
     inline const juce::Identifier sampleLoadIndex { "sampleLoadIndex" };
 
-    // Preference keys and their neighbours (the preference keys are specified with types and defaults in Part 1.104)
+    // Preference keys and their neighbours (types and defaults live with the preferences file)
     inline const juce::Identifier DragAndDropDefault { "DragAndDropDefault" };
     inline const juce::Identifier MidiNoteSelectPad { "MidiNoteSelectPad" };
     inline const juce::Identifier ClearPadResetOutput { "ClearPadResetOutput" };
@@ -363,7 +363,7 @@ namespace StateIds
     inline const juce::Identifier WorkingDirPath { "WorkingDirPath" };
     inline const juce::Identifier ExpOpenGL { "ExpOpenGL" };
 
-    // Skin keys (the names of the flag, images and colours of a skin; the skin file and the skin manager are specified in Part 0.8)
+    // Skin keys (the names of the flag, images and colours of a skin)
     inline const juce::Identifier lightTheme { "lightTheme" };
     inline const juce::Identifier knobNeedle { "knobNeedle" };
     inline const juce::Identifier knobArc { "knobArc" };
