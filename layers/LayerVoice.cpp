@@ -455,7 +455,7 @@ bool LayerVoice::renderLayerSamples (LayerSound& sound, int numSamples)
 
         if (steady > 0)
         {
-            s = renderSteadyRun (work0, work1, s, steady, left, right, channelsMode);
+            s = renderSteadyRun (work0, work1, s, steady, left, right, channelsMode, available);
             continue;
         }
 
@@ -692,7 +692,8 @@ namespace
     template <int routing>
     __attribute__ ((target ("avx2")))
     void interpolateChunkAvx2 (float* out0, float* out1, int n, const float* left, const float* right,
-                               std::uint64_t& fixed, std::uint64_t step, float left0Gain, float right1Gain) noexcept
+                               std::uint64_t& fixed, std::uint64_t step, float left0Gain, float right1Gain,
+                               int available) noexcept
     {
         const __m256i laneSteps = _mm256_set_epi64x ((long long) (3 * step), (long long) (2 * step), (long long) step, 0);
         const __m256i fourSteps = _mm256_set1_epi64x ((long long) (4 * step));
@@ -722,14 +723,43 @@ namespace
             const __m256 f = _mm256_mul_ps (_mm256_add_ps (upper, lower), fractionScale);
             const __m256 g = _mm256_sub_ps (one, f);
 
-            __m256 l = _mm256_add_ps (_mm256_mul_ps (_mm256_i32gather_ps (left, index, 4), g),
-                                      _mm256_mul_ps (_mm256_i32gather_ps (left + 1, index, 4), f));
-            __m256 r = l;
+            // At rates up to about 1 the eight lanes read at most nine neighbouring samples:
+            // two overlapping loads and a permutation fetch them faster than gathers.
+            const std::uint64_t first = fixed + step * (std::uint64_t) k;
+            const auto base = (std::int64_t) (first >> 32);
+            const bool windowed = (std::int64_t) ((first + 7 * step) >> 32) - base <= 7 && base + 9 <= (std::int64_t) available;
+            __m256 l, r, l0, l1, r0, r1;
+
+            if (windowed)
+            {
+                const __m256i offset = _mm256_sub_epi32 (index, _mm256_set1_epi32 ((int) base));
+                l0 = _mm256_permutevar8x32_ps (_mm256_loadu_ps (left + base), offset);
+                l1 = _mm256_permutevar8x32_ps (_mm256_loadu_ps (left + base + 1), offset);
+
+                if constexpr (routing != 4)
+                {
+                    r0 = _mm256_permutevar8x32_ps (_mm256_loadu_ps (right + base), offset);
+                    r1 = _mm256_permutevar8x32_ps (_mm256_loadu_ps (right + base + 1), offset);
+                }
+            }
+            else
+            {
+                l0 = _mm256_i32gather_ps (left, index, 4);
+                l1 = _mm256_i32gather_ps (left + 1, index, 4);
+
+                if constexpr (routing != 4)
+                {
+                    r0 = _mm256_i32gather_ps (right, index, 4);
+                    r1 = _mm256_i32gather_ps (right + 1, index, 4);
+                }
+            }
+
+            l = _mm256_add_ps (_mm256_mul_ps (l0, g), _mm256_mul_ps (l1, f));
+            r = l;
 
             if constexpr (routing != 4)
             {
-                r = _mm256_add_ps (_mm256_mul_ps (_mm256_i32gather_ps (right, index, 4), g),
-                                   _mm256_mul_ps (_mm256_i32gather_ps (right + 1, index, 4), f));
+                r = _mm256_add_ps (_mm256_mul_ps (r0, g), _mm256_mul_ps (r1, f));
 
                 if constexpr (routing == 1)  l = r = _mm256_mul_ps (_mm256_add_ps (l, r), half);
                 if constexpr (routing == 2)  r = l;
@@ -747,15 +777,15 @@ namespace
 
     bool hasAvx2() noexcept
     {
-        static const bool available = __builtin_cpu_supports ("avx2");
-        return available;
+        static const bool supported = __builtin_cpu_supports ("avx2");
+        return supported;
     }
    #endif
 
     template <int routing, bool ramped>
     double interpolateRun (float* work0, float* work1, int start, int steps, const float* left, const float* right,
                            double position, double rate, float left0Gain, float right1Gain, float* peaks,
-                           LayerEnvelopeCursor::Ramp* ramp) noexcept
+                           LayerEnvelopeCursor::Ramp* ramp, int available) noexcept
     {
         constexpr double scale = 4294967296.0;
         const double whole = std::floor (position);
@@ -776,7 +806,7 @@ namespace
             if (useAvx2 && n >= 8)
             {
                 vectorised = n & ~7;
-                interpolateChunkAvx2<routing> (out0, out1, vectorised, left, right, fixed, step, left0Gain, right1Gain);
+                interpolateChunkAvx2<routing> (out0, out1, vectorised, left, right, fixed, step, left0Gain, right1Gain, available);
             }
            #endif
 
@@ -793,19 +823,19 @@ namespace
     template <int routing>
     double interpolateRun (float* work0, float* work1, int start, int steps, const float* left, const float* right,
                            double position, double rate, float left0Gain, float right1Gain, float* peaks,
-                           LayerEnvelopeCursor::Ramp* ramp) noexcept
+                           LayerEnvelopeCursor::Ramp* ramp, int available) noexcept
     {
         if (ramp != nullptr)
             return interpolateRun<routing, true> (work0, work1, start, steps, left, right, position, rate,
-                                                  left0Gain, right1Gain, peaks, ramp);
+                                                  left0Gain, right1Gain, peaks, ramp, available);
 
         return interpolateRun<routing, false> (work0, work1, start, steps, left, right, position, rate,
-                                               left0Gain, right1Gain, peaks, nullptr);
+                                               left0Gain, right1Gain, peaks, nullptr, available);
     }
 }
 
 int LayerVoice::renderSteadyRun (float* work0, float* work1, int start, int steps,
-                                 const float* left, const float* right, int channelsMode) noexcept
+                                 const float* left, const float* right, int channelsMode, int available) noexcept
 {
     const float padValue = padEnvelopeOn ? (released ? padEnvelopeValue : 1.0f) : 1.0f;
     const float level = steadyRamp ? 1.0f : steadyLevel;
@@ -817,11 +847,11 @@ int LayerVoice::renderSteadyRun (float* work0, float* work1, int start, int step
 
     switch (routing)
     {
-        case 1:  position = interpolateRun<1> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, runPeaks, levelRamp); break;
-        case 2:  position = interpolateRun<2> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, runPeaks, levelRamp); break;
-        case 3:  position = interpolateRun<3> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, runPeaks, levelRamp); break;
-        case 4:  position = interpolateRun<4> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, runPeaks, levelRamp); break;
-        default: position = interpolateRun<0> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, runPeaks, levelRamp); break;
+        case 1:  position = interpolateRun<1> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, runPeaks, levelRamp, available); break;
+        case 2:  position = interpolateRun<2> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, runPeaks, levelRamp, available); break;
+        case 3:  position = interpolateRun<3> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, runPeaks, levelRamp, available); break;
+        case 4:  position = interpolateRun<4> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, runPeaks, levelRamp, available); break;
+        default: position = interpolateRun<0> (work0, work1, start, steps, left, right, position, rate, gainLeft, gainRight, runPeaks, levelRamp, available); break;
     }
 
     positionSeconds = position * inverseSourceRate;

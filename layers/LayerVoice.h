@@ -77,7 +77,7 @@ private:
     void rerate() noexcept;
     int steadyRunLength (int maxSteps, int available) noexcept;
     int renderSteadyRun (float* work0, float* work1, int start, int steps,
-                         const float* left, const float* right, int channelsMode) noexcept;
+                         const float* left, const float* right, int channelsMode, int available) noexcept;
     void updateEndLimits() noexcept;
     float curveVelocity (float magnitude) const noexcept;
 
