@@ -813,6 +813,17 @@ void PadController::resumeLayers (bool silenceVoices)
         layer->getSynth().blocked.store (false);
 }
 
+bool PadController::suspendForEdit()
+{
+    blockAndRelease();
+    busy = true;
+    if (takeFromAudioThread())
+        return true;
+
+    refuseEdit();
+    return false;
+}
+
 void PadController::refuseEdit()
 {
     resumeLayers (false);
@@ -840,10 +851,8 @@ void PadController::resetPad()
     if (isBusy (true))
         return;
 
-    blockAndRelease();
-    busy = true;
-    if (! takeFromAudioThread())
-        return refuseEdit();
+    if (! suspendForEdit())
+        return;
 
     // The sounds go once the audio side is out of the pad, so no block loses a layer mid-note.
     for (auto& layer : layers)
@@ -870,10 +879,8 @@ void PadController::removeActiveLayer()
     if (isBusy (true))
         return;
 
-    blockAndRelease();
-    busy = true;
-    if (! takeFromAudioThread())
-        return refuseEdit();
+    if (! suspendForEdit())
+        return;
 
     int active = activeLayer.load();
     const int last = (int) layers.size() - 1;
@@ -909,10 +916,8 @@ void PadController::removeSelectedLayers()
     if (selectedLayers.isZero())
         return removeActiveLayer();
 
-    blockAndRelease();
-    busy = true;
-    if (! takeFromAudioThread())
-        return refuseEdit();
+    if (! suspendForEdit())
+        return;
 
     std::vector<std::unique_ptr<LayerProcessor>> removed;
     for (int n = (int) layers.size() - 1; n >= 0; --n)
@@ -1066,10 +1071,8 @@ void PadController::moveOrDuplicateLayer (bool swap, int from, int to)
         if (! juce::isPositiveAndBelow (from, count) || ! juce::isPositiveAndBelow (to, count))
             return;
 
-        blockAndRelease();
-        busy = true;
-        if (! takeFromAudioThread())
-            return refuseEdit();
+        if (! suspendForEdit())
+            return;
 
         std::swap (layers[(size_t) from], layers[(size_t) to]);
         publishLayers();
@@ -1592,10 +1595,8 @@ void PadController::writeClipboardTree (PadClipboardEntry* entry, bool move)
     {
         if (isBusy (true))
             return;
-        blockAndRelease();
-        busy = true;
-        if (! takeFromAudioThread())
-            return refuseEdit();
+        if (! suspendForEdit())
+            return;
 
         for (auto& layer : layers)
             layer->getSynth().stopAllVoices (false);

@@ -235,6 +235,9 @@ private:
     bool waitForAudioToLeave();
     void resumeLayers (bool silenceVoices);
     void releaseVoicesOnAudioThread() noexcept;
+    // Blocks, releases and takes the pad from the audio thread for a structural edit; false
+    // (with the alert, nothing changed) when the audio thread did not let go in time.
+    bool suspendForEdit();
     void refuseEdit();   // after a refused hand-over: resume, not busy, alert
     void publishLayers() noexcept;
     void setActiveLayerIndex (int layerIndex);
