@@ -641,6 +641,28 @@ namespace
         peaks[1] = peak1;
     }
 
+    // Asks for the audio the next chunk reads while this one is computed: many voices read
+    // many places of many sounds at once, more streams than the processor follows by itself.
+    void prefetchAhead (const float* left, const float* right, std::uint64_t fixed, std::uint64_t step, int available) noexcept
+    {
+       #if defined (__SSE2__) || defined (_M_X64)
+        constexpr std::int64_t lineFloats = 16;
+        const auto from = (std::int64_t) ((fixed + step * (std::uint64_t) chunkSize) >> 32);
+        const auto to = std::min ((std::int64_t) ((fixed + step * (std::uint64_t) (2 * chunkSize)) >> 32) + 1,
+                                  (std::int64_t) available - 1);
+
+        for (std::int64_t i = from; i <= to; i += lineFloats)
+        {
+            _mm_prefetch (reinterpret_cast<const char*> (left + i), _MM_HINT_T0);
+
+            if (right != nullptr)
+                _mm_prefetch (reinterpret_cast<const char*> (right + i), _MM_HINT_T0);
+        }
+       #else
+        juce::ignoreUnused (left, right, fixed, step, available);
+       #endif
+    }
+
     template <int routing, bool ramped>
     void interpolateChunk (float* out0, float* out1, int n, const float* left, const float* right,
                            std::uint64_t& fixed, std::uint64_t step, float left0Gain, float right1Gain,
@@ -800,6 +822,7 @@ namespace
         for (int done = 0; done < steps; done += chunkSize)
         {
             const int n = std::min (chunkSize, steps - done);
+            prefetchAhead (left, right, fixed, step, available);
             int vectorised = 0;
 
            #if RIMBALTO_VOICE_AVX2
