@@ -78,3 +78,20 @@ TEST_F (InstrumentTest, TheSequencerPlaysAPadOnItsOwnClock)
     EXPECT_GT (playFor (0.25, 0), 0.1f);
     setPlain ("SeqPlayManual", 0.0f);
 }
+
+TEST_F (InstrumentTest, ACutGroupChokesThePadsItCuts)
+{
+    dropFiles (0, { sample ("hat-open.wav", 100.0, 48000) });   // a second long
+    dropFiles (1, { sample ("hat-closed.wav", 200.0, 4800) });
+    pad (0).getPadTree().setProperty (StateIds::Output, 6, nullptr);   // host bus 1
+    pad (0).getPadTree().setProperty (StateIds::CutBy, 2, nullptr);
+    pad (1).getPadTree().setProperty (StateIds::Cut, 2, nullptr);
+
+    midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 127), 0);
+    EXPECT_GT (playFor (0.1, 2), 0.1f);
+
+    // The closed hat cuts the open one: its bus falls silent while its sample would still play.
+    midi.addEvent (juce::MidiMessage::noteOn (1, 37, (juce::uint8) 127), 0);
+    playFor (0.05, 2);
+    EXPECT_EQ (playFor (0.05, 2), 0.0f);
+}
