@@ -365,6 +365,31 @@ juce::File Settings::getPreferencesFile() const
     return userSettings != nullptr ? userSettings->getFile() : juce::File();
 }
 
+void Settings::makePreferencesFileReadable (const juce::File& file)
+{
+    if (! file.exists())
+        return;
+
+    // The framework's reader sees the file as it is, so a processing instruction after the
+    // declaration (which the guarded parse would strip) makes the file unreadable too.
+    const auto text = KitImportReader::readDocumentText (file);
+    if (text.has_value() && KitImportReader::parseXmlText (*text) != nullptr)
+    {
+        auto body = text->trimStart();
+        if (body.startsWith ("<?xml"))
+            body = body.fromFirstOccurrenceOf ("?>", false, false);
+        if (! body.contains ("<?"))
+            return;
+    }
+
+    juce::TemporaryFile replacement (file);
+    if (replacement.getFile().replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES/>\n"))
+    {
+        if (! file.isDirectory())
+            replacement.overwriteTargetFileWithTemporary();
+    }
+}
+
 void Settings::loadPreferences (juce::PropertiesFile* source)
 {
     if (source == nullptr)
@@ -383,6 +408,11 @@ void Settings::loadPreferences (juce::PropertiesFile* source)
         options.ignoreCaseOfKeyNames = false;
         options.storageFormat = juce::PropertiesFile::storeAsXML;
         options.millisecondsBeforeSaving = preferencesSaveDelayMs;
+
+        // The framework's own reader trusts the file's XML (it hangs or overruns on some damaged
+        // files): a file the guarded parse refuses is replaced by an empty one first, so it
+        // reads as defaults and is rewritten.
+        makePreferencesFileReadable (options.getDefaultFile());
 
         appProperties.setStorageParameters (options);
         userSettings = appProperties.getUserSettings();

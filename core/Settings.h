@@ -71,6 +71,10 @@ public:
 
     juce::File getPreferencesFile() const;
 
+    // [message] Replaces a preferences file that the guarded XML parse refuses with an empty
+    // one, so the framework's reader never sees it; a missing file is left alone.
+    static void makePreferencesFileReadable (const juce::File& file);
+
     //==============================================================================
     // Favourites file
     void loadFavourites();

@@ -152,6 +152,8 @@ TEST_F (SettingsPreferences, UnreadableFileGivesDefaultsAndIsRewritten)
         { "garbage", juce::MemoryBlock (garbage, sizeof (garbage)) },
         { "truncated xml", text ("<?xml version=\"1.0\"?>\n<PROPERTIES>\n  <VALUE name=\"DefaultHeight\" val=\"900\"/>\n  <VAL") },
         { "foreign root", text ("<SOMETHING><VALUE name=\"DefaultHeight\" val=\"900\"/></SOMETHING>") },
+        { "instruction before text", text ("<PROPERTIES><VALUE name=\"DefaultHeight\" val=\"900\"/><?x y?>text</PROPERTIES>") },
+        { "not utf-8", juce::MemoryBlock ("<PROPERTIES><VALUE name=\"\xc3\" val=\"900\"/></PROPERTIES>", 45) },
     };
 
     for (const auto& c : cases)

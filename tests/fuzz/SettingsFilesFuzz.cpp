@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     {
         juce::PropertiesFile::Options options;
         options.storageFormat = juce::PropertiesFile::storeAsXML;
+        Settings::makePreferencesFileReadable (file);   // as the instrument does before it reads
         juce::PropertiesFile source (file, options);
         settings.loadPreferences (&source);
     }
