@@ -11,12 +11,13 @@
 #include "files/KitFileSoundsLoader.h"
 #include "files/KitFileWriter.h"
 #include "files/SoundFileSearcher.h"
+#include "files/CheckedWavFormat.h"
 
 namespace
 {
     struct BenchFolder
     {
-        BenchFolder()  { folder.createDirectory(); formats.registerBasicFormats(); }
+        BenchFolder()  { folder.createDirectory(); CheckedWavFormat::registerSampleFormats (formats); }
         ~BenchFolder() { folder.deleteRecursively(); }
 
         juce::File writeWav (const juce::String& path, int numSamples, double frequency) const

@@ -3,6 +3,7 @@
 #include "gui/browser/SamplePreviewSource.h"
 #include "gui/editor/RimbaltoAudioProcessorEditor.h"
 #include "midi/SequencerProcessor.h"
+#include "files/CheckedWavFormat.h"
 
 juce::String getTreeProperty (const juce::ValueTree& tree, const juce::Identifier& key, juce::String defaultText)
 {
@@ -38,7 +39,7 @@ RimbaltoAudioProcessor::RimbaltoAudioProcessor()
       midiManager (*this),
       loadSaveManager (*this)
 {
-    formatManager.registerBasicFormats();
+    CheckedWavFormat::registerSampleFormats (formatManager);
     scratchBuffer = std::make_unique<juce::AudioBuffer<float>> (2, 1024);
     readPreviewOutputBus();
 

@@ -13,6 +13,7 @@
 #include "../slicer/Waveform.h"
 #include "LayerSound.h"
 #include "LayerSynth.h"
+#include "../files/CheckedWavFormat.h"
 
 class DataManager;
 struct SliceInfo;
@@ -228,7 +229,7 @@ private:
     // outside the instrument (one cache thread for all of them).
     struct StandaloneWaveformServices
     {
-        StandaloneWaveformServices()   { formats.registerBasicFormats(); }
+        StandaloneWaveformServices()   { CheckedWavFormat::registerSampleFormats (formats); }
         juce::AudioFormatManager formats;
         juce::AudioThumbnailCache levelCache { 64 };
     };

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <iostream>
 #include "core/RimbaltoAudioProcessor.h"
+#include "files/CheckedWavFormat.h"
 
 namespace
 {
@@ -87,7 +88,7 @@ int scoreVoices (const juce::MidiMessageSequence& midi, const juce::File& kitFol
         if (lengths.count (name) == 0)
         {
             juce::AudioFormatManager formats;
-            formats.registerBasicFormats();
+            CheckedWavFormat::registerSampleFormats (formats);
             std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (kitFolder.getChildFile ("samples").getChildFile (name)));
             lengths[name] = reader != nullptr ? (double) reader->lengthInSamples / reader->sampleRate : 0.0;
         }

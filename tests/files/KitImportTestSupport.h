@@ -9,6 +9,7 @@
 #include "core/StateIds.h"
 #include "files/KitImporter.h"
 #include "support/ProcessorFixture.h"
+#include "files/CheckedWavFormat.h"
 
 namespace kit_import_test
 {
@@ -19,7 +20,7 @@ public:
     KitFolder()
     {
         folder.createDirectory();
-        formats.registerBasicFormats();
+        CheckedWavFormat::registerSampleFormats (formats);
     }
 
     ~KitFolder()  { folder.deleteRecursively(); }

@@ -5,6 +5,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include "files/LoadedSound.h"
+#include "files/CheckedWavFormat.h"
 
 namespace
 {
@@ -52,7 +53,7 @@ TEST (LoadedSound, DecodesEveryReadableFormat)
 {
     TempFolder temp;
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    CheckedWavFormat::registerSampleFormats (formats);
     const auto audio = makeAudio (2, 4410);
 
     juce::WavAudioFormat wav;
@@ -110,7 +111,7 @@ TEST (LoadedSound, RangesChannelsAndUnreadableFiles)
 {
     TempFolder temp;
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    CheckedWavFormat::registerSampleFormats (formats);
     juce::WavAudioFormat wav;
 
     const auto sixChannels = temp.folder.getChildFile ("six.wav");
@@ -160,7 +161,7 @@ TEST (LoadedSound, RefusesLengthsTheFileCannotHold)
 {
     TempFolder temp;
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    CheckedWavFormat::registerSampleFormats (formats);
     juce::WavAudioFormat wav;
 
     const auto file = temp.folder.getChildFile ("claims.wav");
@@ -201,4 +202,75 @@ TEST (LoadedSound, RefusesLengthsTheFileCannotHold)
     juce::MemoryBlock honest (bytes);
     ASSERT_TRUE (file.replaceWithData (honest.getData(), honest.getSize()));
     EXPECT_EQ (LoadedSound::decodeFile (formats, file, { 0, (int) (LoadedSound::maxDecodedSamples / 2) + 8 }, false, false), nullptr);
+}
+
+// A WAV header may claim any number of channels. Files of many channels still open (the first
+// two are played); a claim beyond what any sample needs is refused before it is parsed, behind
+// another chunk or not, and the reader that refuses it leaves the stream where it found it.
+TEST (LoadedSound, RefusesAbsurdChannelCounts)
+{
+    TempFolder temp;
+    juce::AudioFormatManager formats;
+    CheckedWavFormat::registerSampleFormats (formats);
+
+    const auto writeWav = [&temp] (const juce::String& name, int channels, bool junkFirst)
+    {
+        juce::MemoryOutputStream out;
+        const int frames = 4, bytesPerFrame = 2 * channels;
+        out.write ("RIFF", 4);
+        out.writeInt (4 + (junkFirst ? 8 + 6 : 0) + 8 + 40 + 8 + frames * bytesPerFrame);
+        out.write ("WAVE", 4);
+        if (junkFirst)
+        {
+            out.write ("JUNK", 4);
+            out.writeInt (6);
+            out.writeRepeatedByte (0, 6);
+        }
+        out.write ("fmt ", 4);
+        out.writeInt (40);
+        out.writeShort ((short) 0xfffe);            // extensible
+        out.writeShort ((short) channels);
+        out.writeInt (44100);
+        out.writeInt (44100 * bytesPerFrame);
+        out.writeShort ((short) bytesPerFrame);
+        out.writeShort (16);
+        out.writeShort (22);
+        out.writeShort (16);
+        out.writeInt (0);                           // no speaker positions
+        const juce::uint8 pcm[] = { 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 };
+        out.write (pcm, sizeof (pcm));
+        out.write ("data", 4);
+        out.writeInt (frames * bytesPerFrame);
+        for (int i = 0; i < frames * channels; ++i)
+            out.writeShort (1000);
+        const auto file = temp.folder.getChildFile (name);
+        file.replaceWithData (out.getData(), out.getDataSize());
+        return file;
+    };
+
+    struct Case { int channels; bool junkFirst, refused; };
+
+    for (auto c : { Case { 2, false, false }, Case { 6, true, false }, Case { CheckedWavFormat::maxChannels, true, false },
+                    Case { CheckedWavFormat::maxChannels + 1, false, true }, Case { 200, false, true },
+                    Case { 300, true, true }, Case { 65535, false, true } })
+    {
+        SCOPED_TRACE (juce::String (c.channels) + (c.junkFirst ? " after a chunk" : ""));
+        const auto file = writeWav ("ch" + juce::String (c.channels) + ".wav", c.channels, c.junkFirst);
+        const auto sound = LoadedSound::decodeFile (formats, file, {}, false, false);
+        EXPECT_EQ (sound == nullptr, c.refused);
+        if (sound != nullptr)
+        {
+            EXPECT_EQ (sound->numChannels, 2);
+            EXPECT_EQ (sound->lengthInSamples, 4 + 4);
+        }
+    }
+
+    // The channel count comes from the stream's current position, which is kept.
+    juce::MemoryBlock bytes;
+    writeWav ("p.wav", 3, true).loadFileAsData (bytes);
+    juce::MemoryInputStream stream (bytes, false);
+    EXPECT_EQ (CheckedWavFormat::readChannelCount (stream), 3);
+    EXPECT_EQ (stream.getPosition(), 0);
+    juce::MemoryInputStream notWav ("OggS and more", 13, false);
+    EXPECT_EQ (CheckedWavFormat::readChannelCount (notWav), -1);
 }

@@ -2,6 +2,7 @@
 // type (the formats are chosen by extension), the rest is the file.
 #include "FuzzSupport.h"
 #include "files/LoadedSound.h"
+#include "files/CheckedWavFormat.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     static auto* formats = []
     {
         auto* manager = new juce::AudioFormatManager();
-        manager->registerBasicFormats();
+        CheckedWavFormat::registerSampleFormats (*manager);
         return manager;
     }();
 

@@ -3,6 +3,7 @@
 // file.
 #include "FuzzSupport.h"
 #include "files/KitImporter.h"
+#include "files/CheckedWavFormat.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     static auto* formats = []
     {
         auto* manager = new juce::AudioFormatManager();
-        manager->registerBasicFormats();
+        CheckedWavFormat::registerSampleFormats (*manager);
         return manager;
     }();
 

@@ -1,6 +1,7 @@
 // Stored waveform pictures (the level cache's streams).
 #include "FuzzSupport.h"
 #include "slicer/Waveform.h"
+#include "files/CheckedWavFormat.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
@@ -8,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     static auto* formats = []
     {
         auto* manager = new juce::AudioFormatManager();
-        manager->registerBasicFormats();
+        CheckedWavFormat::registerSampleFormats (*manager);
         return manager;
     }();
     static auto* cache = new juce::AudioThumbnailCache (4);

@@ -2,6 +2,7 @@
 // partial chunk, safe file names inside the render folder, replacement of an old file, render
 // and replace, and renders while the audio thread plays.
 #include "pads/PadActionsRig.h"
+#include "files/CheckedWavFormat.h"
 
 class PadRenderTest : public PadActionsRig
 {
@@ -9,7 +10,7 @@ protected:
     void SetUp() override
     {
         PadActionsRig::SetUp();
-        formats.registerBasicFormats();
+        CheckedWavFormat::registerSampleFormats (formats);
         renderFolder = folder.getChildFile ("renders");
         processor->getPrefTree().setProperty (StateIds::DragDropRenderDir, renderFolder.getFullPathName(), nullptr);
     }

@@ -2,12 +2,13 @@
 #include "SlicerTestSignals.h"
 
 #include <gtest/gtest.h>
+#include "files/CheckedWavFormat.h"
 
 namespace
 {
     struct WaveformBench
     {
-        WaveformBench() { formats.registerBasicFormats(); }
+        WaveformBench() { CheckedWavFormat::registerSampleFormats (formats); }
 
         bool waitUntilLoaded (tavi::Waveform& waveform, int timeoutMs = 5000)
         {
