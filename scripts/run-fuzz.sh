@@ -34,11 +34,11 @@ make_external_seeds() {
     AudioDecode)
       local i=0
       for ext in wav aiff flac ogg; do
-        sox -n -r 44100 -b 16 -c 2 "$tmp/seed.$ext" synth 0.05 sine 440 2>/dev/null || true
+        sox -R -n -r 44100 -b 16 -c 2 "$tmp/seed.$ext" synth 0.05 sine 440 2>/dev/null || true
         [ -f "$tmp/seed.$ext" ] && { printf "\\x$(printf %02x $i)"; cat "$tmp/seed.$ext"; } > "$corpus/seed-$ext"
         i=$((i + 1))
       done
-      sox -n -r 22050 -b 24 -c 1 "$tmp/mono.wav" synth 0.02 noise 2>/dev/null && { printf '\x00'; cat "$tmp/mono.wav"; } > "$corpus/seed-wav24"
+      sox -R -n -r 22050 -b 24 -c 1 "$tmp/mono.wav" synth 0.02 noise 2>/dev/null && { printf '\x00'; cat "$tmp/mono.wav"; } > "$corpus/seed-wav24"
       ;;
     KitImport)
       { printf '\x00'; cat <<'KIT'
@@ -80,12 +80,14 @@ for bin in "$build_dir"/tests/fuzz/fuzz_*; do
   fi
 
   echo "== fuzz_$name: ${seconds} s, corpus of $(ls "$corpus" | wc -l)"
-  # Short runs (the smoke test of `make test`) use a fixed seed, so that they repeat.
-  seed=()
+  # Short runs (the smoke test of `make test`) repeat exactly: a fixed seed and a fixed number
+  # of inputs rather than a time, so a faster machine does not wander further than the last
+  # run did. The time bound only stops a slow target early.
+  limits=(-max_total_time="$seconds")
   if [ "$seconds" -le 30 ]; then
-    seed=(-seed=1)
+    limits=(-seed=1 -runs="${FUZZ_SMOKE_RUNS:-1000}" -max_total_time=$((seconds * 8)))
   fi
-  if ! "$bin" "${seed[@]}" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=20 -max_len=65536 \
+  if ! "$bin" "${limits[@]}" -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=20 -max_len=65536 \
        -print_final_stats=1 -artifact_prefix="$crashes/" "$corpus" >"$build_dir/$name.log" 2>&1; then
     echo "FAIL: fuzz_$name found a crash:"
     grep -E "ERROR|SUMMARY|runtime error|Test unit written" "$build_dir/$name.log" | head -n 5
