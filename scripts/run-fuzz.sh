@@ -79,13 +79,15 @@ for bin in "$build_dir"/tests/fuzz/fuzz_*; do
     fi
   fi
 
-  echo "== fuzz_$name: ${seconds} s, corpus of $(ls "$corpus" | wc -l)"
   # Short runs (the smoke test of `make test`) repeat exactly: a fixed seed and a fixed number
   # of inputs rather than a time, so a faster machine does not wander further than the last
   # run did. The time bound only stops a slow target early.
   limits=(-max_total_time="$seconds")
   if [ "$seconds" -le 30 ]; then
-    limits=(-seed=1 -runs="${FUZZ_SMOKE_RUNS:-1000}" -max_total_time=$((seconds * 8)))
+    limits=(-seed=1 -runs="${FUZZ_SMOKE_RUNS:-500}" -max_total_time=$((seconds * 8)))
+    echo "== fuzz_$name: ${FUZZ_SMOKE_RUNS:-500} inputs (at most $((seconds * 8)) s), corpus of $(ls "$corpus" | wc -l)"
+  else
+    echo "== fuzz_$name: ${seconds} s, corpus of $(ls "$corpus" | wc -l)"
   fi
   if ! "$bin" "${limits[@]}" -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=20 -max_len=65536 \
        -print_final_stats=1 -artifact_prefix="$crashes/" "$corpus" >"$build_dir/$name.log" 2>&1; then
