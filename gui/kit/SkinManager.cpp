@@ -1,9 +1,709 @@
 #include "gui/kit/SkinManager.h"
+#include "gui/kit/TLookAndFeel.h"
+#include "core/RimbaltoAudioProcessor.h"
+#include "core/Settings.h"
+#include "core/StateIds.h"
+#include "files/KitFileReader.h"
+#include "files/KitImportReader.h"
 
-SkinManager::SkinManager (RimbaltoAudioProcessor& p) : processor (p) {}
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 
-void SkinManager::setSkin (const juce::String& name)
+namespace
 {
-    skinName = name;
+//==============================================================================
+// The icons, drawn in pure white on a 24 × 24 grid; every white is recoloured per state.
+const char* const muteIconSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="#fff" d="M4 20V4h4l4 7 4-7h4v16h-3V9l-5 8-5-8v11z"/></svg>)";
+const char* const soloIconSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="#fff" d="M5 4h14v3H8v3.5h11V20H5v-3h11v-3.5H5z"/></svg>)";
+const char* const muteSeqRowIconSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="#fff" d="M5 17V5h3l4 5 4-5h3v12h-3V10l-4 5-4-5v7zM3 19h18v2H3z"/></svg>)";
+const char* const soloSeqRowIconSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="#fff" d="M6 4h12v3H9v2h9v8H6v-3h9v-2H6zM3 19h18v2H3z"/></svg>)";
+const char* const copySeqRowIconSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="#fff" d="M4 4h11v3H7v8H4zM9 9h11v11H9z"/></svg>)";
+const char* const pasteSeqRowIconSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="#fff" d="M6 5h3v2h6V5h3v16H6zM9 3h6v3H9z"/></svg>)";
+const char* const clearSeqRowIconSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="#fff" d="M5 7l2-2 5 5 5-5 2 2-5 5 5 5-2 2-5-5-5 5-2-2 5-5z"/></svg>)";
+const char* const randomSeqRowIconSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><g fill="#fff"><circle cx="7" cy="7" r="2"/><circle cx="17" cy="7" r="2"/><circle cx="12" cy="12" r="2"/><circle cx="7" cy="17" r="2"/><circle cx="17" cy="17" r="2"/></g></svg>)";
+const char* const alterSeqRowIconSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="#fff" d="M2 14l5-6 5 8 5-8 5 6v4l-5-6-5 8-5-8-5 6z"/></svg>)";
+const char* const shiftLeftSeqRowIconSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="#fff" d="M3 12l8-7v4h10v6H11v4z"/></svg>)";
+const char* const shiftRightSeqRowIconSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="#fff" d="M21 12l-8-7v4H3v6h10v4z"/></svg>)";
+const char* const moveUpSeqRowIconSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="#fff" d="M12 3l7 8h-4v10H9V11H5z"/></svg>)";
+const char* const moveDownSeqRowIconSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="#fff" d="M12 21l7-8h-4V3H9v10H5z"/></svg>)";
+
+// The icon sets in iconKind order, with the colour each takes as accent.
+enum class Accent { mute, solo, main };
+
+struct IconSetSource
+{
+    const char* svgText;
+    Accent accent;
+};
+
+const std::array<IconSetSource, Skin::numIconSets> iconSetSources { {
+    { muteIconSvg, Accent::mute },
+    { soloIconSvg, Accent::solo },
+    { muteSeqRowIconSvg, Accent::mute },
+    { soloSeqRowIconSvg, Accent::solo },
+    { copySeqRowIconSvg, Accent::main },
+    { pasteSeqRowIconSvg, Accent::main },
+    { clearSeqRowIconSvg, Accent::main },
+    { randomSeqRowIconSvg, Accent::main },
+    { alterSeqRowIconSvg, Accent::main },
+    { shiftLeftSeqRowIconSvg, Accent::main },
+    { shiftRightSeqRowIconSvg, Accent::main },
+    { moveUpSeqRowIconSvg, Accent::main },
+    { moveDownSeqRowIconSvg, Accent::main },
+} };
+
+//==============================================================================
+// The built-in knob pictures: a shaded disc with a rim, drawn at start rather than stored.
+enum class KnobStyle { gray, dark, white };
+
+juce::Image makeBuiltInKnobImage (KnobStyle style)
+{
+    constexpr int size = 128;
+    juce::Image image (juce::Image::ARGB, size, size, true);
+    juce::Graphics g (image);
+
+    const auto body = style == KnobStyle::gray ? juce::Colour (0xff4a4a4a)
+                    : style == KnobStyle::dark ? juce::Colour (0xff262626)
+                                               : juce::Colour (0xfff4f4f4);
+    const auto rim = style == KnobStyle::white ? juce::Colour (0xffb4b4b4) : juce::Colour (0xff0d0d0d);
+    const auto area = juce::Rectangle<float> (0.0f, 0.0f, (float) size, (float) size).reduced (4.0f);
+
+    g.setColour (rim);
+    g.fillEllipse (area);
+    g.setGradientFill (juce::ColourGradient (body.brighter (0.25f), area.getX(), area.getY(),
+                                             body.darker (0.25f), area.getRight(), area.getBottom(), false));
+    g.fillEllipse (area.reduced (5.0f));
+    return image;
+}
+
+//==============================================================================
+// The real path of an existing file or folder, symbolic links resolved; empty when it cannot be
+// resolved (missing file).
+juce::String realPathOf (const juce::File& file)
+{
+   #if JUCE_WINDOWS
+    return file.exists() ? file.getFullPathName() : juce::String();
+   #else
+    char resolved[PATH_MAX] {};
+    if (::realpath (file.getFullPathName().toRawUTF8(), resolved) == nullptr)
+        return {};
+    return juce::String::fromUTF8 (resolved);
+   #endif
+}
+
+// True when the file exists and lies (after resolving links) inside the folder.
+bool liesInside (const juce::File& file, const juce::File& folder)
+{
+    const auto folderPath = realPathOf (folder);
+    const auto filePath = realPathOf (file);
+    return folderPath.isNotEmpty() && filePath.isNotEmpty() && juce::File (filePath).isAChildOf (juce::File (folderPath));
+}
+
+//==============================================================================
+// Picture sizes read from the headers, the way JUCE's own readers will see them, so that a file
+// claiming an enormous picture is refused before the reader allocates it.
+juce::uint32 bigEndian32 (const juce::uint8* p)    { return ((juce::uint32) p[0] << 24) | ((juce::uint32) p[1] << 16) | ((juce::uint32) p[2] << 8) | p[3]; }
+int bigEndian16 (const juce::uint8* p)             { return (p[0] << 8) | p[1]; }
+int littleEndian16 (const juce::uint8* p)          { return p[0] | (p[1] << 8); }
+
+bool sideIsSane (juce::int64 side)                 { return side >= 1 && side <= SkinManager::maxImageSide; }
+
+bool pngHeaderIsSane (const juce::uint8* data, size_t size)
+{
+    static const juce::uint8 signature[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
+
+    // The first chunk must be the header: length 13, type "IHDR", then width and height.
+    return size >= 24 && std::memcmp (data, signature, sizeof (signature)) == 0
+        && bigEndian32 (data + 8) == 13 && std::memcmp (data + 12, "IHDR", 4) == 0
+        && sideIsSane (bigEndian32 (data + 16)) && sideIsSane (bigEndian32 (data + 20));
+}
+
+bool jpegHeaderIsSane (const juce::uint8* data, size_t size)
+{
+    // Walks the marker segments up to the first frame header (any SOFn) and checks its size.
+    size_t pos = 2;
+
+    while (pos + 4 <= size)
+    {
+        if (data[pos] != 0xff)
+            return false;
+
+        const auto marker = data[pos + 1];
+
+        if (marker == 0xff)              // fill byte
+        {
+            ++pos;
+            continue;
+        }
+
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7))   // markers without a segment
+        {
+            pos += 2;
+            continue;
+        }
+
+        if (marker == 0xd8 || marker == 0xd9 || marker == 0xda)     // no frame before the data
+            return false;
+
+        const auto length = (size_t) bigEndian16 (data + pos + 2);
+
+        if (length < 2)
+            return false;
+
+        const bool isFrame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+
+        if (isFrame)
+            return length >= 8 && pos + 9 <= size
+                && sideIsSane (bigEndian16 (data + pos + 5)) && sideIsSane (bigEndian16 (data + pos + 7));
+
+        pos += 2 + length;
+    }
+
+    return false;
+}
+
+bool gifHeaderIsSane (const juce::uint8* data, size_t size)
+{
+    // Follows the blocks as JUCE's reader does, up to the first picture, whose size it then takes;
+    // its code size must be one a GIF can have (JUCE's decoder tables hold 12-bit codes).
+    if (size < 13 || (std::memcmp (data, "GIF87a", 6) != 0 && std::memcmp (data, "GIF89a", 6) != 0))
+        return false;
+
+    if (! sideIsSane (littleEndian16 (data + 6)) || ! sideIsSane (littleEndian16 (data + 8)))
+        return false;
+
+    size_t pos = 13;
+
+    if ((data[10] & 0x80) != 0)
+        pos += 3u * (size_t) (2 << (data[10] & 7));
+
+    // A data block: a length byte and that many bytes. Once the data runs out JUCE's reader is
+    // at the end of its stream, and so is this walk.
+    auto skipDataBlock = [&] (int& blockLength)
+    {
+        if (pos >= size)
+            return false;
+        blockLength = data[pos++];
+        if (pos + (size_t) blockLength > size)
+        {
+            pos = size;
+            return false;
+        }
+        pos += (size_t) blockLength;
+        return true;
+    };
+
+    while (pos < size)
+    {
+        const auto blockType = data[pos++];
+
+        if (blockType == ';')
+            return false;
+
+        if (blockType == '!')
+        {
+            if (pos >= size)
+                return false;
+
+            const auto extensionType = data[pos++];
+            int blockLength = 0;
+
+            if (extensionType == 0xf9 && ! skipDataBlock (blockLength))
+                continue;
+
+            do
+            {
+                if (! skipDataBlock (blockLength))
+                    return false;
+            }
+            while (blockLength > 0);
+
+            continue;
+        }
+
+        if (blockType != ',')
+            continue;
+
+        if (pos + 9 > size)
+            return false;
+
+        const auto* descriptor = data + pos;
+        pos += 9;
+
+        if (! sideIsSane (littleEndian16 (descriptor + 4)) || ! sideIsSane (littleEndian16 (descriptor + 6)))
+            return false;
+
+        if ((descriptor[8] & 0x80) != 0)
+            pos += 3u * (size_t) (2 << (descriptor[8] & 7));
+
+        return pos < size && data[pos] >= 2 && data[pos] <= 8;
+    }
+
+    return false;
+}
+
+// Which of JUCE's readers will take the bytes, in the order JUCE asks them, and whether the
+// picture they describe is one the instrument agrees to decode.
+bool imageHeaderIsSane (const juce::MemoryBlock& bytes)
+{
+    const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+    const auto size = bytes.getSize();
+
+    if (size >= 4 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G')
+        return pngHeaderIsSane (data, size);
+
+    if (size >= 24 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff)
+        return jpegHeaderIsSane (data, size);
+
+    if (size >= 4 && data[0] == 'G' && data[1] == 'I' && data[2] == 'F')
+        return gifHeaderIsSane (data, size);
+
+    return false;
+}
+
+bool isHexDigit (juce::juce_wchar c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The opaque colour of six hexadecimal digits, or nothing.
+std::optional<juce::Colour> parseRrggbb (const juce::String& text)
+{
+    if (text.length() != 6)
+        return std::nullopt;
+
+    for (auto c : text)
+        if (! isHexDigit (c))
+            return std::nullopt;
+
+    return juce::Colour (0xff000000u | (juce::uint32) text.getHexValue32());
+}
+
+// The colour attributes a skin file may set, each with its field.
+struct SkinColourKey
+{
+    const juce::Identifier* id;
+    juce::Colour Skin::* field;
+};
+
+const std::array<SkinColourKey, 12> skinFileColours { {
+    { &StateIds::mainBackground, &Skin::mainBackground },
+    { &StateIds::headerBackground, &Skin::headerBackground },
+    { &StateIds::padsBackground, &Skin::padsBackground },
+    { &StateIds::sectionBackground, &Skin::sectionBackground },
+    { &StateIds::lcdBackground, &Skin::lcdBackground },
+    { &StateIds::mainColor, &Skin::mainColor },
+    { &StateIds::padUsedColor, &Skin::padUsedColor },
+    { &StateIds::padEmptyColor, &Skin::padEmptyColor },
+    { &StateIds::muteColor, &Skin::muteColor },
+    { &StateIds::soloColor, &Skin::soloColor },
+    { &StateIds::seMarkerColor, &Skin::seMarkerColor },
+    { &StateIds::playHeadColor, &Skin::playHeadColor },
+} };
+
+// Every attribute a skin file may have.
+const std::array<const juce::Identifier*, 17> skinFileKeys { {
+    &StateIds::lightTheme, &StateIds::knobNeedle, &StateIds::knobArc, &StateIds::knobMainImage,
+    &StateIds::knobGlobalVolImage, &StateIds::mainBackground, &StateIds::headerBackground,
+    &StateIds::padsBackground, &StateIds::sectionBackground, &StateIds::lcdBackground, &StateIds::mainColor,
+    &StateIds::padUsedColor, &StateIds::padEmptyColor, &StateIds::muteColor, &StateIds::soloColor,
+    &StateIds::seMarkerColor, &StateIds::playHeadColor,
+} };
+
+const juce::String skinRootTag { "RimbaltoSkin" };
+const juce::String darkSkinName { "Dark" };
+const juce::String lightSkinName { "Light" };
+} // namespace
+
+//==============================================================================
+void SkinImageSet::load (juce::Colour mainTextTrans, juce::Colour mainBackground, juce::Colour accent, const char* svgText)
+{
+    const auto svg = juce::parseXML (juce::String::fromUTF8 (svgText));
+    jassert (svg != nullptr);
+
+    auto makeState = [&svg] (juce::Colour colour) -> std::unique_ptr<juce::Drawable>
+    {
+        if (svg == nullptr)
+            return nullptr;
+
+        auto drawable = juce::Drawable::createFromSVG (*svg);
+
+        if (drawable != nullptr)
+            drawable->replaceColour (juce::Colours::white, colour);
+
+        return drawable;
+    };
+
+    normal = makeState (mainTextTrans);
+    over = makeState (accent);
+    down = makeState (accent.withAlpha (0.7f));
+    disabled = makeState (mainTextTrans.withAlpha (0.4f));
+    normalOn = makeState (mainBackground);
+}
+
+//==============================================================================
+Skin::Skin (bool light) : lightTheme (light)
+{
+    if (light)
+    {
+        knobMainImage = makeBuiltInKnobImage (KnobStyle::white);
+        knobGlobalVolImage = knobMainImage;
+
+        mainBackground    = juce::Colour (0xffe6e6e6);
+        headerBackground  = juce::Colour (0xffc3c3c3);
+        padsBackground    = juce::Colour (0xffd8d8d8);
+        sectionBackground = juce::Colour (0xffafafaf);
+        lcdBackground     = juce::Colour (0xffe6e6e6);
+        mainColor         = juce::Colour (0xff0e549a);
+        padUsedColor      = juce::Colour (0xffcccccc);
+        padEmptyColor     = juce::Colour (0xffe9e9e9);
+        muteColor         = juce::Colour (0xffbb2626);
+        soloColor         = juce::Colour (0xffe8b813);
+        seMarkerColor     = juce::Colour (0xffe17c00);
+        playHeadColor     = juce::Colour (0xffe17c00);
+        deriveLightColours();
+    }
+    else
+    {
+        knobMainImage = makeBuiltInKnobImage (KnobStyle::gray);
+        knobGlobalVolImage = makeBuiltInKnobImage (KnobStyle::dark);
+
+        mainBackground    = juce::Colour (0xff1a1a1a);
+        headerBackground  = juce::Colour (0xff262626);
+        padsBackground    = juce::Colour (0xff1a1a1a);
+        sectionBackground = juce::Colour (0xff5b5b5b);
+        lcdBackground     = juce::Colour (0xff1a1a1a);
+        mainColor         = juce::Colour (0xff63aaf1);
+        padUsedColor      = juce::Colour (0xff333333);
+        padEmptyColor     = juce::Colour (0xff1d1d1d);
+        muteColor         = juce::Colour (0xffd94444);
+        soloColor         = juce::Colour (0xffffff64);
+        seMarkerColor     = juce::Colour (0xffff8c00);
+        playHeadColor     = juce::Colour (0xffff8c00);
+        deriveDarkColours();
+    }
+
+    // Built from the theme's own colours: a skin file's colours never reach the icons.
+    for (size_t i = 0; i < iconSets.size(); ++i)
+    {
+        const auto& source = iconSetSources[i];
+        const auto accent = source.accent == Accent::mute ? muteColor
+                          : source.accent == Accent::solo ? soloColor
+                                                          : mainColor;
+        iconSets[i].load (mainTextTrans, mainBackground, accent, source.svgText);
+    }
+}
+
+void Skin::deriveLightColours()
+{
+    extremeBackground = juce::Colours::white;
+    extremeText       = juce::Colours::black;
+    altBackground     = mainBackground.brighter (0.06f);
+    tabBackground     = mainBackground.darker (0.06f);
+    barBackground     = mainBackground.darker (0.15f);
+    mainText          = juce::Colour (0xff1a1a1a);
+    mainTextTrans     = mainText.withAlpha (0.8f);
+    altText           = mainText.brighter (0.4f);
+    padActiveColor    = mainColor;
+    dropAreaColor     = padActiveColor.brighter (0.4f);
+    alertColour       = juce::Colour (0xffdc3523);
+}
+
+void Skin::deriveDarkColours()
+{
+    extremeBackground = juce::Colours::black;
+    extremeText       = juce::Colours::white;
+    altBackground     = mainBackground.darker (0.06f);
+    tabBackground     = mainBackground.brighter (0.06f);
+    barBackground     = mainBackground.brighter (0.15f);
+    mainText          = juce::Colour (0xffe6e6e6);
+    mainTextTrans     = mainText.withAlpha (0.8f);
+    altText           = mainText.darker (0.4f);
+    padActiveColor    = mainColor;
+    dropAreaColor     = padActiveColor.darker (0.4f);
+    alertColour       = juce::Colour (0xffc84d37);
+}
+
+const SkinImageSet& Skin::getIconSet (int iconKind) const
+{
+    return iconSets[(size_t) juce::jlimit (1, numIconSets, iconKind) - 1];
+}
+
+//==============================================================================
+SkinManager::SkinManager (RimbaltoAudioProcessor& owner)
+    : SkinManager (owner.getAppState(), owner.getPrefTree(), getMakerDataFolder().getChildFile (StateIds::skinsFolderName))
+{
+    processor = &owner;
+}
+
+SkinManager::SkinManager (juce::ValueTree appStateToUse, juce::ValueTree prefTreeToUse, const juce::File& folder)
+    : appState (std::move (appStateToUse)), prefTree (std::move (prefTreeToUse)), skinsFolder (folder)
+{
+    skinsFolder.createDirectory();   // a failure only means there are no user skins
+
+    initialising = true;
+    applyDefaultSkin();
+    initialising = false;
+}
+
+SkinManager::~SkinManager()
+{
+    spareSkin.reset();
+    currentSkin.reset();
+}
+
+//==============================================================================
+void SkinManager::applyDefaultSkin()
+{
+    chooseDefaultSkin();
+    runApplyStep();
+}
+
+void SkinManager::setBuiltInSkin (bool light)
+{
+    chooseBuiltInSkin (light);
+    runApplyStep();
+}
+
+void SkinManager::setSkin (const juce::String& skinName)
+{
+    if (! chooseSkinFile (skinName))
+    {
+        if (skinName == lightSkinName || skinName == darkSkinName)
+            chooseBuiltInSkin (skinName == lightSkinName);
+        else
+            chooseDefaultSkin();
+    }
+
+    runApplyStep();
+}
+
+void SkinManager::chooseDefaultSkin()
+{
+    const auto name = prefTree.getProperty (StateIds::DefaultSkin, darkSkinName).toString();
+
+    if (! chooseSkinFile (name))
+        chooseBuiltInSkin (name == lightSkinName);
+}
+
+void SkinManager::chooseBuiltInSkin (bool light)
+{
+    currentSkin = std::make_unique<Skin> (light);
+    appState.setProperty (StateIds::guiActiveSkin, light ? lightSkinName : darkSkinName, nullptr);
+}
+
+bool SkinManager::chooseSkinFile (const juce::String& skinName)
+{
+    const auto file = resolveSkinName (skinName);
+
+    if (file == juce::File() || ! loadSkinFile (file))
+        return false;
+
+    appState.setProperty (StateIds::guiActiveSkin, getSkinNameFor (file), nullptr);
+    return true;
+}
+
+void SkinManager::runApplyStep()
+{
+    // During construction the look-and-feel does not exist yet and nobody listens.
+    if (initialising)
+        return;
+
+    if (lookAndFeel != nullptr)
+        lookAndFeel->applySkin();   // sets the colour ids, then tells the listeners
+    else
+        callSkinListeners();
+
+    if (processor != nullptr)
+    {
+        if (auto* editor = processor->getActiveEditor())
+        {
+            editor->sendLookAndFeelChange();
+            editor->repaint();
+        }
+    }
+}
+
+void SkinManager::callSkinListeners()
+{
     listeners.call ([] (Listener& l) { l.skinChanged(); });
+}
+
+//==============================================================================
+bool SkinManager::loadSkinFile (const juce::File& skinFile)
+{
+    if (! KitFileReader::isRegularFile (skinFile) || skinFile.getSize() > maxSkinFileBytes)
+        return false;
+
+    const auto text = KitImportReader::readDocumentText (skinFile);
+
+    // JUCE's parser accepts a root start tag cut off at the end of the text: a file that does
+    // not end with the close of a tag is truncated.
+    if (! text.has_value() || ! text->trimEnd().endsWithChar ('>'))
+        return false;
+
+    const auto xml = KitImportReader::parseXmlText (*text, skinRootTag);
+
+    if (xml == nullptr)
+        return false;
+
+    // Only the root's attributes that a skin has mean anything; children and other attributes
+    // are ignored (and never become identifiers, which would live as long as the process).
+    juce::ValueTree skinTree (skinRootTag);
+
+    for (const auto* key : skinFileKeys)
+        if (xml->hasAttribute (key->toString()))
+            skinTree.setProperty (*key, xml->getStringAttribute (key->toString()), nullptr);
+
+    if (! skinTree.isValid())
+        return false;
+
+    const bool light = static_cast<bool> (skinTree.getProperty (StateIds::lightTheme, false));
+    spareSkin = std::make_unique<Skin> (light);
+    auto& skin = *spareSkin;
+
+    if (skinTree.hasProperty (StateIds::knobNeedle))
+        skin.knobNeedle = static_cast<bool> (skinTree.getProperty (StateIds::knobNeedle));
+
+    if (skinTree.hasProperty (StateIds::knobArc))
+        skin.knobArc = static_cast<bool> (skinTree.getProperty (StateIds::knobArc));
+
+    const auto skinFolder = skinFile.getParentDirectory();
+
+    for (auto [id, image] : { std::pair { &StateIds::knobMainImage, &skin.knobMainImage },
+                              std::pair { &StateIds::knobGlobalVolImage, &skin.knobGlobalVolImage } })
+    {
+        auto loaded = loadSkinImage (skinFolder, skinTree.getProperty (*id).toString());
+        if (loaded.isValid())
+            *image = loaded;
+    }
+
+    for (const auto& key : skinFileColours)
+        if (skinTree.hasProperty (*key.id))
+            skin.*key.field = readSkinColour (skinTree, *key.id, (skin.*key.field).toDisplayString (false));
+
+    skin.deriveColours();
+
+    std::swap (spareSkin, currentSkin);
+    return true;
+}
+
+juce::Colour SkinManager::readSkinColour (const juce::ValueTree& skinTree, const juce::Identifier& colourId,
+                                          const juce::String& fallbackText)
+{
+    // Only the last six characters count, so "#63AAF1", "63aaf1" and "8063aaf1" are one colour:
+    // skins are always opaque. Text that does not end in six hexadecimal digits is no colour.
+    const auto text = skinTree.getProperty (colourId, fallbackText).toString().trim();
+
+    if (auto colour = parseRrggbb (text.getLastCharacters (6)))
+        return *colour;
+
+    if (auto colour = parseRrggbb (fallbackText.trim().getLastCharacters (6)))
+        return *colour;
+
+    return juce::Colours::black;
+}
+
+juce::Image SkinManager::loadSkinImage (const juce::File& skinFolder, const juce::String& imageName)
+{
+    if (imageName.isEmpty() || juce::File::isAbsolutePath (imageName) || imageName.containsChar (0))
+        return {};
+
+    const auto imageFile = skinFolder.getChildFile (imageName);
+
+    if (! liesInside (imageFile, skinFolder) || ! KitFileReader::isRegularFile (imageFile)
+        || imageFile.getSize() > maxImageFileBytes)
+        return {};
+
+    juce::FileInputStream stream (imageFile);
+
+    if (! stream.openedOk())
+        return {};
+
+    juce::MemoryBlock bytes;
+
+    // Reading stops at the limit even if the file grew after the size check.
+    if (stream.readIntoMemoryBlock (bytes, maxImageFileBytes + 1) > (size_t) maxImageFileBytes
+        || ! imageHeaderIsSane (bytes))
+        return {};
+
+    auto image = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+
+    if (! image.isValid() || ! sideIsSane (image.getWidth()) || ! sideIsSane (image.getHeight()))
+        return {};
+
+    return image;
+}
+
+//==============================================================================
+void SkinManager::showSkinsFolder()
+{
+    if (skinsFolder.createDirectory())
+        skinsFolder.startAsProcess();
+}
+
+void SkinManager::setActiveSkinAsDefault()
+{
+    const auto active = getActiveSkinName();
+    const auto file = resolveSkinName (active);
+
+    if (file != juce::File())
+        prefTree.setProperty (StateIds::DefaultSkin, getSkinNameFor (file), nullptr);
+    else
+        prefTree.setProperty (StateIds::DefaultSkin, currentSkin->lightTheme ? lightSkinName : darkSkinName, nullptr);
+}
+
+juce::Array<juce::File> SkinManager::findUserSkinFiles() const
+{
+    juce::Array<juce::File> skins;
+
+    if (! skinsFolder.isDirectory())
+        return skins;
+
+    for (const auto& file : skinsFolder.findChildFiles (juce::File::findFiles, true, "*" + StateIds::skinFileExt,
+                                                        juce::File::FollowSymlinks::noCycles))
+        if (KitFileReader::isRegularFile (file))
+            skins.add (file);
+
+    skins.sort();
+    return skins;
+}
+
+juce::String SkinManager::getSkinNameFor (const juce::File& skinFile) const
+{
+    return skinFile.getRelativePathFrom (skinsFolder).replaceCharacter ('\\', '/');
+}
+
+juce::File SkinManager::resolveSkinName (const juce::String& skinName) const
+{
+    // Names come from host states and preference files too: only files inside the skins folder.
+    if (skinName.isEmpty() || juce::File::isAbsolutePath (skinName) || skinName.containsChar (0))
+        return {};
+
+    const auto file = skinsFolder.getChildFile (skinName);
+
+    if (! file.isAChildOf (skinsFolder) || ! liesInside (file, skinsFolder) || ! KitFileReader::isRegularFile (file))
+        return {};
+
+    return file;
+}
+
+juce::String SkinManager::getActiveSkinName() const
+{
+    return appState.getProperty (StateIds::guiActiveSkin).toString();
 }
