@@ -175,9 +175,11 @@ void EffectChain::processFilter (juce::dsp::AudioBlock<float>& block, bool silen
 
     if (modulation != nullptr)
     {
-        if (modulation->stepValues != nullptr && modulation->stepValues->takeFilterChange())
+        auto* stepValues = modulation->stepValues.load (std::memory_order_acquire);
+
+        if (stepValues != nullptr && stepValues->takeFilterChange())
         {
-            stepFilterOffset = (float) modulation->stepValues->filter.load() * 0.01f;
+            stepFilterOffset = (float) stepValues->filter.load() * 0.01f;
             retrigger = true;
         }
 

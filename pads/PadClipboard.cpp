@@ -81,13 +81,9 @@ bool PadClipboard::pasteEntry (PadClipboardEntry& entry, PadController& target)
     if (target.isBusy (false))
         return false;
 
-    const int layersBefore = countLayers (entry);
-    target.readClipboardTree (&entry);
-
     // The pad takes every layer object of the entry when it accepts the paste; a pad that turned
-    // out busy (or whose audio did not let go in time) leaves them with the entry.
-    return layersBefore == 0 ? ! target.busy && target.getNumLayers() == 0
-                             : countLayers (entry) == 0;
+    // out busy (or whose audio did not let go in time) refuses and leaves them with the entry.
+    return target.readClipboardTree (&entry);
 }
 
 void PadClipboard::clearCutSource (const PadClipboardEntry& entry)

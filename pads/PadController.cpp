@@ -1618,10 +1618,10 @@ void PadController::writeClipboardTree (PadClipboardEntry* entry, bool move)
     layerSlices.clear();
 }
 
-void PadController::readClipboardTree (PadClipboardEntry* entry)
+bool PadController::readClipboardTree (PadClipboardEntry* entry)
 {
     if (entry == nullptr || isBusy (false))
-        return;
+        return false;
 
     blockAndRelease();
     busy = true;
@@ -1630,7 +1630,8 @@ void PadController::readClipboardTree (PadClipboardEntry* entry)
     if (! takeFromAudioThread())
     {
         applyingPaste = false;
-        return refuseEdit();
+        refuseEdit();
+        return false;
     }
 
     readParameters (entry->parameters);
@@ -1670,4 +1671,5 @@ void PadController::readClipboardTree (PadClipboardEntry* entry)
     resumeLayers (true);
     applyingPaste = false;
     finishLayerEdit();
+    return true;
 }

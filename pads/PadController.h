@@ -153,8 +153,10 @@ public:
 
     // The pad clipboard: fill an entry from this pad (with move, the entry takes the layers and
     // the pad is cleared), and make this pad a copy of an entry (keeps the pad's "Output").
+    // Reading returns false, leaving the entry's layers with it, when the pad is busy or its
+    // audio does not let go in time.
     void writeClipboardTree (PadClipboardEntry* entry, bool move);
-    void readClipboardTree (PadClipboardEntry* entry);
+    bool readClipboardTree (PadClipboardEntry* entry);
 
     // Files onto the pad, decoded on a "SampleLoader" thread (message thread).
     void addLayersFromFiles (const juce::Array<juce::File>& files);

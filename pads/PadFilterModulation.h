@@ -25,5 +25,7 @@ struct PadFilterModulation
 
     std::atomic<bool>* noteOnSignal = nullptr;    // set by note handling, consumed here
     std::atomic<bool>* noteOffSignal = nullptr;   // set by note handling, consumed here
-    PadStepValues* stepValues = nullptr;          // this pad's record, or none
+    // This pad's record, or none. A pad move points it at the record of the pad's new number
+    // while the audio thread may be reading it, hence atomic.
+    std::atomic<PadStepValues*> stepValues { nullptr };
 };
