@@ -285,11 +285,12 @@ void BufferProcessor::trim (const BufferProcessingSettings& s)
 
     source->makeCopyOf (kept, true);
 
+    // What is kept is the audio "as read" from now on, normalised or not: a later normalisation
+    // measures from its level, not from the level of the part that was cut away.
+    peak = currentLevel = absolutePeak (*source);
+
     if (s.normaliseType != 0)
-    {
-        peak = currentLevel = absolutePeak (*source);
         normalise (s);
-    }
 }
 
 void BufferProcessor::reverseBuffer (juce::AudioBuffer<float>& buffer) noexcept

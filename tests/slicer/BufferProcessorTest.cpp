@@ -233,6 +233,29 @@ TEST (BufferProcessor, TrimKeepsTheRangeAndItsNormalisation)
     EXPECT_EQ (bench.source.getNumSamples(), 1000);
 }
 
+// A trim without normalisation keeps a quiet part at its level; normalising afterwards measures
+// the part that was kept, so it reaches the target.
+TEST (BufferProcessor, NormalisingAfterATrimMeasuresWhatWasKept)
+{
+    auto audio = slicertest::makeTone (2, 10000, 44100.0, 0.5f);
+    audio.applyGain (5000, 5000, 0.25f);
+    JobBench bench (audio);
+
+    BufferProcessingSettings settings;
+    settings.trimStart = 6000;
+    settings.trimEnd = 9000;
+    bench.run (bufferJobTrim, settings);
+    EXPECT_NEAR (BufferProcessor::absolutePeak (bench.source), 0.125f, 1e-3);
+
+    for (const auto& [type, peakAfter] : { std::pair<int, float> { 1, 1.0f }, { 2, 0.707946f }, { 0, 0.125f } })
+    {
+        SCOPED_TRACE (type);
+        settings.normaliseType = type;
+        bench.run (bufferJobNormalise, settings);
+        EXPECT_NEAR (BufferProcessor::absolutePeak (bench.source), peakAfter, 1e-3);
+    }
+}
+
 TEST (BufferProcessor, CropRangesMapToTheOriginalAudio)
 {
     // Seconds of a stretched layer are frames of the source divided by the ratio.
