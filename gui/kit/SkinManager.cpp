@@ -119,7 +119,6 @@ bool liesInside (const juce::File& file, const juce::File& folder)
 // claiming an enormous picture is refused before the reader allocates it.
 juce::uint32 bigEndian32 (const juce::uint8* p)    { return ((juce::uint32) p[0] << 24) | ((juce::uint32) p[1] << 16) | ((juce::uint32) p[2] << 8) | p[3]; }
 int bigEndian16 (const juce::uint8* p)             { return (p[0] << 8) | p[1]; }
-int littleEndian16 (const juce::uint8* p)          { return p[0] | (p[1] << 8); }
 
 bool sideIsSane (juce::int64 side)                 { return side >= 1 && side <= SkinManager::maxImageSide; }
 
@@ -177,88 +176,9 @@ bool jpegHeaderIsSane (const juce::uint8* data, size_t size)
     return false;
 }
 
-bool gifHeaderIsSane (const juce::uint8* data, size_t size)
-{
-    // Follows the blocks as JUCE's reader does, up to the first picture, whose size it then takes;
-    // its code size must be one a GIF can have (JUCE's decoder tables hold 12-bit codes).
-    if (size < 13 || (std::memcmp (data, "GIF87a", 6) != 0 && std::memcmp (data, "GIF89a", 6) != 0))
-        return false;
-
-    if (! sideIsSane (littleEndian16 (data + 6)) || ! sideIsSane (littleEndian16 (data + 8)))
-        return false;
-
-    size_t pos = 13;
-
-    if ((data[10] & 0x80) != 0)
-        pos += 3u * (size_t) (2 << (data[10] & 7));
-
-    // A data block: a length byte and that many bytes. Once the data runs out JUCE's reader is
-    // at the end of its stream, and so is this walk.
-    auto skipDataBlock = [&] (int& blockLength)
-    {
-        if (pos >= size)
-            return false;
-        blockLength = data[pos++];
-        if (pos + (size_t) blockLength > size)
-        {
-            pos = size;
-            return false;
-        }
-        pos += (size_t) blockLength;
-        return true;
-    };
-
-    while (pos < size)
-    {
-        const auto blockType = data[pos++];
-
-        if (blockType == ';')
-            return false;
-
-        if (blockType == '!')
-        {
-            if (pos >= size)
-                return false;
-
-            const auto extensionType = data[pos++];
-            int blockLength = 0;
-
-            if (extensionType == 0xf9 && ! skipDataBlock (blockLength))
-                continue;
-
-            do
-            {
-                if (! skipDataBlock (blockLength))
-                    return false;
-            }
-            while (blockLength > 0);
-
-            continue;
-        }
-
-        if (blockType != ',')
-            continue;
-
-        if (pos + 9 > size)
-            return false;
-
-        const auto* descriptor = data + pos;
-        pos += 9;
-
-        if (! sideIsSane (littleEndian16 (descriptor + 4)) || ! sideIsSane (littleEndian16 (descriptor + 6)))
-            return false;
-
-        if ((descriptor[8] & 0x80) != 0)
-            pos += 3u * (size_t) (2 << (descriptor[8] & 7));
-
-        return pos < size && data[pos] >= 2 && data[pos] <= 8;
-    }
-
-    return false;
-}
-
 // Which of JUCE's readers will take the bytes, in the order JUCE asks them, and whether the
-// picture they describe is one the instrument agrees to decode.
+// picture they describe is one the instrument agrees to decode. GIF pictures are not: JUCE's GIF
+// decoder reads outside its buffers on every file, well-formed or not.
 bool imageHeaderIsSane (const juce::MemoryBlock& bytes)
 {
     const auto* data = static_cast<const juce::uint8*> (bytes.getData());
@@ -269,9 +189,6 @@ bool imageHeaderIsSane (const juce::MemoryBlock& bytes)
 
     if (size >= 24 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff)
         return jpegHeaderIsSane (data, size);
-
-    if (size >= 4 && data[0] == 'G' && data[1] == 'I' && data[2] == 'F')
-        return gifHeaderIsSane (data, size);
 
     return false;
 }

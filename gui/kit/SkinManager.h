@@ -133,7 +133,7 @@ public:
                                         const juce::String& fallbackText);
 
     // A knob image named in a skin file: read only from inside the skin file's folder, only from a
-    // regular file, only a PNG, JPEG or GIF of sane size. An invalid image otherwise.
+    // regular file, only a PNG or JPEG of sane size. An invalid image otherwise.
     static juce::Image loadSkinImage (const juce::File& skinFolder, const juce::String& imageName);
 
 private:

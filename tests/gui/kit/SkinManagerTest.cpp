@@ -360,6 +360,13 @@ TEST_F (SkinManagerTest, KnobImagesComeOnlyFromRegularFilesInsideTheSkinFolder)
     skinsFolder.getChildFile ("folder.png").createDirectory();
     skinsFolder.getChildFile ("text.png").replaceWithText ("not a picture");
 
+    // GIF pictures are refused: JUCE's decoder is not safe on them.
+    const unsigned char gif[] = { 0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xff,
+                                  0xff, 0xff, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2c,
+                                  0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00,
+                                  0x3b };
+    writeBytes (skinsFolder.getChildFile ("tiny.gif"), juce::MemoryBlock (gif, sizeof (gif)));
+
     // A well-formed PNG header (checksum included) claiming a picture 100000 pixels wide.
     auto huge = pngBytes (4, 4, juce::Colours::white);
     auto* header = static_cast<juce::uint8*> (huge.getData());
@@ -384,6 +391,7 @@ TEST_F (SkinManagerTest, KnobImagesComeOnlyFromRegularFilesInsideTheSkinFolder)
         { "folder.png", 0 },
         { "text.png", 0 },
         { "huge.png", 0 },
+        { "tiny.gif", 0 },
         { "missing.png", 0 },
         { "", 0 },
     };
