@@ -10,16 +10,28 @@
 // velocity layers and may be saved as the instrument's own kit). The render runs on this thread
 // with the instrument prepared at the given rate and block size, its main output summed to a
 // stereo WAV. Prints one line "RESULT ..." with the render's own wall time and speed in times
-// real time, the peak resident memory, and the peak number of voices the score asks for.
+// real time, the peak resident memory, and the peak number of voices the score asks for, and
+// on stderr where the whole run's time went. Nothing waits for a fixed time: the load is
+// polled every millisecond and its hand-over messages are run until none is left.
 #include <sys/resource.h>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include "core/RimbaltoAudioProcessor.h"
-#include "files/CheckedWavFormat.h"
+#include "files/SampleFormats.h"
 
 namespace
 {
+// Where a whole run's time goes: milliseconds since the process start at each step, printed
+// on one line at the end.
+const auto processStart = std::chrono::steady_clock::now();
+juce::String phases;
+void markPhase (const char* name)
+{
+    const auto ms = std::chrono::duration<double> (std::chrono::steady_clock::now() - processStart).count() * 1000.0;
+    phases << " " << name << "=" << juce::String (ms, 1);
+}
+
 juce::String argument (const juce::StringArray& args, const juce::String& name, const juce::String& fallback = {})
 {
     const int i = args.indexOf (name);
@@ -31,12 +43,24 @@ void pump (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+// Runs every message already queued, and what those queue in turn, without waiting any
+// longer than that: a marker posted behind them tells when they have all been delivered.
+void drainMessages()
+{
+    for (int round = 0; round < 4; ++round)
+    {
+        bool reached = false;
+        juce::MessageManager::callAsync ([&reached] { reached = true; });
+        while (! reached)
+            pump (0);
+    }
+}
+
 bool loadKit (RimbaltoAudioProcessor& instrument, const juce::File& kit)
 {
     auto& files = instrument.loadSaveManager;
     files.loadDrumKit (kit);
     const auto start = juce::Time::getMillisecondCounter();
-    pump (20);
     while (files.getLoadingPhase() != LoadSaveManager::idle)
     {
         if (files.getLoadingPhase() == LoadSaveManager::missingListed)
@@ -46,9 +70,10 @@ bool loadKit (RimbaltoAudioProcessor& instrument, const juce::File& kit)
         }
         if (juce::Time::getMillisecondCounter() - start > 120000)
             return false;
-        pump (5);
+        pump (1);
     }
-    pump (200);   // hand-over of the loaded sounds and the end of the suspension
+    markPhase ("kit_loaded");
+    drainMessages();   // what the end of the load handed to the message thread
 
     int layers = 0;
     for (int p = 0; p < PadsManager::numPads; ++p)
@@ -88,7 +113,7 @@ int scoreVoices (const juce::MidiMessageSequence& midi, const juce::File& kitFol
         if (lengths.count (name) == 0)
         {
             juce::AudioFormatManager formats;
-            CheckedWavFormat::registerSampleFormats (formats);
+            SampleFormats::registerAll (formats);
             std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (kitFolder.getChildFile ("samples").getChildFile (name)));
             lengths[name] = reader != nullptr ? (double) reader->lengthInSamples / reader->sampleRate : 0.0;
         }
@@ -124,12 +149,15 @@ int main (int argc, char** argv)
         const double rate = argument (args, "--rate", "48000").getDoubleValue();
         const int block = argument (args, "--block", "256").getIntValue();
 
+        markPhase ("init");
         auto instrument = std::make_unique<RimbaltoAudioProcessor>();
+        markPhase ("constructed");
         // Imported SFZ groups become pads whose velocity layers all answer, each in its range.
         instrument->getPrefTree().setProperty (StateIds::SfzGroupAsLayers, true, nullptr);
         instrument->getPrefTree().setProperty (StateIds::DefaultLayerMode, 4, nullptr);
         instrument->prepareToPlay (rate, block);
 
+        markPhase ("prepared");
         if (! kit.existsAsFile() || ! loadKit (*instrument, kit))
         {
             std::cerr << "the kit did not load: " << kit.getFullPathName() << "\n";
@@ -158,6 +186,7 @@ int main (int argc, char** argv)
             juce::MidiBuffer events;
             int next = 0;
 
+            markPhase ("midi_score");
             const auto start = std::chrono::steady_clock::now();
             for (juce::int64 position = 0; position < total; position += block)
             {
@@ -185,17 +214,21 @@ int main (int argc, char** argv)
                       << " peak_rss_mb=" << (double) usage.ru_maxrss / 1024.0 << " score_voices=" << voices
                       << " peak=" << rendered.getMagnitude (0, (int) total) << std::endl;
 
+            markPhase ("rendered");
             const auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile (argument (args, "--out", "render.wav"));
             outFile.deleteFile();
             juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (outFile), rate, 2, 24, {}, 0));
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (outFile, 1 << 20), rate, 2, 24, {}, 0));
             if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (rendered, 0, rendered.getNumSamples()))
                 result = 1;
         }
+        markPhase ("written");
         instrument->releaseResources();
         instrument.reset();
-        pump (50);
+        drainMessages();
     }
+    markPhase ("torn_down");
     juce::File (home).deleteRecursively();
+    std::cerr << "phases (ms since start):" << phases << "\n";
     return result;
 }
