@@ -11,13 +11,13 @@
 #include "files/KitFileSoundsLoader.h"
 #include "files/KitFileWriter.h"
 #include "files/SoundFileSearcher.h"
-#include "files/CheckedWavFormat.h"
+#include "files/SampleFormats.h"
 
 namespace
 {
     struct BenchFolder
     {
-        BenchFolder()  { folder.createDirectory(); CheckedWavFormat::registerSampleFormats (formats); }
+        BenchFolder()  { folder.createDirectory(); SampleFormats::registerAll (formats); }
         ~BenchFolder() { folder.deleteRecursively(); }
 
         juce::File writeWav (const juce::String& path, int numSamples, double frequency) const

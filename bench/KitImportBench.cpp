@@ -6,13 +6,13 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include "files/KitImporter.h"
-#include "files/CheckedWavFormat.h"
+#include "files/SampleFormats.h"
 
 namespace
 {
     struct BenchFolder
     {
-        BenchFolder()  { folder.createDirectory(); CheckedWavFormat::registerSampleFormats (formats); }
+        BenchFolder()  { folder.createDirectory(); SampleFormats::registerAll (formats); }
         ~BenchFolder() { folder.deleteRecursively(); }
 
         juce::File write (const juce::String& name, const juce::String& text) const

@@ -3,7 +3,7 @@
 #include "gui/browser/SamplePreviewSource.h"
 #include "gui/editor/RimbaltoAudioProcessorEditor.h"
 #include "midi/SequencerProcessor.h"
-#include "files/CheckedWavFormat.h"
+#include "files/SampleFormats.h"
 
 juce::String getTreeProperty (const juce::ValueTree& tree, const juce::Identifier& key, juce::String defaultText)
 {
@@ -39,7 +39,7 @@ RimbaltoAudioProcessor::RimbaltoAudioProcessor()
       midiManager (*this),
       loadSaveManager (*this)
 {
-    CheckedWavFormat::registerSampleFormats (formatManager);
+    SampleFormats::registerAll (formatManager);
     scratchBuffer = std::make_unique<juce::AudioBuffer<float>> (2, 1024);
     readPreviewOutputBus();
 

@@ -77,18 +77,3 @@ juce::MemoryMappedAudioFormatReader* CheckedWavFormat::createMemoryMappedReader 
 
     return juce::WavAudioFormat::createMemoryMappedReader (owned.release());
 }
-
-void CheckedWavFormat::registerSampleFormats (juce::AudioFormatManager& formats)
-{
-    formats.registerFormat (new CheckedWavFormat(), true);
-    formats.registerFormat (new juce::AiffAudioFormat(), false);
-   #if JUCE_USE_FLAC
-    formats.registerFormat (new juce::FlacAudioFormat(), false);
-   #endif
-   #if JUCE_USE_OGGVORBIS
-    formats.registerFormat (new juce::OggVorbisAudioFormat(), false);
-   #endif
-   #if JUCE_USE_MP3AUDIOFORMAT
-    formats.registerFormat (new juce::MP3AudioFormat(), false);
-   #endif
-}

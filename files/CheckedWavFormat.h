@@ -21,8 +21,4 @@ public:
     // the stream's current position, which is restored afterwards. -1 when the stream is not
     // such a file or has no readable "fmt " chunk (JUCE's reader then refuses it as well).
     static int readChannelCount (juce::InputStream& stream);
-
-    // Registers the audio formats the instrument reads: this WAV reader (the default format),
-    // then AIFF, FLAC, Ogg Vorbis and MP3 as JUCE's basic set has them.
-    static void registerSampleFormats (juce::AudioFormatManager& formats);
 };

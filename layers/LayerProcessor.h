@@ -13,7 +13,7 @@
 #include "../slicer/Waveform.h"
 #include "LayerSound.h"
 #include "LayerSynth.h"
-#include "../files/CheckedWavFormat.h"
+#include "../files/SampleFormats.h"
 
 class DataManager;
 struct SliceInfo;
@@ -229,7 +229,7 @@ private:
     // outside the instrument (one cache thread for all of them).
     struct StandaloneWaveformServices
     {
-        StandaloneWaveformServices()   { CheckedWavFormat::registerSampleFormats (formats); }
+        StandaloneWaveformServices()   { SampleFormats::registerAll (formats); }
         juce::AudioFormatManager formats;
         juce::AudioThumbnailCache levelCache { 64 };
     };

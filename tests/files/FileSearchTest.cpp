@@ -3,7 +3,7 @@
 #include "files/KitFileTestSupport.h"
 #include "files/KitFileMissingSounds.h"
 #include "files/SoundFileSearcher.h"
-#include "files/CheckedWavFormat.h"
+#include "files/SampleFormats.h"
 
 namespace
 {
@@ -171,7 +171,7 @@ TEST (KitFileSoundsLoader, MarksEveryLayerAndLimitsStoredValues)
 {
     KitTestFolder temp;
     juce::AudioFormatManager formats;
-    CheckedWavFormat::registerSampleFormats (formats);
+    SampleFormats::registerAll (formats);
 
     const auto tone = writeSample (temp["tone.wav"], 441.0, 1000);
     ASSERT_TRUE (temp["text.wav"].replaceWithText ("not audio"));

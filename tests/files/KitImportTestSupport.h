@@ -9,7 +9,7 @@
 #include "core/StateIds.h"
 #include "files/KitImporter.h"
 #include "support/ProcessorFixture.h"
-#include "files/CheckedWavFormat.h"
+#include "files/SampleFormats.h"
 
 namespace kit_import_test
 {
@@ -20,7 +20,7 @@ public:
     KitFolder()
     {
         folder.createDirectory();
-        CheckedWavFormat::registerSampleFormats (formats);
+        SampleFormats::registerAll (formats);
     }
 
     ~KitFolder()  { folder.deleteRecursively(); }

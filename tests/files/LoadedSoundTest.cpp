@@ -5,6 +5,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include "files/LoadedSound.h"
+#include "files/SampleFormats.h"
 #include "files/CheckedWavFormat.h"
 
 namespace
@@ -53,7 +54,7 @@ TEST (LoadedSound, DecodesEveryReadableFormat)
 {
     TempFolder temp;
     juce::AudioFormatManager formats;
-    CheckedWavFormat::registerSampleFormats (formats);
+    SampleFormats::registerAll (formats);
     const auto audio = makeAudio (2, 4410);
 
     juce::WavAudioFormat wav;
@@ -111,7 +112,7 @@ TEST (LoadedSound, RangesChannelsAndUnreadableFiles)
 {
     TempFolder temp;
     juce::AudioFormatManager formats;
-    CheckedWavFormat::registerSampleFormats (formats);
+    SampleFormats::registerAll (formats);
     juce::WavAudioFormat wav;
 
     const auto sixChannels = temp.folder.getChildFile ("six.wav");
@@ -161,7 +162,7 @@ TEST (LoadedSound, RefusesLengthsTheFileCannotHold)
 {
     TempFolder temp;
     juce::AudioFormatManager formats;
-    CheckedWavFormat::registerSampleFormats (formats);
+    SampleFormats::registerAll (formats);
     juce::WavAudioFormat wav;
 
     const auto file = temp.folder.getChildFile ("claims.wav");
@@ -211,7 +212,7 @@ TEST (LoadedSound, RefusesAbsurdChannelCounts)
 {
     TempFolder temp;
     juce::AudioFormatManager formats;
-    CheckedWavFormat::registerSampleFormats (formats);
+    SampleFormats::registerAll (formats);
 
     const auto writeWav = [&temp] (const juce::String& name, int channels, bool junkFirst)
     {
@@ -273,4 +274,49 @@ TEST (LoadedSound, RefusesAbsurdChannelCounts)
     EXPECT_EQ (stream.getPosition(), 0);
     juce::MemoryInputStream notWav ("OggS and more", 13, false);
     EXPECT_EQ (CheckedWavFormat::readChannelCount (notWav), -1);
+}
+
+// AIFF headers may claim any sample width. A width AIFF does not store is refused when the
+// file is opened: JUCE's reader would otherwise never finish a frame wider than its buffer.
+TEST (LoadedSound, RefusesAiffSampleWidthsItCannotRead)
+{
+    TempFolder temp;
+    juce::AudioFormatManager formats;
+    SampleFormats::registerAll (formats);
+
+    const auto writeAiff = [&temp] (int bits, int channels)
+    {
+        juce::MemoryOutputStream out;
+        const int frames = 8, dataBytes = 2 * channels * frames;
+        out.write ("FORM", 4);
+        out.writeIntBigEndian (4 + 8 + 18 + 8 + 8 + dataBytes);
+        out.write ("AIFF", 4);
+        out.write ("COMM", 4);
+        out.writeIntBigEndian (18);
+        out.writeShortBigEndian ((short) channels);
+        out.writeIntBigEndian (frames);
+        out.writeShortBigEndian ((short) bits);
+        const juce::uint8 rate44100[] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
+        out.write (rate44100, sizeof (rate44100));
+        out.write ("SSND", 4);
+        out.writeIntBigEndian (8 + dataBytes);
+        out.writeIntBigEndian (0);
+        out.writeIntBigEndian (0);
+        for (int i = 0; i < channels * frames; ++i)
+            out.writeShortBigEndian (1000);
+        const auto file = temp.folder.getChildFile ("w" + juce::String (bits) + "c" + juce::String (channels) + ".aiff");
+        file.replaceWithData (out.getData(), out.getDataSize());
+        return file;
+    };
+
+    struct Case { int bits, channels; bool refused; };
+
+    for (auto c : { Case { 16, 2, false }, Case { 8, 1, false }, Case { 12, 2, true }, Case { 25872, 2, true },
+                    Case { 0, 2, true }, Case { 16, 65, true } })
+    {
+        SCOPED_TRACE (juce::String (c.bits) + " bits, " + juce::String (c.channels) + " channels");
+        const auto file = writeAiff (c.bits, c.channels);
+        EXPECT_EQ (LoadedSound::decodeFile (formats, file, {}, false, false) == nullptr, c.refused);
+        EXPECT_EQ (LoadedSound::decodeFile (formats, file, { 1, 5 }, false, false) == nullptr, c.refused);
+    }
 }

@@ -2,7 +2,7 @@
 // type (the formats are chosen by extension), the rest is the file.
 #include "FuzzSupport.h"
 #include "files/LoadedSound.h"
-#include "files/CheckedWavFormat.h"
+#include "files/SampleFormats.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     static auto* formats = []
     {
         auto* manager = new juce::AudioFormatManager();
-        CheckedWavFormat::registerSampleFormats (*manager);
+        SampleFormats::registerAll (*manager);
         return manager;
     }();
 

@@ -3,7 +3,7 @@
 // file.
 #include "FuzzSupport.h"
 #include "files/KitImporter.h"
-#include "files/CheckedWavFormat.h"
+#include "files/SampleFormats.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     static auto* formats = []
     {
         auto* manager = new juce::AudioFormatManager();
-        CheckedWavFormat::registerSampleFormats (*manager);
+        SampleFormats::registerAll (*manager);
         return manager;
     }();
 

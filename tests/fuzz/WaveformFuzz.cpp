@@ -1,7 +1,7 @@
 // Stored waveform pictures (the level cache's streams).
 #include "FuzzSupport.h"
 #include "slicer/Waveform.h"
-#include "files/CheckedWavFormat.h"
+#include "files/SampleFormats.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     static auto* formats = []
     {
         auto* manager = new juce::AudioFormatManager();
-        CheckedWavFormat::registerSampleFormats (*manager);
+        SampleFormats::registerAll (*manager);
         return manager;
     }();
     static auto* cache = new juce::AudioThumbnailCache (4);

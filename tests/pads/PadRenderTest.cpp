@@ -2,7 +2,7 @@
 // partial chunk, safe file names inside the render folder, replacement of an old file, render
 // and replace, and renders while the audio thread plays.
 #include "pads/PadActionsRig.h"
-#include "files/CheckedWavFormat.h"
+#include "files/SampleFormats.h"
 
 class PadRenderTest : public PadActionsRig
 {
@@ -10,7 +10,7 @@ protected:
     void SetUp() override
     {
         PadActionsRig::SetUp();
-        CheckedWavFormat::registerSampleFormats (formats);
+        SampleFormats::registerAll (formats);
         renderFolder = folder.getChildFile ("renders");
         processor->getPrefTree().setProperty (StateIds::DragDropRenderDir, renderFolder.getFullPathName(), nullptr);
     }

@@ -2,13 +2,13 @@
 #include "SlicerTestSignals.h"
 
 #include <gtest/gtest.h>
-#include "files/CheckedWavFormat.h"
+#include "files/SampleFormats.h"
 
 namespace
 {
     struct WaveformBench
     {
-        WaveformBench() { CheckedWavFormat::registerSampleFormats (formats); }
+        WaveformBench() { SampleFormats::registerAll (formats); }
 
         bool waitUntilLoaded (tavi::Waveform& waveform, int timeoutMs = 5000)
         {

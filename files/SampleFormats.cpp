@@ -1,0 +1,19 @@
+#include "SampleFormats.h"
+
+#include "CheckedAiffFormat.h"
+#include "CheckedWavFormat.h"
+
+void SampleFormats::registerAll (juce::AudioFormatManager& formats)
+{
+    formats.registerFormat (new CheckedWavFormat(), true);
+    formats.registerFormat (new CheckedAiffFormat(), false);
+   #if JUCE_USE_FLAC
+    formats.registerFormat (new juce::FlacAudioFormat(), false);
+   #endif
+   #if JUCE_USE_OGGVORBIS
+    formats.registerFormat (new juce::OggVorbisAudioFormat(), false);
+   #endif
+   #if JUCE_USE_MP3AUDIOFORMAT
+    formats.registerFormat (new juce::MP3AudioFormat(), false);
+   #endif
+}
