@@ -1673,3 +1673,18 @@ bool PadController::readClipboardTree (PadClipboardEntry* entry)
     finishLayerEdit();
     return true;
 }
+
+void PadController::removeChangeListenerFromLayers (juce::ChangeListener* first, juce::ChangeListener* second)
+{
+    if (first == nullptr || second == nullptr)
+        return;
+
+    for (auto& layer : layers)
+    {
+        if (layer != nullptr)
+        {
+            layer->getWaveform().removeChangeListener (first);
+            layer->getWaveform().removeChangeListener (second);
+        }
+    }
+}

@@ -116,6 +116,9 @@ public:
     // [any] The layer, or null outside 0 .. count-1. Outside the message thread use the result
     // only inside a ScopedAudioAccess that was granted.
     LayerProcessor* getLayer (int layerIndex) const noexcept;
+    // [message] A closing waveform editor stops listening to every layer's waveform cache. Both
+    // listeners are needed; with either missing nothing happens.
+    void removeChangeListenerFromLayers (juce::ChangeListener* first, juce::ChangeListener* second);
     LayerProcessor* getActiveLayer() const noexcept { return getLayer (activeLayer.load()); }
     LayerSound* getLayerSound (int layerIndex) const noexcept;
     bool isLayerBusy (int layerIndex) const;                                  // [message]

@@ -187,6 +187,12 @@ void PadsManager::addFilesToPad (int padIndex, const juce::Array<juce::File>& fi
         pad->addLayersFromFiles (files);
 }
 
+void PadsManager::removeChangeListenerFromLayers (juce::ChangeListener* editor, juce::ChangeListener* view)
+{
+    for (auto& pad : pads)
+        pad->removeChangeListenerFromLayers (editor, view);
+}
+
 void PadsManager::loadFileIntoPadLayer (int padIndex, const juce::File& file, int layerIndex, bool playAfterLoad,
                                         double rangeStart, double rangeEnd)
 {

@@ -52,6 +52,9 @@ public:
                          std::vector<std::unique_ptr<LoadedSound>>& loadedSounds);
     // [message] Files dropped or browsed onto a pad / into one of its layers.
     void addFilesToPad (int padIndex, const juce::Array<juce::File>& files);
+    // [message] The waveform editor and its view stop listening to every layer of every pad
+    // (nothing happens when either is null).
+    void removeChangeListenerFromLayers (juce::ChangeListener* editor, juce::ChangeListener* view);
     void loadFileIntoPadLayer (int padIndex, const juce::File& file, int layerIndex, bool playAfterLoad,
                                double rangeStart, double rangeEnd);
 

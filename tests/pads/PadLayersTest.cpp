@@ -407,3 +407,44 @@ TEST_F (PadLayersTest, ARefusedReplacementDuringALoadLeavesTheLoadAlone)
     EXPECT_EQ (pad (0).getNumLayers(), 3);
     EXPECT_FALSE (pad (0).getLayer (0)->getSynth().blocked.load());
 }
+
+// A closing waveform editor detaches itself and its view from every layer of every pad; with
+// one of the two missing, nothing is detached.
+TEST_F (PadLayersTest, ClosingWaveformEditorStopsListeningToEveryLayer)
+{
+    struct Counter : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++calls; }
+        int calls = 0;
+    };
+
+    giveLayers (0, 2);
+    giveLayers (3, 1);
+    Counter editor, view;
+    std::vector<tavi::Waveform*> waveforms;
+    for (int p : { 0, 3 })
+        for (int i = 0; i < pad (p).getNumLayers(); ++i)
+            waveforms.push_back (&pad (p).getLayer (i)->getWaveform());
+    ASSERT_EQ (waveforms.size(), 3u);
+
+    for (auto* waveform : waveforms)
+    {
+        waveform->addChangeListener (&editor);
+        waveform->addChangeListener (&view);
+    }
+    const auto notifyAll = [&]
+    {
+        for (auto* waveform : waveforms)
+            waveform->sendSynchronousChangeMessage();
+    };
+
+    processor->padsManager.removeChangeListenerFromLayers (&editor, nullptr);
+    notifyAll();
+    EXPECT_EQ (editor.calls, 3);
+    EXPECT_EQ (view.calls, 3);
+
+    processor->padsManager.removeChangeListenerFromLayers (&editor, &view);
+    notifyAll();
+    EXPECT_EQ (editor.calls, 3);
+    EXPECT_EQ (view.calls, 3);
+}
