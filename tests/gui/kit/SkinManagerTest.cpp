@@ -378,7 +378,32 @@ TEST_F (SkinManagerTest, KnobImagesComeOnlyFromRegularFilesInsideTheSkinFolder)
         header[29 + i] = (juce::uint8) (crc >> (24 - 8 * i));
     writeBytes (skinsFolder.getChildFile ("huge.png"), huge);
 
-    struct Case { juce::String imageName; int width; };   // width 0: the base image stays
+    // JPEG pictures, whole, cut short and with their data scrambled.
+    juce::MemoryOutputStream jpeg;
+    {
+        juce::Image picture (juce::Image::RGB, 48, 32, true);
+        picture.clear (picture.getBounds(), juce::Colours::yellow);
+        juce::JPEGImageFormat().writeImageToStream (picture, jpeg);
+    }
+    writeBytes (skinsFolder.getChildFile ("knob.jpg"), jpeg.getMemoryBlock());
+    writeBytes (skinsFolder.getChildFile ("cut.jpg"), juce::MemoryBlock (jpeg.getData(), jpeg.getDataSize() / 2));
+    auto scrambled = jpeg.getMemoryBlock();
+    for (size_t i = scrambled.getSize() / 3; i < scrambled.getSize(); i += 7)
+        scrambled[i] = (char) (scrambled[i] ^ 0x5a);
+    writeBytes (skinsFolder.getChildFile ("scrambled.jpg"), scrambled);
+
+    // A PNG whose critical chunk after "sBIT" has a broken checksum: the PNG library's error.
+    const unsigned char warningPng[] = { 0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+                                      0x44, 0x52, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x08, 0x08, 0x06, 0x00, 0x00,
+                                      0x00, 0xf0, 0x76, 0x7f, 0x97, 0x00, 0x00, 0x00, 0x04, 0x73, 0x42, 0x49, 0x54, 0x08,
+                                      0x08, 0x08, 0x08, 0x7c, 0x08, 0x64, 0x88, 0x00, 0x00, 0x00, 0x20, 0x49, 0x44, 0x6a,
+                                      0x54, 0x28, 0x91, 0x63, 0xfc, 0xbf, 0x94, 0xe1, 0x3f, 0x03, 0x1e, 0xc0, 0x18, 0xcd,
+                                      0xc0, 0x88, 0x4f, 0x9e, 0x09, 0x9f, 0x24, 0x31, 0x60, 0xd4, 0x80, 0xc1, 0x60, 0x00,
+                                      0x00, 0x18, 0x02, 0x03, 0x10, 0xae, 0xb5, 0x77, 0x16, 0x00, 0x00, 0x00, 0x00, 0x49,
+                                      0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82 };
+    writeBytes (skinsFolder.getChildFile ("warning.png"), juce::MemoryBlock (warningPng, sizeof (warningPng)));
+
+    struct Case { juce::String imageName; int width; };   // width 0: the base image stays; -1: either
     const Case cases[] = {
         { "knob.png", 40 },
         { "sub/deep.png", 20 },
@@ -392,6 +417,10 @@ TEST_F (SkinManagerTest, KnobImagesComeOnlyFromRegularFilesInsideTheSkinFolder)
         { "text.png", 0 },
         { "huge.png", 0 },
         { "tiny.gif", 0 },
+        { "warning.png", 0 },
+        { "knob.jpg", 48 },
+        { "cut.jpg", -1 },
+        { "scrambled.jpg", -1 },
         { "missing.png", 0 },
         { "", 0 },
     };
@@ -405,8 +434,10 @@ TEST_F (SkinManagerTest, KnobImagesComeOnlyFromRegularFilesInsideTheSkinFolder)
 
         if (c.width > 0)
             EXPECT_EQ (image.getWidth(), c.width);
-        else
+        else if (c.width == 0)
             EXPECT_EQ (image.getPixelAt (64, 64), base);
+        else
+            EXPECT_TRUE (image.isValid());
     }
 
     EXPECT_FALSE (SkinManager::loadSkinImage (skinsFolder.getChildFile ("sub"), "../knob.png").isValid());
