@@ -427,19 +427,18 @@ const juce::String lightSkinName { "Light" };
 //==============================================================================
 void SkinImageSet::load (juce::Colour mainTextTrans, juce::Colour mainBackground, juce::Colour accent, const char* svgText)
 {
+    // Parsed once; each state is a copy of its own, recoloured.
     const auto svg = juce::parseXML (juce::String::fromUTF8 (svgText));
     jassert (svg != nullptr);
+    const auto icon = svg != nullptr ? juce::Drawable::createFromSVG (*svg) : nullptr;
 
-    auto makeState = [&svg] (juce::Colour colour) -> std::unique_ptr<juce::Drawable>
+    auto makeState = [&icon] (juce::Colour colour) -> std::unique_ptr<juce::Drawable>
     {
-        if (svg == nullptr)
+        if (icon == nullptr)
             return nullptr;
 
-        auto drawable = juce::Drawable::createFromSVG (*svg);
-
-        if (drawable != nullptr)
-            drawable->replaceColour (juce::Colours::white, colour);
-
+        auto drawable = icon->createCopy();
+        drawable->replaceColour (juce::Colours::white, colour);
         return drawable;
     };
 
