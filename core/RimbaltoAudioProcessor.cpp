@@ -224,8 +224,18 @@ void RimbaltoAudioProcessor::applyMasterGain (juce::AudioBuffer<float>& block) n
 
     if (block.getNumSamples() > 0 && block.getNumChannels() > 0)
     {
-        juce::dsp::AudioBlock<float> audio (block);
-        masterGain.process (juce::dsp::ProcessContextReplacing<float> (audio));
+        if (masterGain.isSmoothing())
+        {
+            juce::dsp::AudioBlock<float> audio (block);
+            masterGain.process (juce::dsp::ProcessContextReplacing<float> (audio));
+        }
+        else if (const float gain = masterGain.getGainLinear(); gain != 1.0f)
+        {
+            // A gain that holds still multiplies every sample by the same value, as the
+            // smoother's per-sample list would; at unity that changes nothing at all.
+            for (int ch = 0; ch < block.getNumChannels(); ++ch)
+                juce::FloatVectorOperations::multiply (block.getWritePointer (ch), gain, block.getNumSamples());
+        }
     }
 
     // Clip every output bus something is routed to; the others are left as they are.

@@ -188,6 +188,7 @@ void EQ4Processor::updateBandResponse (int bandIndex)
 
     auto& band = bands[(size_t) bandIndex];
     bandFilters[(size_t) bandIndex]->markDirty();
+    anyBandDirty.store (true);
 
     // The display's own coefficient object: the audio thread's set is never touched here.
     const juce::dsp::IIR::Coefficients<float> coefficients (EQ4BandFilter::makeCoefficients (band.type, sampleRate, band.frequency,
@@ -228,6 +229,10 @@ void EQ4Processor::prepareToPlay (double newSampleRate, int)
 
 void EQ4Processor::pullParameterChanges() noexcept
 {
+    // The band flags are raised before this one: taking this one first never misses a band.
+    if (! anyBandDirty.load() || ! anyBandDirty.exchange (false))
+        return;
+
     for (int i = 0; i < numBands; ++i)
     {
         auto& filter = *bandFilters[(size_t) i];
@@ -237,6 +242,7 @@ void EQ4Processor::pullParameterChanges() noexcept
 
         const auto& raw = rawValues[(size_t) i];
         filter.setTargets (bands[(size_t) i].active.load(), raw.frequency->load(), raw.width->load(), raw.gain->load());
+        mayGlide = true;
     }
 }
 
@@ -246,8 +252,13 @@ void EQ4Processor::processIfActive (juce::AudioBuffer<float>& buffer, juce::Midi
 
     bool anyGlide = false;
 
-    for (const auto& filter : bandFilters)
-        anyGlide = anyGlide || filter->isRamping();
+    if (mayGlide)
+    {
+        for (const auto& filter : bandFilters)
+            anyGlide = anyGlide || filter->isRamping();
+
+        mayGlide = anyGlide;
+    }
 
     if (anyGlide || (! silent && isAnyBandActive()))
         processBlock (buffer, midi);

@@ -109,5 +109,11 @@ private:
     std::array<RawBandValues, numBands> rawValues {};
     double sampleRate = 0.0;
 
+    // Raised after any band is marked dirty [message]; the audio thread looks at the bands only
+    // when it is up. A glide can only start when the audio thread hands a band new targets, so
+    // once no band glides it does not ask them again until then [audio].
+    std::atomic<bool> anyBandDirty { true };
+    bool mayGlide = true;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQ4Processor)
 };

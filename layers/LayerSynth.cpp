@@ -330,6 +330,16 @@ void LayerSynth::playPendingNotes()
 
 void LayerSynth::renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
+    // Each voice asks for its audio one voice ahead: it arrives while the one before renders.
+    LayerVoice* ready = nullptr;
+
+    auto render = [&] (LayerVoice& voice)
+    {
+        voice.renderNextBlock (buffer, startSample, numSamples);
+        peaks[0] = juce::jmax (peaks[0], voice.getPeak (0));
+        peaks[1] = juce::jmax (peaks[1], voice.getPeak (1));
+    };
+
     for (auto* v : voices)
     {
         auto* voice = static_cast<LayerVoice*> (v);
@@ -337,10 +347,16 @@ void LayerSynth::renderVoices (juce::AudioBuffer<float>& buffer, int startSample
         if (! voice->isVoiceActive())
             continue;
 
-        voice->renderNextBlock (buffer, startSample, numSamples);
-        peaks[0] = juce::jmax (peaks[0], voice->getPeak (0));
-        peaks[1] = juce::jmax (peaks[1], voice->getPeak (1));
+        voice->prefetchBlock (numSamples);
+
+        if (ready != nullptr)
+            render (*ready);
+
+        ready = voice;
     }
+
+    if (ready != nullptr)
+        render (*ready);
 }
 
 bool LayerSynth::isAnyVoiceActive() const

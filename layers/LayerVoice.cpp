@@ -889,6 +889,38 @@ int LayerVoice::renderSteadyRun (float* work0, float* work1, int start, int step
     return start + steps;
 }
 
+void LayerVoice::prefetchBlock (int numSamples) const noexcept
+{
+   #if defined (__SSE2__) || defined (_M_X64)
+    auto* sound = currentLayerSound();
+
+    if (sound == nullptr || muted || preDelay > 0 || position < 0.0)
+        return;
+
+    const auto* buffer = sound->getActiveBuffer();
+    const int available = buffer != nullptr ? buffer->getNumSamples() : 0;
+
+    if (available < 2 || buffer->getNumChannels() < 1)
+        return;
+
+    const float* left = buffer->getReadPointer (0);
+    const float* right = buffer->getNumChannels() > 1 ? buffer->getReadPointer (1) : nullptr;
+    const auto from = (std::int64_t) position;
+    const auto to = std::min ((std::int64_t) (position + std::abs (rate) * numSamples) + 2, (std::int64_t) available - 1);
+    constexpr std::int64_t lineFloats = 16;
+
+    for (std::int64_t i = from; i <= to; i += lineFloats)
+    {
+        _mm_prefetch (reinterpret_cast<const char*> (left + i), _MM_HINT_T0);
+
+        if (right != nullptr)
+            _mm_prefetch (reinterpret_cast<const char*> (right + i), _MM_HINT_T0);
+    }
+   #else
+    juce::ignoreUnused (numSamples);
+   #endif
+}
+
 LayerVoice::ActiveCutFilters LayerVoice::updateLayerCutFilters (LayerSound& sound)
 {
     const double outputRate = getSampleRate() > 0.0 ? getSampleRate() : 44100.0;

@@ -51,6 +51,10 @@ public:
     // Renders one block (adding into out) and reports whether the note has finished.
     bool renderLayerBlock (juce::AudioBuffer<float>& out, int startSample, int numSamples);
 
+    // [audio] Asks for the audio the next block of this note reads, so that it is on its way
+    // to the cache while other voices render. Reads nothing and changes nothing.
+    void prefetchBlock (int numSamples) const noexcept;
+
     // Offline render: prepares this (extra) voice and returns how many output samples to
     // render at most, or 0 when the layer is silenced by "Mute" or another layer's "Solo".
     int startDirect (int mode, LayerSound& sound, double sampleRate, int blockSize);

@@ -52,6 +52,16 @@ void LevelMeterSource::ChannelLevels::setLevels (juce::int64 nowMs, float peak, 
     {
         rmsRing[rmsPosition] = squared;
         rmsPosition = (rmsPosition + 1) % rmsRing.size();
+        zerosWritten = squared == 0.0 ? zerosWritten + 1 : 0;
+
+        // A ring of nothing but zeros has a mean of exactly zero: a silent source's meter
+        // needs no sum.
+        if (zerosWritten >= rmsRing.size())
+        {
+            zerosWritten = rmsRing.size();
+            rmsLevel.store (0.0f, std::memory_order_relaxed);
+            return;
+        }
     }
 
     updateRmsLevel();
@@ -88,6 +98,7 @@ void LevelMeterSource::ChannelLevels::resetValues() noexcept
 void LevelMeterSource::ChannelLevels::resizeRing (int window)
 {
     rmsRing.assign ((size_t) std::max (0, window), 0.0);
+    zerosWritten = rmsRing.size();
     rmsSum.store (0.0);
     rmsPosition = (window < 2 || rmsRing.empty()) ? 0 : rmsPosition % rmsRing.size();
     rmsLevel.store (0.0f);

@@ -64,6 +64,7 @@ public:
         std::vector<double> rmsRing;            // squared RMS per measurement; writer only
         std::atomic<double> rmsSum { 0.0 };     // the single squared RMS when the ring is empty
         size_t rmsPosition = 0;
+        size_t zerosWritten = 0;                // zeros written to the ring since its last other value; writer only
         std::atomic<float> rmsLevel { 0.0f };
     };
 

@@ -11,6 +11,22 @@ namespace
         return decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
     }
 
+    // What juce::dsp::Gain::process does, without its per-sample gain list while the gain holds
+    // still: every sample is then multiplied by the same value, exactly as the list would.
+    void applyGain (juce::dsp::Gain<float>& gain, juce::AudioBuffer<float>& buffer) noexcept
+    {
+        if (gain.isSmoothing())
+        {
+            juce::dsp::AudioBlock<float> audio (buffer);
+            gain.process (juce::dsp::ProcessContextReplacing<float> (audio));
+            return;
+        }
+
+        const float value = gain.getGainLinear();
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), value, buffer.getNumSamples());
+    }
+
     // Multiplies every channel by a linear ramp from `from` to `to` - (to - from)/n.
     void applyLinearRamp (juce::AudioBuffer<float>& buffer, int numSamples, float from, float to) noexcept
     {
@@ -268,10 +284,7 @@ void PadController::process (juce::AudioBuffer<float>& destination, juce::MidiBu
 
         layersGain.setGainLinear (decibelsToGain (cached (cLayersSumGain)));
         if (! silent)
-        {
-            juce::dsp::AudioBlock<float> audio (block);
-            layersGain.process (juce::dsp::ProcessContextReplacing<float> (audio));
-        }
+            applyGain (layersGain, block);
 
         fillEffectSettings();
         fxChain.process (block, silent, false, fxSettings, &filterModulation);
@@ -335,14 +348,21 @@ void PadController::processOutputStage (juce::AudioBuffer<float>& buffer, bool s
 
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
-    for (int k = 0; k < n; ++k)
+    if (panLeft.isSmoothing() || panRight.isSmoothing())
     {
-        left[k] *= panLeft.getNextValue();
-        right[k] *= panRight.getNextValue();
+        for (int k = 0; k < n; ++k)
+        {
+            left[k] *= panLeft.getNextValue();
+            right[k] *= panRight.getNextValue();
+        }
+    }
+    else
+    {
+        juce::FloatVectorOperations::multiply (left, panLeft.getTargetValue(), n);
+        juce::FloatVectorOperations::multiply (right, panRight.getTargetValue(), n);
     }
 
-    juce::dsp::AudioBlock<float> audio (buffer);
-    volumeGain.process (juce::dsp::ProcessContextReplacing<float> (audio));
+    applyGain (volumeGain, buffer);
 
     // Each send takes the post-fader signal twice: stored kits are balanced on that level.
     for (int send = 0; send < 2; ++send)
