@@ -232,7 +232,8 @@ TEST (LoadedSound, RefusesAbsurdChannelCounts)
         out.writeShort ((short) 0xfffe);            // extensible
         out.writeShort ((short) channels);
         out.writeInt (44100);
-        out.writeInt (44100 * bytesPerFrame);
+        // The byte rate of an absurd channel count wraps as the 32-bit field would.
+        out.writeInt ((int) (44100u * (juce::uint32) bytesPerFrame));
         out.writeShort ((short) bytesPerFrame);
         out.writeShort (16);
         out.writeShort (22);
