@@ -81,12 +81,13 @@ const std::array<IconSetSource, Skin::numIconSets> iconSetSources { {
 } };
 
 //==============================================================================
-// The built-in knob pictures: a shaded disc with a rim, drawn at start rather than stored.
+// The built-in knob pictures: a disc with a rim and a lit upper half, drawn at start rather than
+// stored.
 enum class KnobStyle { gray, dark, white };
 
 juce::Image makeBuiltInKnobImage (KnobStyle style)
 {
-    constexpr int size = 128;
+    constexpr int size = 64;
     juce::Image image (juce::Image::ARGB, size, size, true);
     juce::Graphics g (image);
 
@@ -94,13 +95,14 @@ juce::Image makeBuiltInKnobImage (KnobStyle style)
                     : style == KnobStyle::dark ? juce::Colour (0xff262626)
                                                : juce::Colour (0xfff4f4f4);
     const auto rim = style == KnobStyle::white ? juce::Colour (0xffb4b4b4) : juce::Colour (0xff0d0d0d);
-    const auto area = juce::Rectangle<float> (0.0f, 0.0f, (float) size, (float) size).reduced (4.0f);
+    const auto area = juce::Rectangle<float> (0.0f, 0.0f, (float) size, (float) size).reduced (2.0f);
 
     g.setColour (rim);
     g.fillEllipse (area);
-    g.setGradientFill (juce::ColourGradient (body.brighter (0.25f), area.getX(), area.getY(),
-                                             body.darker (0.25f), area.getRight(), area.getBottom(), false));
-    g.fillEllipse (area.reduced (5.0f));
+    g.setColour (body);
+    g.fillEllipse (area.reduced (3.0f));
+    g.setColour (body.brighter (0.2f));
+    g.fillEllipse (area.reduced (3.0f).removeFromTop (area.getHeight() * 0.5f).reduced (area.getWidth() * 0.15f, 2.0f));
     return image;
 }
 

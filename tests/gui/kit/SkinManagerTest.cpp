@@ -38,6 +38,17 @@ juce::uint32 crc32 (const juce::uint8* data, size_t size)
     return ~crc;
 }
 
+// Two pictures of the same size whose pixels down the middle column agree.
+bool looksAlike (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        if (a.getPixelAt (a.getWidth() / 2, y) != b.getPixelAt (b.getWidth() / 2, y))
+            return false;
+    return true;
+}
+
 // The colour at a point of an icon state drawn on a transparent 24 × 24 picture.
 juce::Colour iconPixel (const juce::Drawable& drawable, int x, int y)
 {
@@ -206,7 +217,8 @@ TEST_F (SkinManagerTest, LightThemeFlagAloneGivesTheLightBuiltInSkin)
     ASSERT_TRUE (skins.loadSkinFile (file));
     const Skin light (true);
     expectColours (skins.getCurrentSkin(), lightColours);
-    EXPECT_EQ (skins.getCurrentSkin().knobMainImage.getPixelAt (64, 64), light.knobMainImage.getPixelAt (64, 64));
+    EXPECT_TRUE (looksAlike (skins.getCurrentSkin().knobMainImage, light.knobMainImage));
+    EXPECT_FALSE (looksAlike (skins.getCurrentSkin().knobMainImage, Skin (false).knobMainImage));
 }
 
 TEST_F (SkinManagerTest, UserSkinColoursAndDerivedColoursFollowTheFile)
@@ -343,7 +355,7 @@ TEST_F (SkinManagerTest, ChoosingAnUnusableSkinFallsBackToTheDefault)
 TEST_F (SkinManagerTest, KnobImagesComeOnlyFromRegularFilesInsideTheSkinFolder)
 {
     auto& skins = makeManager();
-    const auto base = Skin (false).knobMainImage.getPixelAt (64, 64);
+    const auto base = Skin (false).knobMainImage;
 
     auto writeBytes = [] (const juce::File& file, const juce::MemoryBlock& bytes)
     {
@@ -435,7 +447,7 @@ TEST_F (SkinManagerTest, KnobImagesComeOnlyFromRegularFilesInsideTheSkinFolder)
         if (c.width > 0)
             EXPECT_EQ (image.getWidth(), c.width);
         else if (c.width == 0)
-            EXPECT_EQ (image.getPixelAt (64, 64), base);
+            EXPECT_TRUE (looksAlike (image, base));
         else
             EXPECT_TRUE (image.isValid());
     }
