@@ -15,6 +15,7 @@ KitFileSoundsLoader::~KitFileSoundsLoader()
     stopTimer();
     signalThreadShouldExit();
     waitForThreadToExit (-1);
+    cancelPendingUpdate();
 }
 
 bool KitFileSoundsLoader::collectMissingSounds()
@@ -47,7 +48,22 @@ void KitFileSoundsLoader::timerCallback()
         callback();
 }
 
+void KitFileSoundsLoader::handleAsyncUpdate()
+{
+    // Posted as the thread's last act: it has ended or is about to; look again very soon if not.
+    if (isThreadRunning())
+        startTimer (1);
+    else
+        timerCallback();
+}
+
 void KitFileSoundsLoader::run()
+{
+    decodeAll();
+    triggerAsyncUpdate();
+}
+
+void KitFileSoundsLoader::decodeAll()
 {
     const int numPads = juce::jmin (padsTree.getNumChildren(), KitFileMissingSounds::maxPads);
 

@@ -4,8 +4,9 @@
 // own through the run-time property "sampleLoadIndex" (-1 missing, -2 unreadable). It also
 // keeps the missing-sample groups that the kit-loading dialog lists and the search resolves.
 // Threads: construction, collectMissingSounds, startLoading and destruction on the message
-// thread; run() on "SampleLoader"; the 10 ms poll reports once on the message thread, after
-// the thread has ended, so the records and trees change hands without a lock.
+// thread; run() on "SampleLoader"; the report comes once on the message thread, after the
+// thread has ended, so the records and trees change hands without a lock. The thread's last
+// act posts a message that looks at once; a 10 ms poll backs it up.
 #pragma once
 
 #include <functional>
@@ -20,7 +21,8 @@
 #include "files/KitFileMissingSounds.h"
 
 class KitFileSoundsLoader final : private juce::Thread,
-                                  private juce::Timer
+                                  private juce::Timer,
+                                  private juce::AsyncUpdater
 {
 public:
     using LoadedSounds = std::vector<std::unique_ptr<LoadedSound>>;
@@ -54,6 +56,8 @@ public:
 private:
     void run() override;
     void timerCallback() override;
+    void handleAsyncUpdate() override;
+    void decodeAll();
     void loadLayer (juce::ValueTree layer);
 
     juce::AudioFormatManager& formats;

@@ -618,8 +618,18 @@ void LayerProcessor::applyParametersFromTree (const juce::ValueTree& stored)
 
 void LayerProcessor::applyStateFromTree (const juce::ValueTree& stored)
 {
-    for (const auto* key : { &StateIds::SampleFile, &StateIds::SampleFileAbsolute, &StateIds::Checksum })
+    for (const auto* key : { &StateIds::SampleFile, &StateIds::SampleFileAbsolute })
         layerState.setProperty (*key, getTreeProperty (stored, *key, {}), nullptr);
+
+    // A layer stored without a checksum takes the one its decode computed (the loader computes
+    // it for exactly these), so the next save writes it and the next load need not compute it.
+    auto checksum = getTreeProperty (stored, StateIds::Checksum, {});
+
+    if (checksum.isEmpty())
+        if (auto* playing = getLayerSound(); playing != nullptr && playing->getLoadedSound() != nullptr)
+            checksum = playing->getLoadedSound()->checksum;
+
+    layerState.setProperty (StateIds::Checksum, checksum, nullptr);
 
     layerState.setProperty (StateIds::IsSlice, (bool) stored.getProperty (StateIds::IsSlice, false), nullptr);
 

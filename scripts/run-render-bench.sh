@@ -16,7 +16,10 @@ bench=$(cd "$build_dir" && pwd)/bench/render/render_bench
 kit_dir=$(cd "$build_dir" && pwd)/bench-kit
 
 "$source_dir/scripts/make-bench-kit.sh" "$kit_dir" >/dev/null
-if [ ! -f "$kit_dir/kit.pulsekit" ] || [ "$kit_dir/kit.sfz" -nt "$kit_dir/kit.pulsekit" ]; then
+# The instrument's own kit is saved by the instrument being measured, so it is made again
+# whenever the program changed (what a save writes, checksums included, may have).
+if [ ! -f "$kit_dir/kit.pulsekit" ] || [ "$kit_dir/kit.sfz" -nt "$kit_dir/kit.pulsekit" ] \
+   || [ "$bench" -nt "$kit_dir/kit.pulsekit" ]; then
   (cd "$kit_dir" && "$bench" --kit kit.sfz --save-kit kit.pulsekit)
 fi
 
