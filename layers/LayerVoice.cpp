@@ -73,7 +73,9 @@ LayerSound* LayerVoice::currentLayerSound() const noexcept
     if (mode != live)
         return offlineSound.get();
 
-    return dynamic_cast<LayerSound*> (getCurrentlyPlayingSound().get());
+    // The framework holds the playing sound exactly while the voice is active, so the pointer
+    // taken at the note's start is good for as long as that lasts (no reference count touched).
+    return isVoiceActive() ? playingSound : nullptr;
 }
 
 float LayerVoice::curveVelocity (float magnitude) const noexcept
@@ -85,6 +87,7 @@ float LayerVoice::curveVelocity (float magnitude) const noexcept
 void LayerVoice::startNote (int, float velocity, juce::SynthesiserSound* sound, int)
 {
     auto* layerSound = dynamic_cast<LayerSound*> (sound);
+    playingSound = layerSound;
 
     if (layerSound == nullptr)
         return;
@@ -708,15 +711,19 @@ namespace
    #if (defined (__GNUC__) || defined (__clang__)) && (defined (__x86_64__) || defined (__i386__))
     #define RIMBALTO_VOICE_AVX2 1
 
-    // The same interpolation eight samples at a time with AVX2 gathers, for the runs at a
-    // constant level. Every lane does exactly the scalar loop's arithmetic in the same order,
-    // so both give the same samples. n is a multiple of 8.
+    // The same interpolation eight samples at a time with AVX2, for the runs at a constant
+    // level, adding straight into the output and raising the peaks as addChunk does. Every lane
+    // does exactly the scalar loop's arithmetic in the same order, so both give the same
+    // samples. n is a multiple of 8; the audio of the next chunk is asked for every chunk.
     template <int routing>
     __attribute__ ((target ("avx2")))
-    void interpolateChunkAvx2 (float* out0, float* out1, int n, const float* left, const float* right,
-                               std::uint64_t& fixed, std::uint64_t step, float left0Gain, float right1Gain,
-                               int available) noexcept
+    void interpolateAddAvx2 (float* work0, float* work1, int n, const float* left, const float* right,
+                             std::uint64_t& fixed, std::uint64_t step, float left0Gain, float right1Gain,
+                             float* peaks, int available) noexcept
     {
+        const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+        __m256 max0 = _mm256_setzero_ps(), max1 = _mm256_setzero_ps();
+
         const __m256i laneSteps = _mm256_set_epi64x ((long long) (3 * step), (long long) (2 * step), (long long) step, 0);
         const __m256i fourSteps = _mm256_set1_epi64x ((long long) (4 * step));
         const __m256i eightSteps = _mm256_set1_epi64x ((long long) (8 * step));
@@ -733,6 +740,9 @@ namespace
 
         for (int k = 0; k < n; k += 8)
         {
+            if ((k & (chunkSize - 1)) == 0)
+                prefetchAhead (left, right, fixed + step * (std::uint64_t) k, step, available);
+
             const __m256i a = _mm256_permutevar8x32_epi32 (p0, split);
             const __m256i b = _mm256_permutevar8x32_epi32 (p1, split);
             const __m256i index = _mm256_permute2x128_si256 (a, b, 0x20);
@@ -788,10 +798,23 @@ namespace
                 if constexpr (routing == 3)  l = r;
             }
 
-            _mm256_store_ps (out0 + k, _mm256_mul_ps (l, gain0));
-            _mm256_store_ps (out1 + k, _mm256_mul_ps (r, gain1));
+            const __m256 out0 = _mm256_mul_ps (l, gain0), out1 = _mm256_mul_ps (r, gain1);
+            _mm256_storeu_ps (work0 + k, _mm256_add_ps (_mm256_loadu_ps (work0 + k), out0));
+            _mm256_storeu_ps (work1 + k, _mm256_add_ps (_mm256_loadu_ps (work1 + k), out1));
+            max0 = _mm256_max_ps (max0, _mm256_and_ps (out0, magnitude));
+            max1 = _mm256_max_ps (max1, _mm256_and_ps (out1, magnitude));
             p0 = _mm256_add_epi64 (p0, eightSteps);
             p1 = _mm256_add_epi64 (p1, eightSteps);
+        }
+
+        alignas (32) float lanes0[8], lanes1[8];
+        _mm256_store_ps (lanes0, max0);
+        _mm256_store_ps (lanes1, max1);
+
+        for (int lane = 0; lane < 8; ++lane)
+        {
+            peaks[0] = std::max (peaks[0], lanes0[lane]);
+            peaks[1] = std::max (peaks[1], lanes1[lane]);
         }
 
         fixed += step * (std::uint64_t) n;
@@ -819,24 +842,22 @@ namespace
         const bool useAvx2 = ! ramped && hasAvx2();
        #endif
 
-        for (int done = 0; done < steps; done += chunkSize)
+        int done = 0;
+
+       #if RIMBALTO_VOICE_AVX2
+        if (useAvx2 && steps >= 8)
+        {
+            done = steps & ~7;
+            interpolateAddAvx2<routing> (work0 + start, work1 + start, done, left, right, fixed, step,
+                                         left0Gain, right1Gain, peaks, available);
+        }
+       #endif
+
+        for (; done < steps; done += chunkSize)
         {
             const int n = std::min (chunkSize, steps - done);
             prefetchAhead (left, right, fixed, step, available);
-            int vectorised = 0;
-
-           #if RIMBALTO_VOICE_AVX2
-            if (useAvx2 && n >= 8)
-            {
-                vectorised = n & ~7;
-                interpolateChunkAvx2<routing> (out0, out1, vectorised, left, right, fixed, step, left0Gain, right1Gain, available);
-            }
-           #endif
-
-            if (vectorised < n)
-                interpolateChunk<routing, ramped> (out0 + vectorised, out1 + vectorised, n - vectorised, left, right,
-                                                   fixed, step, left0Gain, right1Gain, ramp);
-
+            interpolateChunk<routing, ramped> (out0, out1, n, left, right, fixed, step, left0Gain, right1Gain, ramp);
             addChunk (work0 + start + done, work1 + start + done, out0, out1, n, peaks);
         }
 

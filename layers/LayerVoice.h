@@ -93,6 +93,7 @@ private:
     int blockSize = 0;
     int mode = live;
     LayerSound::Ptr offlineSound;
+    LayerSound* playingSound = nullptr;     // the live note's sound, as startNote was given it
     int noteChannel = 1;
 
     double position = 0.0, endPosition = 0.0, positionSeconds = 0.0, startOffset = 0.0;
