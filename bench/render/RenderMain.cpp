@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 #include "core/RimbaltoAudioProcessor.h"
 #include "files/SampleFormats.h"
 
@@ -143,6 +144,8 @@ int main (int argc, char** argv)
         args.add (argv[i]);
 
     int result = 0;
+    std::thread writing;
+    bool writeFailed = false;
     {
         juce::ScopedJuceInitialiser_GUI juce;
         const juce::File kit (juce::File::getCurrentWorkingDirectory().getChildFile (argument (args, "--kit")));
@@ -215,19 +218,30 @@ int main (int argc, char** argv)
                       << " peak=" << rendered.getMagnitude (0, (int) total) << std::endl;
 
             markPhase ("rendered");
+
+            // The WAV is written on its own thread while the instrument is taken down here.
             const auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile (argument (args, "--out", "render.wav"));
-            outFile.deleteFile();
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (outFile, 1 << 20), rate, 2, 24, {}, 0));
-            if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (rendered, 0, rendered.getNumSamples()))
-                result = 1;
+            writing = std::thread ([outFile, rate, &writeFailed, audio = std::move (rendered)]
+            {
+                outFile.deleteFile();
+                juce::WavAudioFormat wav;
+                std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (outFile, 1 << 20), rate, 2, 24, {}, 0));
+                writeFailed = writer == nullptr || ! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+            });
         }
-        markPhase ("written");
         instrument->releaseResources();
         instrument.reset();
         drainMessages();
+        markPhase ("torn_down");
+
+        if (writing.joinable())
+        {
+            writing.join();
+            markPhase ("written");
+            if (writeFailed)
+                result = 1;
+        }
     }
-    markPhase ("torn_down");
     juce::File (home).deleteRecursively();
     std::cerr << "phases (ms since start):" << phases << "\n";
     return result;
