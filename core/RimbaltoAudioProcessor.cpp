@@ -62,6 +62,11 @@ RimbaltoAudioProcessor::RimbaltoAudioProcessor()
     // The pads are built after the slicer: hand them over now, and take them back before they go.
     slicerProcessor.setPadTarget (&padsManager.slicerTarget);
 
+    // Building the instance is no edit of the project: what the managers reported as hidden
+    // changes while they set up (the default trigger map and its pattern rows) never nudges the
+    // host nor marks the kit as changed.
+    appState.setProperty (StateIds::stateHiddenParamChanged, false, nullptr);
+
     // Built: the message thread may run again (see lifetimeLock).
     lifetimeLock.reset();
 }

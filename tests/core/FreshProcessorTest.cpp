@@ -1,0 +1,56 @@
+// A new instance is no edit of the project: building it (default trigger map, pattern rows,
+// parameters) must not nudge the host, which would mark a project as modified just for
+// holding the instrument and would run the nudge while the host is still wiring its
+// controller up.
+#include "support/ProcessorFixture.h"
+#include "core/StateIds.h"
+
+namespace
+{
+    struct HostSide final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override  { changed.add (index); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { gestures.add (index); }
+
+        juce::Array<int> changed, gestures;
+    };
+}
+
+class FreshProcessorTest : public ProcessorFixture {};
+
+TEST_F (FreshProcessorTest, ANewInstanceDoesNotNudgeTheHost)
+{
+    HostSide host;
+    processor->addListener (&host);
+
+    auto* notify = processor->getMainApvts().getParameter ("NotifyDAW");
+    ASSERT_NE (notify, nullptr);
+    const float notifyBefore = notify->getValue();
+
+    pumpMessages (600);   // past the 250 ms poll for hidden changes
+    processor->removeListener (&host);
+
+    EXPECT_TRUE (host.gestures.isEmpty());
+    EXPECT_TRUE (host.changed.isEmpty());
+    EXPECT_EQ (notify->getValue(), notifyBefore);
+    EXPECT_FALSE ((bool) processor->getAppState().getProperty (StateIds::stateKitChanged, false));
+}
+
+TEST_F (FreshProcessorTest, AnEditAfterwardsStillNudgesTheHost)
+{
+    HostSide host;
+    pumpMessages (300);
+    processor->addListener (&host);
+
+    auto* notify = processor->getMainApvts().getParameter ("NotifyDAW");
+    ASSERT_NE (notify, nullptr);
+    const float notifyBefore = notify->getValue();
+
+    processor->getAppState().setProperty (StateIds::stateHiddenParamChanged, true, nullptr);
+    pumpMessages (600);
+    processor->removeListener (&host);
+
+    EXPECT_FALSE (host.gestures.isEmpty());
+    EXPECT_NE (notify->getValue(), notifyBefore);
+}
