@@ -246,7 +246,7 @@ void EQ4Processor::pullParameterChanges() noexcept
     }
 }
 
-void EQ4Processor::processIfActive (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool silent) noexcept
+bool EQ4Processor::processIfActive (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool silent) noexcept
 {
     pullParameterChanges();
 
@@ -261,7 +261,12 @@ void EQ4Processor::processIfActive (juce::AudioBuffer<float>& buffer, juce::Midi
     }
 
     if (anyGlide || (! silent && isAnyBandActive()))
+    {
         processBlock (buffer, midi);
+        return true;
+    }
+
+    return false;
 }
 
 void EQ4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

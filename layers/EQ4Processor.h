@@ -66,8 +66,8 @@ public:
 
     // [audio] Takes pending changes, then filters the pad's buffer in place when a band is on
     // or a glide is still running. A silent block with no glide running is left alone, and so is
-    // every block while all bands are off (bit-exact pass-through).
-    void processIfActive (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool silent) noexcept;
+    // every block while all bands are off (bit-exact pass-through). True when it filtered.
+    bool processIfActive (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool silent) noexcept;
 
     Band* getBand (int index) noexcept;                     // null outside 0..3
     bool isAnyBandActive() const noexcept;

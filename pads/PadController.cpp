@@ -157,6 +157,7 @@ void PadController::prepareToPlay (double newSampleRate, int newBlockSize)
 {
     if (padBuffer.getNumSamples() != newBlockSize)
         padBuffer.setSize (2, juce::jmax (1, newBlockSize));
+    zeroedSamples = 0;
 
     roundRobinCounter.store (0);
     sampleRate = newSampleRate;
@@ -253,11 +254,17 @@ void PadController::process (juce::AudioBuffer<float>& destination, juce::MidiBu
     if (canRender)
     {
         juce::AudioBuffer<float> block (padBuffer.getArrayOfWritePointers(), 2, n);
-        block.clear();
+        const int count = numLayers.load();
+        const bool runsLayers = count > 0 && activeLayer.load() >= 0;
+        auto* signal = injectedSignal.load();
+
+        // A pad with no source leaves its buffer as it found it: zeros left by the block before
+        // need no clearing (nothing reads the buffer's clear flag before the chain sets it).
+        if (runsLayers || signal != nullptr || n > zeroedSamples)
+            block.clear();
 
         bool hasSources = false;
-        const int count = numLayers.load();
-        if (count > 0 && activeLayer.load() >= 0)
+        if (runsLayers)
         {
             for (int i = 0; i < count; ++i)
             {
@@ -270,7 +277,7 @@ void PadController::process (juce::AudioBuffer<float>& destination, juce::MidiBu
             }
         }
 
-        if (auto* signal = injectedSignal.load())
+        if (signal != nullptr)
         {
             hasSources = true;
             for (int ch = 0; ch < 2; ++ch)
@@ -286,10 +293,24 @@ void PadController::process (juce::AudioBuffer<float>& destination, juce::MidiBu
         if (! silent)
             applyGain (layersGain, block);
 
-        fillEffectSettings();
-        fxChain.process (block, silent, false, fxSettings, &filterModulation);
-        equaliser.processIfActive (block, midi, silent);
-        processOutputStage (block, silent);
+        // With every effect off the chain does nothing but mark the buffer as written.
+        const bool anyEffect = cachedSwitch (cDistortionIsOn) || cachedSwitch (cFilterIsOn)
+                               || cachedSwitch (cCompIsOn) || cachedSwitch (cTransientIsOn);
+        if (anyEffect)
+        {
+            fillEffectSettings();
+            fxChain.process (block, silent, false, fxSettings, &filterModulation);
+        }
+        else
+        {
+            block.setNotClear();
+        }
+
+        const bool equalised = equaliser.processIfActive (block, midi, silent);
+        const bool outputWritten = processOutputStage (block, silent);
+
+        // Zeros in, and nothing after them wrote to the buffer: zeros it still holds.
+        zeroedSamples = (! hasSources && ! anyEffect && ! equalised && ! outputWritten) ? juce::jmax (zeroedSamples, n) : 0;
 
         if (fading && ! silent)
             applyLinearRamp (block, n, 1.0f, 0.0f);
@@ -315,7 +336,7 @@ void PadController::process (juce::AudioBuffer<float>& destination, juce::MidiBu
     }
 }
 
-void PadController::processOutputStage (juce::AudioBuffer<float>& buffer, bool silent) noexcept
+bool PadController::processOutputStage (juce::AudioBuffer<float>& buffer, bool silent) noexcept
 {
     const int n = buffer.getNumSamples();
     const float pan = juce::jlimit (-1.0f, 1.0f, cached (cPan));
@@ -325,7 +346,7 @@ void PadController::processOutputStage (juce::AudioBuffer<float>& buffer, bool s
     volumeGain.setGainLinear (decibelsToGain (cached (cVolume)));
 
     if (silent && ! volumeGain.isSmoothing() && ! panLeft.isSmoothing() && ! panRight.isSmoothing())
-        return;
+        return false;
 
     const bool audible = cachedSwitch (cSolo) || (! cachedSwitch (cMute) && ! otherPadSoloed.load());
     if (! audible)
@@ -333,7 +354,7 @@ void PadController::processOutputStage (juce::AudioBuffer<float>& buffer, bool s
         if (outputGateClosed)
         {
             buffer.clear();
-            return;
+            return true;
         }
         outputGateClosed = true;
         if (! silent)
@@ -371,6 +392,8 @@ void PadController::processOutputStage (juce::AudioBuffer<float>& buffer, bool s
         mixer.addToSend (send, buffer, g);
         mixer.addToSend (send, buffer, g);
     }
+
+    return true;
 }
 
 void PadController::resetMeters() noexcept

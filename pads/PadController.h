@@ -227,7 +227,7 @@ private:
     float cached (CachedParam p) const noexcept { return cachedParams[(size_t) p].load (std::memory_order_relaxed)->load (std::memory_order_relaxed); }
     bool cachedSwitch (CachedParam p) const noexcept { return cached (p) >= 0.5f; }
     void fillEffectSettings() noexcept;
-    void processOutputStage (juce::AudioBuffer<float>& buffer, bool silent) noexcept;
+    bool processOutputStage (juce::AudioBuffer<float>& buffer, bool silent) noexcept;   // false: buffer untouched
     void applyProperty (const juce::Identifier& key, const juce::var& value);
 
     bool enterAudioSide() const noexcept;
@@ -278,6 +278,7 @@ private:
     std::unique_ptr<VelocityLookupTable> ownVelocityTable;
 
     bool outputGateClosed = false;
+    int zeroedSamples = 0;      // [audio] how many leading samples of padBuffer hold zeros only
     juce::AudioBuffer<float> padBuffer { 2, 1024 };
     std::array<float, 2> blockLevels {};
     std::atomic<bool> offlineRenderRunning { false };
