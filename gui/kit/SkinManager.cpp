@@ -130,7 +130,7 @@ bool liesInside (const juce::File& file, const juce::File& folder)
 }
 
 //==============================================================================
-// Picture sizes read from the headers, the way JUCE's own readers will see them, so that a file
+// Picture sizes read from the headers, the way the picture readers will see them, so that a file
 // claiming an enormous picture is refused before the reader allocates it.
 juce::uint32 bigEndian32 (const juce::uint8* p)    { return ((juce::uint32) p[0] << 24) | ((juce::uint32) p[1] << 16) | ((juce::uint32) p[2] << 8) | p[3]; }
 int bigEndian16 (const juce::uint8* p)             { return (p[0] << 8) | p[1]; }
