@@ -1,3 +1,4 @@
+#include "files/PictureReader.h"
 #include "files/LoadSaveManager.h"
 #include "files/KitFileProcessorEngine.h"
 #include "files/KitFileSampleCopier.h"
@@ -192,10 +193,8 @@ bool LoadSaveManager::copySamplesInto (juce::ValueTree pads, const juce::File& f
 
 void LoadSaveManager::writeKitPicture (const juce::File& kitFile, const juce::File& picture)
 {
-    if (! picture.existsAsFile())
-        return;
-
-    const auto image = juce::ImageFileFormat::loadFrom (picture);
+    // A damaged or hostile picture is refused rather than handed to a decoder that may crash.
+    const auto image = PictureReader::readFile (picture);
 
     if (! image.isValid())
         return;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include "files/PictureReader.h"
 #include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -74,8 +75,8 @@ public:
     // Skin files larger than this are not skins (a real one is well under a kilobyte).
     static constexpr juce::int64 maxSkinFileBytes = 1024 * 1024;
     // Knob images: larger files, or pictures wider or higher than this, are not read.
-    static constexpr juce::int64 maxImageFileBytes = 16 * 1024 * 1024;
-    static constexpr int maxImageSide = 4096;
+    static constexpr juce::int64 maxImageFileBytes = PictureReader::maxFileBytes;
+    static constexpr int maxImageSide = PictureReader::maxSide;
 
     // The processor's skin manager: the skins folder under the user folder, created here (a
     // failure is ignored), and the default skin chosen without telling anyone (the look-and-feel

@@ -173,6 +173,39 @@ TEST_F (LoadSaveFixture, FailedSampleCopyFailsTheSaveAndKeepsTheOldKit)
     EXPECT_FALSE ((bool) processor->settings.getAppState()[StateIds::stateKitSaving]);
 }
 
+// A picture chosen for the kit is outside input: a damaged PNG (a chunk whose checksum does not
+// match), a GIF or a picture of absurd size is left out, and the kit is still saved.
+TEST_F (LoadSaveFixture, DamagedKitPictureIsLeftOutAndTheKitSaved)
+{
+    juce::Image photo (juce::Image::RGB, 64, 64, true);
+    photo.clear (photo.getBounds(), juce::Colours::red);
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (photo, png));
+    juce::MemoryBlock damaged (png.getData(), png.getDataSize());
+    static_cast<char*> (damaged.getData())[40] ^= 0x5a;   // inside the first data chunk
+
+    juce::MemoryBlock huge (png.getData(), png.getDataSize());
+    const juce::uint8 side[] = { 0, 1, 0, 0 };              // 65536 pixels wide
+    huge.copyFrom (side, 16, 4);
+
+    const char gif[] = "GIF89a\x01\x00\x01\x00\x00\x00\x00;";
+
+    struct Case { const char* name; juce::MemoryBlock bytes; };
+    for (const auto& c : { Case { "damaged.png", damaged }, Case { "huge.png", huge },
+                           Case { "tiny.gif", juce::MemoryBlock (gif, sizeof (gif) - 1) } })
+    {
+        SCOPED_TRACE (c.name);
+        const auto picture = temp[c.name];
+        ASSERT_TRUE (picture.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        const auto kitFile = temp[juce::String ("Kit ") + c.name + ".pulsekit"];
+        const KitFileInfo info { "Picture test", picture };
+
+        ASSERT_TRUE (manager->saveKit (kitFile, false, &info));
+        EXPECT_TRUE (kitFile.existsAsFile());
+        EXPECT_FALSE (kitFile.withFileExtension (picture.getFileExtension()).existsAsFile());
+    }
+}
+
 TEST_F (LoadSaveFixture, KitPictureIsWrittenBesideTheKitAt200x200)
 {
     juce::Image photo (juce::Image::RGB, 400, 300, true);
