@@ -186,28 +186,54 @@ void EQ4Processor::updateBandResponse (int bandIndex)
     if (sampleRate <= 0.0)
         return;
 
-    auto& band = bands[(size_t) bandIndex];
     bandFilters[(size_t) bandIndex]->markDirty();
     anyBandDirty.store (true);
 
-    // The display's own coefficient object: the audio thread's set is never touched here.
-    const juce::dsp::IIR::Coefficients<float> coefficients (EQ4BandFilter::makeCoefficients (band.type, sampleRate, band.frequency,
-                                                                                            band.width, band.gain));
-    coefficients.getMagnitudeForFrequencyArray (responseFrequencies.data(), band.magnitudes.data(),
-                                                (size_t) numResponsePoints, sampleRate);
+    // The curves are drawn far less often than parameters change (a kit load sets every band
+    // of every pad): they are computed when they are next read.
+    responseStale[(size_t) bandIndex] = true;
     updateTotalResponse();
 }
 
 void EQ4Processor::updateTotalResponse()
 {
+    totalStale = true;
+    appState.sendPropertyChangeMessage (StateIds::guiEqUpdatePlot);
+}
+
+void EQ4Processor::refreshResponses() const
+{
+    for (int i = 0; i < numBands; ++i)
+    {
+        if (! responseStale[(size_t) i])
+            continue;
+
+        responseStale[(size_t) i] = false;
+        auto& band = bands[(size_t) i];
+
+        // The display's own coefficient object: the audio thread's set is never touched here.
+        const juce::dsp::IIR::Coefficients<float> coefficients (EQ4BandFilter::makeCoefficients (band.type, sampleRate, band.frequency,
+                                                                                                band.width, band.gain));
+        coefficients.getMagnitudeForFrequencyArray (responseFrequencies.data(), band.magnitudes.data(),
+                                                    (size_t) numResponsePoints, sampleRate);
+    }
+
+    if (! totalStale)
+        return;
+
+    totalStale = false;
     std::fill (totalResponse.begin(), totalResponse.end(), 1.0);
 
     for (const auto& band : bands)
         if (band.active.load())
             for (size_t i = 0; i < totalResponse.size(); ++i)
                 totalResponse[i] *= band.magnitudes[i];
+}
 
-    appState.sendPropertyChangeMessage (StateIds::guiEqUpdatePlot);
+const std::vector<double>& EQ4Processor::getTotalResponse() const
+{
+    refreshResponses();
+    return totalResponse;
 }
 
 //==============================================================================
@@ -285,6 +311,8 @@ void EQ4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
 //==============================================================================
 EQ4Processor::Band* EQ4Processor::getBand (int index) noexcept
 {
+    refreshResponses();
+
     return juce::isPositiveAndBelow (index, numBands) ? &bands[(size_t) index] : nullptr;
 }
 

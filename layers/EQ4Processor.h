@@ -18,8 +18,8 @@ class RimbaltoAudioProcessor;
 // pad owns by value and runs after its effect chain. Its sixteen settings live in a parameter
 // tree of its own ("Equalizer", not host-visible); the band filters glide to new settings over
 // 0.05 s. For the equaliser panel it keeps every band's magnitude response and their product at
-// 300 log-spaced frequencies (20 Hz up, 30 per octave) and fires "guiEqUpdatePlot" on "AppState"
-// when they change. The pad stores the sixteen values as "Eq*" properties of its "Pad" tree.
+// 300 log-spaced frequencies (20 Hz up, 30 per octave), computed when next read after a change,
+// and fires "guiEqUpdatePlot" on "AppState" when they change. The pad stores the sixteen values as "Eq*" properties of its "Pad" tree.
 // Threads: parameter changes, responses, the panel's reads and the state operations on the
 // message thread; prepareToPlay while audio is stopped; processIfActive/processBlock on the audio
 // thread, taking changes through per-band atomic dirty flags and the tree's atomic raw values.
@@ -69,13 +69,13 @@ public:
     // every block while all bands are off (bit-exact pass-through). True when it filtered.
     bool processIfActive (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool silent) noexcept;
 
-    Band* getBand (int index) noexcept;                     // null outside 0..3
+    Band* getBand (int index) noexcept;                     // null outside 0..3; curves brought up to date
     bool isAnyBandActive() const noexcept;
     void resetBand (int index, bool deactivate);            // [message]
     void resetAllBands();                                   // [message]
 
     const std::vector<double>& getResponseFrequencies() const noexcept { return responseFrequencies; }
-    const std::vector<double>& getTotalResponse() const noexcept { return totalResponse; }
+    const std::vector<double>& getTotalResponse() const;    // [message] brings the curves up to date first
     static void buildResponsePath (juce::Path& path, const std::vector<double>& response,
                                    juce::Rectangle<int> bounds, float pixelsPerDoubling);
 
@@ -91,6 +91,7 @@ private:
     void addParameterListeners();
     void updateBandResponse (int bandIndex);
     void updateTotalResponse();
+    void refreshResponses() const;
     void pullParameterChanges() noexcept;
 
     struct RawBandValues
@@ -102,9 +103,11 @@ private:
 
     juce::ValueTree appState;
     juce::AudioProcessorValueTreeState parameters;
-    std::vector<Band> bands;
+    mutable std::vector<Band> bands;                        // mutable: the curves are filled in when read
     std::vector<double> responseFrequencies;
-    std::vector<double> totalResponse;
+    mutable std::vector<double> totalResponse;
+    mutable std::array<bool, numBands> responseStale {};
+    mutable bool totalStale = false;
     std::vector<std::unique_ptr<EQ4BandFilter>> bandFilters;
     std::array<RawBandValues, numBands> rawValues {};
     double sampleRate = 0.0;
