@@ -198,6 +198,11 @@ void EQ4Processor::updateBandResponse (int bandIndex)
 void EQ4Processor::updateTotalResponse()
 {
     totalStale = true;
+
+    // A whole state read tells the panel once, at its end.
+    if (readingState)
+        return;
+
     appState.sendPropertyChangeMessage (StateIds::guiEqUpdatePlot);
 }
 
@@ -393,6 +398,8 @@ void EQ4Processor::readStateFromTree (const juce::ValueTree& padTree)
         return std::isfinite (value) ? (float) value : (float) fallback;
     };
 
+    readingState = true;
+
     for (int i = 0; i < numBands; ++i)
     {
         const auto& band = bands[(size_t) i];
@@ -402,4 +409,9 @@ void EQ4Processor::readStateFromTree (const juce::ValueTree& padTree)
         setPlainParameterValue (parameters, band.getParamId (widthKey), readNumber (band.getParamId (widthKey), (double) defaultWidth));
         updateBandResponse (i);
     }
+
+    readingState = false;
+
+    if (sampleRate > 0.0)
+        updateTotalResponse();
 }

@@ -108,6 +108,7 @@ private:
     mutable std::vector<double> totalResponse;
     mutable std::array<bool, numBands> responseStale {};
     mutable bool totalStale = false;
+    bool readingState = false;                              // [message] readStateFromTree runs
     std::vector<std::unique_ptr<EQ4BandFilter>> bandFilters;
     std::array<RawBandValues, numBands> rawValues {};
     double sampleRate = 0.0;
