@@ -4,6 +4,9 @@
 #include "slicer/BufferProcessor.h"
 #include "slicer/SampleJobRunner.h"
 
+#include <atomic>
+#include <thread>
+
 KitFileSoundsLoader::KitFileSoundsLoader (juce::AudioFormatManager& f, juce::ValueTree pads, const juce::File& folder)
     : juce::Thread ("SampleLoader"), formats (f), padsTree (pads), workingFolder (folder)
 {
@@ -65,6 +68,9 @@ void KitFileSoundsLoader::run()
 
 void KitFileSoundsLoader::decodeAll()
 {
+    // The tree is read and written on this thread only, in the kit's order; the decoding in
+    // between (the slow part: reading, converting, checksums) runs on a few helpers at once.
+    std::vector<DecodeJob> jobs;
     const int numPads = juce::jmin (padsTree.getNumChildren(), KitFileMissingSounds::maxPads);
 
     for (int p = 0; p < padsTree.getNumChildren(); ++p)
@@ -87,12 +93,22 @@ void KitFileSoundsLoader::decodeAll()
             if (p >= numPads || ++layersSeen > KitFileMissingSounds::maxLayersPerPad)
                 layer.setProperty (sampleLoadIndex, missingSample, nullptr);
             else
-                loadLayer (layer);
+                prepareLayer (layer, jobs);
         }
+    }
+
+    decodeJobs (jobs);
+
+    for (auto& job : jobs)
+    {
+        if (threadShouldExit())
+            return;
+
+        finishLayer (job);
     }
 }
 
-void KitFileSoundsLoader::loadLayer (juce::ValueTree layer)
+void KitFileSoundsLoader::prepareLayer (juce::ValueTree layer, std::vector<DecodeJob>& jobs)
 {
     const auto absPath = layer.getProperty (StateIds::SampleFileAbsolute).toString();
     const auto relPath = layer.getProperty (StateIds::SampleFile).toString();
@@ -111,30 +127,75 @@ void KitFileSoundsLoader::loadLayer (juce::ValueTree layer)
     if (absPath.isEmpty())
         layer.setProperty (StateIds::SampleFileAbsolute, file.getFullPathName(), nullptr);
 
+    DecodeJob job;
+    job.layer = layer;
+    job.file = file;
+    job.isSlice = (bool) layer.getProperty (StateIds::IsSlice, false);
+    job.sliceStart = (double) layer.getProperty (StateIds::SliceStart, 0);
+    job.sliceEnd = (double) layer.getProperty (StateIds::SliceEnd, 0);
+    job.withChecksum = layer.getProperty (StateIds::Checksum).toString().isEmpty();
+    jobs.push_back (std::move (job));
+}
+
+void KitFileSoundsLoader::decodeJob (DecodeJob& job) const
+{
     // The stored slice bounds are range-checked against the file before anything is allocated.
     juce::int64 fileLength = 0;
     {
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (job.file));
 
         if (reader == nullptr)
-        {
-            layer.setProperty (sampleLoadIndex, unreadableSample, nullptr);
             return;
-        }
 
         fileLength = reader->lengthInSamples;
     }
 
-    const bool isSlice = (bool) layer.getProperty (StateIds::IsSlice, false);
     const auto limit = (double) juce::jlimit ((juce::int64) 0, (juce::int64) std::numeric_limits<int>::max() - 8, fileLength);
     const auto bound = [limit] (double value) { return (int) juce::jlimit (0.0, limit, std::isfinite (value) ? value : 0.0); };
-    const int sliceStart = bound ((double) layer.getProperty (StateIds::SliceStart, 0));
-    const int sliceEnd = bound ((double) layer.getProperty (StateIds::SliceEnd, 0));
-    const juce::Range<int> range (sliceStart, juce::jmax (sliceStart, sliceEnd));
+    const int sliceStart = bound (job.sliceStart);
+    const int sliceEnd = bound (job.sliceEnd);
+    job.range = juce::Range<int> (sliceStart, juce::jmax (sliceStart, sliceEnd));
 
-    const bool hasChecksum = layer.getProperty (StateIds::Checksum).toString().isNotEmpty();
     // The same checks as a pad's own loads: regular files only, and no absurd decode sizes.
-    auto sound = SoundsLoadingDataBase::decodeCapped (formats, file, isSlice ? range : juce::Range<int>(), ! hasChecksum);
+    job.sound = SoundsLoadingDataBase::decodeCapped (formats, job.file, job.isSlice ? job.range : juce::Range<int>(), job.withChecksum);
+}
+
+void KitFileSoundsLoader::decodeJobs (std::vector<DecodeJob>& jobs)
+{
+    std::atomic<size_t> next { 0 };
+
+    auto work = [this, &jobs, &next]
+    {
+        for (size_t i = next++; i < jobs.size() && ! threadShouldExit(); i = next++)
+            decodeJob (jobs[i]);
+    };
+
+    // This thread works too; the helpers are always joined before the records are used.
+    const int wanted = juce::jlimit (0, maxHelpers, juce::jmin ((int) jobs.size(), juce::SystemStats::getNumCpus()) - 1);
+    std::vector<std::thread> helpers;
+
+    for (int h = 0; h < wanted; ++h)
+    {
+        try
+        {
+            helpers.emplace_back (work);
+        }
+        catch (...)
+        {
+            break;   // no thread to be had: fewer helpers, the same result
+        }
+    }
+
+    work();
+
+    for (auto& helper : helpers)
+        helper.join();
+}
+
+void KitFileSoundsLoader::finishLayer (DecodeJob& job)
+{
+    auto& layer = job.layer;
+    auto sound = std::move (job.sound);
 
     if (sound == nullptr)
     {
@@ -145,6 +206,7 @@ void KitFileSoundsLoader::loadLayer (juce::ValueTree layer)
     // Every record lists its folder; a kit's samples mostly share a few folders, so each
     // folder is listed once per load and the list copied (a large sample folder would
     // otherwise be read once for every one of its samples).
+    const auto& file = job.file;
     const auto parent = file.getParentDirectory().getFullPathName();
     auto listed = folderLists.find (parent);
 
@@ -158,7 +220,7 @@ void KitFileSoundsLoader::loadLayer (juce::ValueTree layer)
     sound->folderList = listed->second;
     sound->folderList.scan (file, LoadedSound::audioFileWildcard);   // same folder: finds the index only
 
-    sound->sampleRange = range;
+    sound->sampleRange = job.range;
 
     if (sound->lengthInSamples > 0)
         processLayerSound (*sound, layer);

@@ -1,5 +1,6 @@
 // Decodes every layer of a "Pads" tree (a kit, a one-pad kit from a pad file, or the host
-// state) on its own thread "SampleLoader" into LoadedSound records, applies each layer's
+// state) on its own thread "SampleLoader" (with up to seven short-lived helper threads that
+// decode files side by side; only "SampleLoader" touches the tree) into LoadedSound records, applies each layer's
 // stored processing (normalise, reverse, stretch) and tells each "Layer" which record is its
 // own through the run-time property "sampleLoadIndex" (-1 missing, -2 unreadable). It also
 // keeps the missing-sample groups that the kit-loading dialog lists and the search resolves.
@@ -57,8 +58,25 @@ private:
     void run() override;
     void timerCallback() override;
     void handleAsyncUpdate() override;
+
+    // One layer's decode: what is read from its tree beforehand, and what it gives back.
+    struct DecodeJob
+    {
+        juce::ValueTree layer;
+        juce::File file;
+        bool isSlice = false, withChecksum = false;
+        double sliceStart = 0.0, sliceEnd = 0.0;
+        juce::Range<int> range;
+        std::unique_ptr<LoadedSound> sound;     // null: unreadable
+    };
+
+    static constexpr int maxHelpers = 7;        // threads that decode beside this one
+
     void decodeAll();
-    void loadLayer (juce::ValueTree layer);
+    void prepareLayer (juce::ValueTree layer, std::vector<DecodeJob>& jobs);   // [background] tree side
+    void decodeJob (DecodeJob& job) const;                                     // [background, helpers] no tree access
+    void decodeJobs (std::vector<DecodeJob>& jobs);
+    void finishLayer (DecodeJob& job);                                         // [background] tree side, kit order
 
     juce::AudioFormatManager& formats;
     juce::ValueTree padsTree;
