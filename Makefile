@@ -39,9 +39,13 @@ ASAN_BUILD_DIR ?= build-asan
 TSAN_BUILD_DIR ?= build-tsan
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS   ?= 180
-# The tests that run threads: loaders and searches, suspend hand-over, pattern store, queues,
-# the update check, and the host test's automation and editor threads.
-TSAN_TESTS     ?= Thread|Loader|Loading|LoadSave|KitFile|Search|Suspend|Store|Queue|Fifo|UpdateCheck|AnyThread|HandOver|JobRunner|Realtime|AudioThread|HostValidation
+# Tests run under ThreadSanitizer (a ctest name pattern; empty runs them all). Threads reach
+# most of the suite: loader threads and background jobs (layers, slicer, kit loads and
+# searches), the pads' suspend hand-over (edits, moves, clipboard, renders, host states), the
+# pattern store and sequencer, the queues (spectrum FIFO, GUI note and record queues, MIDI
+# input, meters), the update check and settings files, and the host test's automation and
+# editor threads. The whole suite takes a few minutes, so it all runs; a pattern narrows it.
+TSAN_TESTS     ?=
 
 .PHONY: test-asan test-tsan fuzz fuzz-smoke
 

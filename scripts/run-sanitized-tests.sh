@@ -5,6 +5,8 @@
 # Environment: TEST_JOBS, how many tests run at once (default: the compile jobs).
 # e.g. scripts/run-sanitized-tests.sh address,undefined build-asan 8
 #      scripts/run-sanitized-tests.sh thread build-tsan 8 'Thread|Loader'
+# A test fails when a sanitizer reports anything (ThreadSanitizer exits with 66). Suppressions
+# live in scripts/sanitizers/, each with the reason it is there.
 set -euo pipefail
 
 sanitizers=$1
@@ -37,9 +39,13 @@ if [ -n "$pattern" ]; then
 fi
 
 run=(xvfb-run -a -s "-screen 0 1600x1000x24 -noreset")
-# ThreadSanitizer needs the classic address-space layout on kernels with wide mmap randomisation.
 if [[ $sanitizers == *thread* ]]; then
+  # ThreadSanitizer needs the classic address-space layout on kernels with wide mmap randomisation.
   run=(setarch "$(uname -m)" -R "${run[@]}")
+  # JUCE opens libX11 itself and closes it again when its windowing goes away; ThreadSanitizer
+  # stops the process when a library named in a called_from_lib suppression is unloaded. Loaded
+  # once up front, the library stays mapped for the whole test.
+  run+=(env LD_PRELOAD=libX11.so.6)
 fi
 
 cd "$build_dir"
