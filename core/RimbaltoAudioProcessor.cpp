@@ -330,29 +330,6 @@ juce::AudioProcessorEditor* RimbaltoAudioProcessor::createEditor()
 
 namespace
 {
-    // The load-save manager writes and restores children 1 to 6 of the host state once it
-    // offers writeState / restoreState; until then the processor does it the same way itself.
-    template <typename Manager, typename = void>
-    struct OffersWriteState : std::false_type {};
-    template <typename Manager>
-    struct OffersWriteState<Manager, std::void_t<decltype (std::declval<Manager&>().writeState (std::declval<juce::ValueTree&>()))>>
-        : std::true_type {};
-
-    template <typename Manager, typename = void>
-    struct OffersRestoreState : std::false_type {};
-    template <typename Manager>
-    struct OffersRestoreState<Manager, std::void_t<decltype (std::declval<Manager&>().restoreState (std::declval<juce::File>(),
-                                                                                                    std::declval<juce::ValueTree&>()))>>
-        : std::true_type {};
-
-    // The loading phases the processor looks at after handing a restore to the manager.
-    template <typename Manager, typename = void>
-    struct OffersLoadingPhases : std::false_type {};
-    template <typename Manager>
-    struct OffersLoadingPhases<Manager, std::void_t<decltype (std::declval<Manager&>().getLoadingPhase()),
-                                                    decltype (std::declval<Manager&>().startLoadingAudio())>>
-        : std::true_type {};
-
     constexpr int stateVersion = 2000;
     const char* const problemWithStateText = "Problem with saved state!";
 
@@ -453,31 +430,7 @@ void RimbaltoAudioProcessor::buildFullState()
 
 void RimbaltoAudioProcessor::writeStateChildren (juce::ValueTree& state)
 {
-    if constexpr (OffersWriteState<LoadSaveManager>::value)
-    {
-        loadSaveManager.writeState (state);
-    }
-    else
-    {
-        state.removeAllChildren (nullptr);
-        appState.setProperty (StateIds::stateKitSaving, true, nullptr);
-
-        state.appendChild (mainApvts->copyState(), nullptr);
-        state.appendChild (padsManager.createPadsTree ({}, false, false), nullptr);
-
-        juce::ValueTree sends (StateIds::Sends), buses (StateIds::Buses), sequencer (StateIds::Sequencer);
-        state.appendChild (masterSendsManager.getSendsState (sends, false), nullptr);
-        state.appendChild (masterSendsManager.getBusesState (buses, false), nullptr);
-        if (auto* sequencerProcessor = midiManager.getSequencer())
-            sequencerProcessor->getSequencerState (sequencer);
-        state.appendChild (sequencer, nullptr);
-
-        auto customMap = midiManager.getTriggerMapsTree().getChild (2);
-        if (customMap.isValid())
-            state.appendChild (customMap.createCopy(), nullptr);
-
-        appState.setProperty (StateIds::stateKitSaving, false, nullptr);
-    }
+    loadSaveManager.writeState (state);
 }
 
 juce::ValueTree RimbaltoAudioProcessor::createStateVars()
@@ -605,106 +558,16 @@ void RimbaltoAudioProcessor::applyStateVars (const juce::ValueTree& vars)
 
 void RimbaltoAudioProcessor::restoreStateChildren (const juce::ValueTree& state)
 {
-    if constexpr (OffersRestoreState<LoadSaveManager>::value)
-    {
-        auto restoredState = state;
-        loadSaveManager.restoreState (settings.getLoadedKitFile(), restoredState);
+    auto restoredState = state;
+    loadSaveManager.restoreState (settings.getLoadedKitFile(), restoredState);
 
-        if constexpr (OffersLoadingPhases<LoadSaveManager>::value)
-        {
-            // Nobody can answer a missing-sample dialog without an editor: the load goes on
-            // without those samples, and the state keeps naming them (see finishRestore).
-            if (getActiveEditor() == nullptr && loadSaveManager.getLoadingPhase() == (int) LoadSaveManager::missingListed)
-                loadSaveManager.startLoadingAudio();
-        }
+    // Nobody can answer a missing-sample dialog without an editor: the load goes on without
+    // those samples, and the state keeps naming them (see finishRestore).
+    if (getActiveEditor() == nullptr && loadSaveManager.getLoadingPhase() == (int) LoadSaveManager::missingListed)
+        loadSaveManager.startLoadingAudio();
 
-        if (! (bool) appState.getProperty (StateIds::stateKitLoading, false))
-            finishRestore();
-    }
-    else
-    {
-        loadSaveManager.beginKitLoading();
-
-        auto parameters = state.getChildWithName (StateIds::MainApvts);
-        if (parameters.isValid())
-            mainApvts->replaceState (parameters);
-
-        auto sends = state.getChildWithName (StateIds::Sends);
-        if (sends.isValid())
-            masterSendsManager.loadSendsState (sends);
-        auto buses = state.getChildWithName (StateIds::Buses);
-        if (buses.isValid())
-            masterSendsManager.loadBusesState (buses);
-        auto sequencer = state.getChildWithName (StateIds::Sequencer);
-        if (sequencer.isValid())
-            if (auto* sequencerProcessor = midiManager.getSequencer())
-                sequencerProcessor->setSequencerState (sequencer);
-
-        // The pads' samples decode on a "SampleLoader" thread; the pads take them when it ends.
-        // Missing or unreadable samples never ask anything: their pads load without them, and
-        // the state keeps naming them (see buildFullState).
-        restoringPads = state.getChildWithName (StateIds::Pads).createCopy();
-        juce::StringArray files;
-        for (const auto& pad : restoringPads)
-            for (auto layer : pad)
-                if (layer.hasType (StateIds::Layer))
-                {
-                    juce::String path = getTreeProperty (layer, StateIds::SampleFileAbsolute, {});
-                    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
-                        path = getTreeProperty (layer, StateIds::SampleFile, {});
-                    files.add (juce::File::isAbsolutePath (path) ? juce::File (path).getFullPathName() : juce::String());
-                }
-
-        stateSoundsLoader = std::make_unique<SoundsLoadingData> (settings, formatManager, files.size(), files, 0.0, 0.0);
-        stateSoundsLoader->setReportsUnreadableFiles (false);
-        stateSoundsLoader->addListener (&stateSoundsListener);
-        stateSoundsLoader->startLoading();
-    }
-}
-
-void RimbaltoAudioProcessor::applyRestoredPads()
-{
-    if (stateSoundsLoader == nullptr)
-        return;
-
-    // The loader made one record per readable file, in file order: walk the layers in the
-    // same order and give each its record, -1 to those whose sample could not be read.
-    auto& sounds = stateSoundsLoader->loadedSounds;
-    size_t next = 0;
-    bool anyMissing = false;
-
-    for (auto pad : restoringPads)
-        for (auto layer : pad)
-            if (layer.hasType (StateIds::Layer))
-            {
-                juce::String path = getTreeProperty (layer, StateIds::SampleFileAbsolute, {});
-                if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
-                    path = getTreeProperty (layer, StateIds::SampleFile, {});
-
-                int loadIndex = -1;
-                if (next < sounds.size() && sounds[next] != nullptr && juce::File::isAbsolutePath (path)
-                    && sounds[next]->file == juce::File (path))
-                    loadIndex = (int) next++;
-                layer.setProperty (StateIds::sampleLoadIndex, loadIndex, nullptr);
-                anyMissing = anyMissing || loadIndex < 0;
-            }
-
-    for (int i = 0; i < restoringPads.getNumChildren() && i < PadsManager::numPads; ++i)
-        padsManager.applyLoadedPad (true, i, restoringPads.getChild (i), sounds);
-
-    loadSaveManager.endKitLoading (true);
-    appState.setProperty (StateIds::missingSamplesOnLoadState, anyMissing, nullptr);
-    restoringPads = {};
-
-    // The loader is not deleted from inside its own callback.
-    juce::WeakReference<RimbaltoAudioProcessor> weakThis (this);
-    juce::MessageManager::callAsync ([weakThis]
-    {
-        if (auto* processor = weakThis.get())
-            if (processor->stateSoundsLoader != nullptr && processor->stateSoundsLoader->isFinished())
-                processor->stateSoundsLoader.reset();
-    });
-    finishRestore();
+    if (! (bool) appState.getProperty (StateIds::stateKitLoading, false))
+        finishRestore();
 }
 
 void RimbaltoAudioProcessor::finishRestore()

@@ -23,7 +23,6 @@
 #include "pads/PadsManager.h"
 #include "midi/MidiManager.h"
 #include "files/LoadSaveManager.h"
-#include "files/SoundsLoadingData.h"
 
 class SamplePreviewSource;
 
@@ -113,29 +112,18 @@ private:
     void applyMasterGain (juce::AudioBuffer<float>& block) noexcept;
     void restoreStateOnMessageThread (const juce::ValueTree& restored);
 
-    // Host state: the children that the load-save manager writes (its own writeState when it
-    // offers one), the processor's own children 7 to 9, and the restore of the pads.
+    // Host state: the children that the load-save manager writes, the processor's own
+    // children 7 to 9, and the restore of the pads.
     void buildFullState();
     void writeStateChildren (juce::ValueTree& state);
     void restoreStateChildren (const juce::ValueTree& state);
-    void applyRestoredPads();
     juce::ValueTree createStateVars();
     void applyStateVars (const juce::ValueTree& stateVars);
     void finishRestore();
 
-    struct StateSoundsListener final : public SoundsLoadingDataBase::Listener
-    {
-        explicit StateSoundsListener (RimbaltoAudioProcessor& p) : owner (p) {}
-        void soundsLoadedAndProcessed() override { owner.applyRestoredPads(); }
-        RimbaltoAudioProcessor& owner;
-    };
-
     juce::CriticalSection stateLock;        // guards restoredBlock and restoreInProgress
     juce::MemoryBlock restoredBlock;        // the block being restored, as the host gave it
     bool restoreInProgress = false;
-    juce::ValueTree restoringPads;          // the "Pads" tree whose samples are loading
-    StateSoundsListener stateSoundsListener { *this };
-    std::unique_ptr<SoundsLoadingData> stateSoundsLoader;
 
     juce::MidiBuffer midiCopy;
     std::atomic<SamplePreviewSource*> previewSource { nullptr };

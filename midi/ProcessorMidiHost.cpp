@@ -5,25 +5,11 @@
 #include "core/RimbaltoAudioProcessor.h"
 #include "layers/LayerProcessor.h"
 
-#include <type_traits>
-
 namespace
 {
-    // The pad's layer list lands with the layer engine; until PadController offers getLayer(int),
-    // layer parameters and velocity ranges are simply not found.
-    template <typename Pad, typename = void>
-    struct PadHasLayers : std::false_type {};
-
-    template <typename Pad>
-    struct PadHasLayers<Pad, std::void_t<decltype (std::declval<Pad&>().getLayer (0))>> : std::true_type {};
-
-    template <typename Pad>
-    LayerProcessor* findLayer (Pad& pad, int layer) noexcept
+    LayerProcessor* findLayer (PadController& pad, int layer) noexcept
     {
-        if constexpr (PadHasLayers<Pad>::value)
-            return pad.getLayer (layer);
-        else
-            return nullptr;
+        return pad.getLayer (layer);
     }
 
     // A pad in a structural edit of its layers: its layer list must not be read.
