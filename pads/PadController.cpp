@@ -22,7 +22,11 @@ namespace
             return;
         }
 
+        // Unity changes no sample at all (x * 1 is x, signed zeros and all).
         const float value = gain.getGainLinear();
+        if (value == 1.0f)
+            return;
+
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
             juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), value, buffer.getNumSamples());
     }
