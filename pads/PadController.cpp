@@ -1396,7 +1396,10 @@ void PadController::readParameters (const juce::ValueTree& source)
         }
         if (! std::isfinite (value))
             value = fallback;   // a stored NaN or infinity never reaches the audio
-        setPlainParameterValue (parameters, id, value);
+
+        // What setPlainParameterValue does, with the parameter already found.
+        const auto& range = ranged->getNormalisableRange();
+        ranged->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, ranged->convertTo0to1 (juce::jlimit (range.start, range.end, value))));
     }
 }
 
