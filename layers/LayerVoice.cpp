@@ -344,8 +344,14 @@ bool LayerVoice::renderLayerBlock (juce::AudioBuffer<float>& out, int startSampl
     bool finished = false;
 
     // Volume, pan and phase act per block.
+    // The power is taken again only when the volume changed (a NaN never compares equal).
     const float volume = valueOr (sound->layer.volume, 0.0f);
-    float gain = volume > -100.0f ? std::pow (10.0f, volume * 0.05f) : 0.0f;
+    if (! (volume == lastVolume))
+    {
+        lastVolume = volume;
+        lastVolumeGain = volume > -100.0f ? std::pow (10.0f, volume * 0.05f) : 0.0f;
+    }
+    float gain = lastVolumeGain;
     float pan = valueOr (sound->layer.pan, 0.0f);
 
     if (! audition)

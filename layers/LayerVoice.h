@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <limits>
 
 #include "LayerAmpEnvelope.h"
 #include "LayerEnvelopeSnapshot.h"
@@ -103,6 +104,7 @@ private:
     float auditionLevel = 0.0f;
     float pitch = 0.0f;
     float lastLowPass = 20000.0f, lastHighPass = 20.0f;
+    float lastVolume = std::numeric_limits<float>::quiet_NaN(), lastVolumeGain = 0.0f;   // the block gain's last power
     float panOffset = 0.0f;
     float padEnvelopeValue = 0.0f;
     float steadyLevel = 0.0f;   // layer envelope level of the current steady run
