@@ -102,6 +102,8 @@ juce::MidiMessageSequence readMidi (const juce::File& file)
 // velocity layer give the length; DrumGizmo and the instrument both play hits out).
 int scoreVoices (const juce::MidiMessageSequence& midi, const juce::File& kitFolder)
 {
+    juce::AudioFormatManager formats;
+    SampleFormats::registerAll (formats);
     std::vector<std::pair<double, int>> edges;
     std::map<juce::String, double> lengths;
     for (auto* event : midi)
@@ -113,8 +115,6 @@ int scoreVoices (const juce::MidiMessageSequence& midi, const juce::File& kitFol
         const juce::String name = "pad" + juce::String (pad) + "-v" + juce::String (layer) + ".wav";
         if (lengths.count (name) == 0)
         {
-            juce::AudioFormatManager formats;
-            SampleFormats::registerAll (formats);
             std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (kitFolder.getChildFile ("samples").getChildFile (name)));
             lengths[name] = reader != nullptr ? (double) reader->lengthInSamples / reader->sampleRate : 0.0;
         }
