@@ -19,7 +19,7 @@ namespace
         return ! access.isGranted();
     }
 
-    const juce::Identifier velocityMinId ("VelocityMin"), velocityMaxId ("VelocityMax"), globalVolumeId ("GlobalVolume");
+    const juce::Identifier globalVolumeId ("GlobalVolume");
 }
 
 //==============================================================================
@@ -50,11 +50,11 @@ public:
         if (layerProcessor == nullptr)
             return false;
 
-        auto& parameters = layerProcessor->getParameters();
-        auto* low = parameters.getRawParameterValue (velocityMinId.toString());
-        auto* high = parameters.getRawParameterValue (velocityMaxId.toString());
-        minimum = low != nullptr ? low->load() : 0.0f;
-        maximum = high != nullptr ? high->load() : 1.0f;
+        // The layer keeps its two range parameters at hand: no look-up by name on a note-on.
+        auto* low = layerProcessor->velocityMinParam;
+        auto* high = layerProcessor->velocityMaxParam;
+        minimum = low != nullptr ? low->get() : 0.0f;
+        maximum = high != nullptr ? high->get() : 1.0f;
         return true;
     }
 
@@ -96,8 +96,12 @@ struct ProcessorMidiHost::Wiring
         // table per index stays right across pad moves.
         auto lookUp = [&apvts] (const IDCarrier& owner, const juce::Identifier& key) -> juce::AudioProcessorParameter*
         {
-            for (const auto& [keyText, id] : owner.paramIdMap)
-                if (juce::Identifier (keyText) == key)
+            // Compared as text: making an Identifier of every key would intern it in JUCE's
+            // string pool, thousands of look-ups for each instance built.
+            const auto& keyText = key.toString();
+
+            for (const auto& [ownerKey, id] : owner.paramIdMap)
+                if (keyText == ownerKey)
                     return apvts.getParameter (id);
 
             return nullptr;
