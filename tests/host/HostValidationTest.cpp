@@ -12,6 +12,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+void installForgivingXErrorHandler();   // WindowManagerAtoms.cpp
+
 namespace
 {
 constexpr int numInstrumentParameters = 3406;
@@ -489,6 +491,7 @@ TEST_P (HostValidation, EditorOpensAndClosesWhileAudioRuns)
 
     for (int i = 0; i < 3; ++i)
     {
+        installForgivingXErrorHandler();
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
         EXPECT_GT (editor->getWidth(), 0);
@@ -497,6 +500,7 @@ TEST_P (HostValidation, EditorOpensAndClosesWhileAudioRuns)
         editor->addToDesktop (0);   // no title bar: xvfb runs no window manager
         pumpMessages (300);
         editor.reset();
+        installForgivingXErrorHandler();
         pumpMessages (50);
     }
 

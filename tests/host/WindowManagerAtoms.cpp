@@ -26,3 +26,18 @@ void closeWindowManagerAtoms (void* display)
     if (display != nullptr)
         XCloseDisplay (static_cast<Display*> (display));
 }
+
+// A stale window (an editor closed while the host still paints it) draws an X error. Xlib's
+// default handler ends the process; a host keeps running, so the test host installs a handler
+// that ignores the error, as DAWs do. Both JUCE copies in the process (the host's and the
+// plug-in's) set and reset the process-wide handler, so this is installed again around every
+// editor.
+namespace
+{
+    int ignoreXError (Display*, XErrorEvent*) { return 0; }
+}
+
+void installForgivingXErrorHandler()
+{
+    XSetErrorHandler (ignoreXError);
+}
