@@ -58,6 +58,6 @@ test-tsan: deps
 fuzz: deps
 	FUZZ_BUILD_DIR=$(FUZZ_BUILD_DIR) JOBS=$(COMPILE_JOBS) ./scripts/run-fuzz.sh $(FUZZ_SECONDS)
 
-# A few seconds per target (part of `make test`): kept inputs, seeds, then a short fixed-seed run.
+# Part of `make test`: kept inputs replayed, seeds, then 500 inputs per target with a fixed seed.
 fuzz-smoke: deps
 	FUZZ_BUILD_DIR=$(FUZZ_BUILD_DIR) JOBS=$(COMPILE_JOBS) ./scripts/run-fuzz.sh 5
