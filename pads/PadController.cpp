@@ -1043,12 +1043,8 @@ bool PadController::addLayersFromSliceInfos (std::vector<SliceInfo>& records)
         return false;
     }
 
-    blockAndRelease();
-    if (! takeFromAudioThread())
-    {
-        refuseEdit();
+    if (! suspendForEdit())
         return false;
-    }
 
     for (auto& layer : added)
         layers.push_back (std::move (layer));
@@ -1255,10 +1251,8 @@ bool PadController::takeLoadedSound (LayerProcessor& layer, const LayerLoadReque
 void PadController::createLayersFromLoadedSounds()
 {
     loadStage = 5;
-    blockAndRelease();
-    if (! takeFromAudioThread())
+    if (! suspendForEdit())
     {
-        refuseEdit();
         disposeLoaderLater();
         return;
     }
@@ -1305,10 +1299,8 @@ void PadController::createLayersFromLoadedSounds()
 void PadController::replaceLayerSoundWithLoaded()
 {
     loadStage = 5;
-    blockAndRelease();
-    if (! takeFromAudioThread())
+    if (! suspendForEdit())
     {
-        refuseEdit();
         disposeLoaderLater();
         return;
     }
@@ -1482,13 +1474,8 @@ bool PadController::applyLoadedPadTree (const juce::ValueTree& stored, bool rest
         built.push_back (std::move (layer));
     }
 
-    blockAndRelease();
-    busy = true;
-    if (! takeFromAudioThread())
-    {
-        refuseEdit();
+    if (! suspendForEdit())
         return false;
-    }
 
     std::vector<std::unique_ptr<LayerProcessor>> old;
     old.swap (layers);
