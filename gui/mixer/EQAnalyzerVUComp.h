@@ -1,0 +1,14 @@
+// Equaliser: a panel of the editor that still shows only its name while its controls are
+// being built. Message thread only; no timers.
+#pragma once
+
+#include "gui/kit/PlaceholderComp.h"
+
+class InfoLabel;
+
+class EQAnalyzerVUComp final : public PlaceholderComp
+{
+public:
+    EQAnalyzerVUComp (RimbaltoAudioProcessor& processor, InfoLabel&)
+        : PlaceholderComp (processor, "Equaliser") {}
+};

@@ -1,0 +1,14 @@
+// FX / Sends: a panel of the editor that still shows only its name while its controls are
+// being built. Message thread only; no timers.
+#pragma once
+
+#include "gui/kit/PlaceholderComp.h"
+
+class InfoLabel;
+
+class FXSendsComp final : public PlaceholderComp
+{
+public:
+    FXSendsComp (RimbaltoAudioProcessor& processor, InfoLabel&)
+        : PlaceholderComp (processor, "FX / Sends") {}
+};

@@ -1,0 +1,14 @@
+// Filter: a panel of the editor that still shows only its name while its controls are
+// being built. Message thread only; no timers.
+#pragma once
+
+#include "gui/kit/PlaceholderComp.h"
+
+class InfoLabel;
+
+class FilterComp final : public PlaceholderComp
+{
+public:
+    FilterComp (RimbaltoAudioProcessor& processor, InfoLabel&, int)
+        : PlaceholderComp (processor, "Filter") {}
+};

@@ -1,0 +1,14 @@
+// Velocity: a panel of the editor that still shows only its name while its controls are
+// being built. Message thread only; no timers.
+#pragma once
+
+#include "gui/kit/PlaceholderComp.h"
+
+class InfoLabel;
+
+class VelocityComp final : public PlaceholderComp
+{
+public:
+    VelocityComp (RimbaltoAudioProcessor& processor, InfoLabel&, bool)
+        : PlaceholderComp (processor, "Velocity") {}
+};

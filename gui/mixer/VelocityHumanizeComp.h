@@ -1,0 +1,14 @@
+// Velocity / Humanize: a panel of the editor that still shows only its name while its controls are
+// being built. Message thread only; no timers.
+#pragma once
+
+#include "gui/kit/PlaceholderComp.h"
+
+class InfoLabel;
+
+class VelocityHumanizeComp final : public PlaceholderComp
+{
+public:
+    VelocityHumanizeComp (RimbaltoAudioProcessor& processor, InfoLabel&)
+        : PlaceholderComp (processor, "Velocity / Humanize") {}
+};

@@ -1,0 +1,14 @@
+// Pad controls: a panel of the editor that still shows only its name while its controls are
+// being built. Message thread only; no timers.
+#pragma once
+
+#include "gui/kit/PlaceholderComp.h"
+
+class InfoLabel;
+
+class PadControlsComp final : public PlaceholderComp
+{
+public:
+    PadControlsComp (RimbaltoAudioProcessor& processor, InfoLabel&)
+        : PlaceholderComp (processor, "Pad controls") {}
+};
