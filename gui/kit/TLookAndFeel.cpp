@@ -1,9 +1,44 @@
 #include "gui/kit/TLookAndFeel.h"
 #include "core/StateIds.h"
+#include "BinaryData.h"
+
+namespace
+{
+// Text drawn with a font that carries no typeface of its own (a component's plain
+// juce::Font (height), an alert window built by JUCE) is resolved through JUCE's default
+// look-and-feel. While any of ours lives, that default is this one, so such text is RoboTavi too.
+struct EmbeddedFontDefaults final : public juce::LookAndFeel_V4
+{
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override  { return TLookAndFeel::getEmbeddedTypeface(); }
+};
+
+int liveInstances = 0;
+std::unique_ptr<EmbeddedFontDefaults> fontDefaults;
+
+float readFloat (const juce::ValueTree& tree, const juce::Identifier& key)
+{
+    return (float) static_cast<double> (tree.getProperty (key, 0.0));
+}
+
+template <typename Value>
+Value readProperty (const juce::Component& component, const juce::Identifier& key, Value fallback)
+{
+    const auto* value = component.getProperties().getVarPointer (key);
+    return value != nullptr && ! value->isVoid() ? static_cast<Value> (*value) : fallback;
+}
+} // namespace
 
 TLookAndFeel::TLookAndFeel (juce::ValueTree state, SkinManager& skins)
     : juce::LookAndFeel_V4 (juce::LookAndFeel_V4::getDarkColourScheme()), appState (std::move (state)), skinManager (skins)
 {
+    setDefaultSansSerifTypeface (getEmbeddedTypeface());
+
+    if (liveInstances++ == 0)
+    {
+        fontDefaults = std::make_unique<EmbeddedFontDefaults>();
+        juce::LookAndFeel::setDefaultLookAndFeel (fontDefaults.get());
+    }
+
     skinManager.setLookAndFeel (this);
     applySkin();
 }
@@ -11,6 +46,21 @@ TLookAndFeel::TLookAndFeel (juce::ValueTree state, SkinManager& skins)
 TLookAndFeel::~TLookAndFeel()
 {
     skinManager.setLookAndFeel (nullptr);
+    setDefaultSansSerifTypeface (nullptr);
+
+    if (--liveInstances == 0)
+    {
+        if (&juce::LookAndFeel::getDefaultLookAndFeel() == fontDefaults.get())
+            juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        fontDefaults.reset();
+    }
+}
+
+juce::Typeface::Ptr TLookAndFeel::getEmbeddedTypeface()
+{
+    static const juce::Typeface::Ptr typeface =
+        juce::Typeface::createSystemTypefaceFor (BinaryData::RoboTavi_ttf, (size_t) BinaryData::RoboTavi_ttfSize);
+    return typeface;
 }
 
 void TLookAndFeel::applySkin()
@@ -97,8 +147,61 @@ void TLookAndFeel::applySkin()
     skinManager.callSkinListeners();
 }
 
+//==============================================================================
+float TLookAndFeel::getFontHeight() const     { return readFloat (appState, StateIds::guiFontHight); }
+float TLookAndFeel::getEditorHeight() const   { return readFloat (appState, StateIds::guiSizeHeight); }
+
 juce::Font TLookAndFeel::getCustomFont (float heightFactor) const
 {
-    const auto fontHeight = (float) static_cast<double> (appState.getProperty (StateIds::guiFontHight, 0.0));
-    return juce::Font (juce::jmax (0.0f, heightFactor * fontHeight), juce::Font::plain);
+    return juce::Font (getEmbeddedTypeface()).withHeight (juce::jmax (0.0f, heightFactor * getFontHeight()));
+}
+
+juce::Typeface::Ptr TLookAndFeel::getTypefaceForFont (const juce::Font&)    { return getEmbeddedTypeface(); }
+juce::Font TLookAndFeel::getTextButtonFont (juce::TextButton&, int)         { return getCustomFont (1.0f); }
+juce::Font TLookAndFeel::getPopupMenuFont()                                 { return getCustomFont (1.0f); }
+juce::Font TLookAndFeel::getComboBoxFont (juce::ComboBox&)                  { return getCustomFont (1.0f); }
+juce::Font TLookAndFeel::getTabButtonFont (juce::TabBarButton&, float)      { return getCustomFont (1.0f); }
+juce::Font TLookAndFeel::getAlertWindowTitleFont()                          { return getCustomFont (1.2f); }
+juce::Font TLookAndFeel::getAlertWindowMessageFont()                        { return getCustomFont (1.0f); }
+juce::Font TLookAndFeel::getAlertWindowFont()                               { return getCustomFont (1.0f); }
+juce::Font TLookAndFeel::getSliderPopupFont (juce::Slider&)                 { return getCustomFont (1.0f); }
+juce::Font TLookAndFeel::getMenuBarFont (juce::MenuBarComponent&, int, const juce::String&) { return getCustomFont (1.0f); }
+juce::Font TLookAndFeel::getSidePanelTitleFont (juce::SidePanel&)           { return getCustomFont (1.2f); }
+
+juce::Font TLookAndFeel::getLabelFont (juce::Label& label)
+{
+    return getCustomFont (readProperty (label, StateIds::fontSizeMod, 1.0f));
+}
+
+int TLookAndFeel::getDefaultScrollbarWidth()
+{
+    return juce::roundToInt (getFontHeight() * 0.5f);
+}
+
+int TLookAndFeel::getTreeViewIndentSize (juce::TreeView&)
+{
+    return juce::roundToInt (getEditorHeight() * 0.02f);
+}
+
+int TLookAndFeel::getSliderThumbRadius (juce::Slider& slider)
+{
+    if (readProperty (slider, StateIds::noThumbSlider, false))
+        return 0;
+    return juce::jmin (slider.getWidth(), slider.getHeight());
+}
+
+//==============================================================================
+juce::Rectangle<int> TLookAndFeel::getTooltipBounds (const juce::String&, juce::Point<int>, juce::Rectangle<int> parentArea)
+{
+    const auto height = juce::jmin (parentArea.getHeight(), juce::roundToInt (parentArea.getHeight() * 0.0385f));
+    return parentArea.withTop (parentArea.getBottom() - height);
+}
+
+void TLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    g.fillAll (findColour (juce::TooltipWindow::backgroundColourId));
+    g.setColour (findColour (juce::TooltipWindow::textColourId));
+    g.setFont (getPopupMenuFont());
+    const auto inset = height / 2;
+    g.drawFittedText (text, inset, 0, juce::jmax (0, width - 2 * inset), height, juce::Justification::centredLeft, 1);
 }

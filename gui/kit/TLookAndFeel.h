@@ -1,7 +1,15 @@
 // The one look-and-feel of the editor, owned by the processor and built right after the skin
 // manager, so it outlives every editor and component. It takes about 70 JUCE colour ids from the
-// current skin (the others keep LookAndFeel_V4's dark scheme) and offers the font that follows
-// the editor's height ("guiFontHight" in "AppState", read on every call). Message thread only.
+// current skin (the others keep LookAndFeel_V4's dark scheme), draws every text in the embedded
+// "RoboTavi" typeface at a height that follows the editor ("guiFontHight" in "AppState", read on
+// every call, so fonts follow a resize without notification), and replaces the drawing and layout
+// of the stock JUCE components so they look flat and follow the skin.
+//
+// Widgets steer it through properties set on themselves: "fontSizeMod" (Label: factor on the
+// font height), "noThumbSlider" and "mixerSlider" (Slider), "comboBoxDirection",
+// "comboBoxColumns", "comboBoxPopupMenuWidth" and "comboBoxInBrowser" (ComboBox).
+//
+// Message thread only; holds no state besides the colour ids.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,8 +26,43 @@ public:
     // Run at construction and by the skin manager after each switch.
     void applySkin();
 
-    // The font of every text: plain, factor × "guiFontHight" high (0 before the editor sets it).
+    // The font of every text: RoboTavi, plain, factor × "guiFontHight" high (JUCE's smallest
+    // height before the editor sets the key).
     juce::Font getCustomFont (float heightFactor) const;
+    // "guiFontHight" and "guiSizeHeight" as they are now (0 when absent).
+    float getFontHeight() const;
+    float getEditorHeight() const;
+
+    // The embedded typeface, created on first use and shared by every instance for the life of
+    // the process.
+    static juce::Typeface::Ptr getEmbeddedTypeface();
+
+    SkinManager& getSkinManager() noexcept          { return skinManager; }
+    const Skin& getSkin() const noexcept            { return skinManager.getCurrentSkin(); }
+
+    //==============================================================================
+    // Fonts, typefaces and sizes
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
+    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+    juce::Font getPopupMenuFont() override;
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+    juce::Font getLabelFont (juce::Label&) override;
+    juce::Font getTabButtonFont (juce::TabBarButton&, float height) override;
+    juce::Font getAlertWindowTitleFont() override;
+    juce::Font getAlertWindowMessageFont() override;
+    juce::Font getAlertWindowFont() override;
+    juce::Font getSliderPopupFont (juce::Slider&) override;
+    juce::Font getMenuBarFont (juce::MenuBarComponent&, int itemIndex, const juce::String& itemText) override;
+    juce::Font getSidePanelTitleFont (juce::SidePanel&) override;
+    int getDefaultScrollbarWidth() override;
+    int getTreeViewIndentSize (juce::TreeView&) override;
+    int getSliderThumbRadius (juce::Slider&) override;
+
+    //==============================================================================
+    // Tooltips: a strip across the bottom of the editor, whatever the mouse position.
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                           juce::Rectangle<int> parentArea) override;
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
 
 private:
     juce::ValueTree appState;
