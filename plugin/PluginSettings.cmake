@@ -23,3 +23,12 @@ juce_add_plugin(Rimbalto2
 
 # VST2 hosts look for the plug-in by its own name: no "lib" in front of the library.
 set_target_properties(Rimbalto2_VST PROPERTIES PREFIX "")
+
+# The VST2 wrapper compiles against our aeffectx.h (cmake/Vst2Headers.cmake), which replaced a
+# link to fst's. That one had the same text as aeffect.h, which the compiler's "#pragma once"
+# took for the same file, so no build record (nor ccache's) names it: the definition gives the
+# wrapper's objects a new compile line once, and the dependency names the header from now on.
+target_compile_definitions(Rimbalto2_VST PRIVATE RIMBALTO_VST2_OWN_PIN_FLAGS=1)
+set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_VST2.cpp"
+    TARGET_DIRECTORY Rimbalto2_VST
+    PROPERTIES OBJECT_DEPENDS "${RIMBALTO_VST2_DIR}/pluginterfaces/vst2.x/aeffectx.h")

@@ -14,6 +14,13 @@
 
 void installForgivingXErrorHandler();   // WindowManagerAtoms.cpp
 
+// The VST2 interface as the test's own host is built with (tests/host/CMakeLists.txt), for
+// reading the plug-in's pins directly.
+namespace Vst2
+{
+#include "pluginterfaces/vst2.x/aeffectx.h"
+}
+
 namespace
 {
 constexpr int numInstrumentParameters = 3406;
@@ -232,15 +239,19 @@ TEST_P (HostValidation, IdentityBusesAndParameters)
     EXPECT_TRUE (plugin->producesMidi());
     EXPECT_TRUE (plugin->hasEditor());
 
-    // Sixteen stereo outputs and no audio input. VST2 has no buses: it shows one flat set of
-    // 32 output channels.
+    // Sixteen stereo outputs "Output 01" to "Output 16" and no audio input. VST2 has no buses:
+    // a host pairs the pins by their stereo flag and speaker arrangement, and names each pair
+    // after its first pin ("Output 01 L").
     EXPECT_EQ (plugin->getTotalNumInputChannels(), 0);
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2 * numOutputBuses);
-    if (GetParam() == Format::vst3)
+    ASSERT_EQ (plugin->getBusCount (false), numOutputBuses);
+    for (int bus = 0; bus < numOutputBuses; ++bus)
     {
-        ASSERT_EQ (plugin->getBusCount (false), numOutputBuses);
-        for (int bus = 0; bus < numOutputBuses; ++bus)
-            EXPECT_EQ (plugin->getChannelCountOfBus (false, bus), 2) << "output bus " << bus;
+        auto* output = plugin->getBus (false, bus);
+        ASSERT_NE (output, nullptr);
+        EXPECT_EQ (output->getCurrentLayout(), juce::AudioChannelSet::stereo()) << "output bus " << bus;
+        EXPECT_TRUE (output->getName().startsWith ("Output " + juce::String (bus + 1).paddedLeft ('0', 2)))
+            << output->getName();
     }
 
     int own = 0;
@@ -249,6 +260,43 @@ TEST_P (HostValidation, IdentityBusesAndParameters)
             ++own;
 
     EXPECT_EQ (own, numInstrumentParameters);
+}
+
+// What a VST2 host reads of each output pin, straight from the plug-in: active, in a stereo
+// pair (the left pin carries the stereo flag) with a stereo speaker arrangement, the pair's
+// name, and a short label that ends inside its 8-byte field.
+TEST_P (HostValidation, Vst2OutputPinsAreStereoPairs)
+{
+    if (GetParam() != Format::vst2)
+        GTEST_SKIP() << "pin properties are a VST2 matter";
+
+    auto* effect = static_cast<Vst2::AEffect*> (plugin->getPlatformSpecificData());
+    ASSERT_NE (effect, nullptr);
+    ASSERT_EQ (effect->numOutputs, 2 * numOutputBuses);
+
+    for (int pin = 0; pin < effect->numOutputs; ++pin)
+    {
+        SCOPED_TRACE ("output pin " + std::to_string (pin));
+        Vst2::VstPinProperties properties;
+        std::memset (&properties, 0x5a, sizeof (properties));
+        ASSERT_EQ (effect->dispatcher (effect, Vst2::effGetOutputProperties, pin, 0, &properties, 0.0f), 1);
+
+        const bool left = pin % 2 == 0;
+        const int expectedFlags = Vst2::kVstPinIsActive | Vst2::kVstPinUseSpeaker | (left ? Vst2::kVstPinIsStereo : 0);
+        EXPECT_EQ (properties.flags, expectedFlags);
+        EXPECT_EQ (properties.arrangementType, Vst2::kSpeakerArrStereo);
+        const auto name = "Output " + juce::String (pin / 2 + 1).paddedLeft ('0', 2) + (left ? " L" : " R");
+        EXPECT_EQ (juce::String (properties.label), name);
+
+        const auto* end = static_cast<const char*> (std::memchr (properties.shortLabel, 0, sizeof (properties.shortLabel)));
+        ASSERT_NE (end, nullptr) << "the short label runs past its field";
+        EXPECT_TRUE (name.startsWith (juce::String (properties.shortLabel))) << properties.shortLabel;
+        EXPECT_EQ (properties.future[0], (char) 0x5a) << "written past the short label's field";
+    }
+
+    // Past the last pin there is nothing.
+    Vst2::VstPinProperties properties {};
+    EXPECT_EQ (effect->dispatcher (effect, Vst2::effGetOutputProperties, effect->numOutputs, 0, &properties, 0.0f), 0);
 }
 
 TEST_P (HostValidation, StateRoundTripGivesIdenticalBytes)
