@@ -255,6 +255,26 @@ void SequencerProcessor::process (juce::AudioBuffer<float>& buffer, juce::MidiBu
         ppq = 0.0;
     }
 
+    // A host at a constant tempo since the song start reports a musical position that is its
+    // sample position converted: the block then starts on a whole sample, and a step's offset is
+    // counted from it, so that a step on an exact sample lands there (the musical position, a
+    // rounded fraction, can put an exact offset a hair below its integer and lose a sample to
+    // the truncation). Other hosts (tempo changes, loops that leave the sample count running)
+    // keep the offset from the musical position.
+    blockStartIsWholeSample = false;
+    if (followsHost && ! ppqFromOwnClock)
+    {
+        if (auto time = position.getTimeInSamples())
+        {
+            const double fromPpq = ppq * 60.0 * sampleRate / bpm;
+            if (std::abs (fromPpq - static_cast<double> (*time)) < 0.5)
+            {
+                blockStartSample = *time;
+                blockStartIsWholeSample = true;
+            }
+        }
+    }
+
     double quartersPerBar = 4.0;
     if (auto signature = position.getTimeSignature())
         if (signature->numerator > 0 && signature->denominator > 0)
@@ -455,7 +475,9 @@ void SequencerProcessor::runScheduler (const juce::AudioPlayHead::PositionInfo& 
     {
         if (playable)
         {
-            const double offsetSamples = std::trunc ((static_cast<double> (s) - positionSteps) * samplesPerStep);
+            const double offsetSamples = blockStartIsWholeSample
+                                             ? std::trunc (static_cast<double> (s) * samplesPerStep - static_cast<double> (blockStartSample))
+                                             : std::trunc ((static_cast<double> (s) - positionSteps) * samplesPerStep);
             const int offset = static_cast<int> (juce::jlimit (0.0, static_cast<double> (maxEventTime), offsetSamples));
             evaluateStep (samplesPerStepWhole, s, offset, isMuted, playCopy);
         }

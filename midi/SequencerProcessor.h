@@ -203,6 +203,10 @@ private:
     double internalPpq = 0.0;      // the own clock: quarter notes counted from the start, by samples
     double lastPpq = 0.0;
     double positionSteps = -1.0;
+    // The block's start as the host's whole sample position, when the host's musical position
+    // agrees with it; step offsets are then counted in whole samples (see process).
+    juce::int64 blockStartSample = 0;
+    bool blockStartIsWholeSample = false;
     double previousPositionSteps = 0.0;
     std::int64_t lastStep = noStep;
     bool rowFires[numRows] {};

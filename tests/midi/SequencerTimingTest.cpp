@@ -1,5 +1,6 @@
 #include "SequencerTestSupport.h"
 #include "support/RealtimeGuard.h"
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -73,6 +74,57 @@ TEST (SequencerTimingTest, HostSyncedStepsLandOnTheirSamples)
         // The first block latches the start; steps from the second block on are exact.
         const int firstCheckedStep = static_cast<int> (std::ceil (2.0 * c.blockSize / sps)) + 1;
         expectStepsAt (h.ons (36), firstCheckedStep, 20, 0, sps, c.shuffle);
+    }
+}
+
+// At 120 bpm and 48 kHz a step is exactly 6000 samples (12000 at 96 kHz): with a host that
+// reports exact positions, every step, swung step and offset cell lands on its own sample,
+// whatever the block size.
+TEST (SequencerTimingTest, ExactHostPositionsGiveExactSamples)
+{
+    struct Hit { int row, step, offset; juce::int64 expected; };
+    const Hit hits[] = {
+        { 0, 1, 0, 9000 },     // swung by half a step
+        { 0, 2, 0, 12000 },
+        { 0, 3, 0, 21000 },    // swung
+        { 0, 8, 0, 48000 },
+        { 0, 12, 0, 72000 },
+        { 1, 4, 25, 25500 },   // own offset of a quarter step
+        { 1, 6, -25, 34500 },
+        { 1, 10, 50, 63000 },
+        { 1, 11, 10, 66600 },  // an odd step with its own offset is not swung
+    };
+
+    for (int rateFactor : { 1, 2 })
+    for (int blockSize : { 64, 256, 441, 512, 1000, 2048 })
+    {
+        SCOPED_TRACE (juce::String (48000 * rateFactor) + " Hz, block " + juce::String (blockSize));
+        SequencerHarness h;
+        h.prepare (48000.0 * rateFactor, blockSize);
+        for (const auto& hit : hits)
+        {
+            h.hit (hit.row, hit.step);
+            PatternStore::setOffset (h.edit(), hit.row, hit.step, hit.offset, 0);
+        }
+        h.commit();
+        h.setParameter ("SeqShuffle", 1.0f);
+        h.startHost (120.0);
+        h.head.setTimeInSamples (0);
+        h.head.exactPositions = true;
+
+        // The first block only latches the start; step 0 is empty.
+        h.runSamples (80000 * rateFactor);
+        std::vector<juce::int64> ons;
+        for (int note : { 36, 37 })
+            for (const auto& e : h.ons (note))
+                ons.push_back (e.time);
+        std::sort (ons.begin(), ons.end());
+
+        std::vector<juce::int64> expected;
+        for (const auto& hit : hits)
+            expected.push_back (hit.expected * rateFactor);
+        std::sort (expected.begin(), expected.end());
+        EXPECT_EQ (ons, expected);
     }
 }
 

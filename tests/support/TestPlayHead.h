@@ -20,11 +20,20 @@ public:
     void setPpqPosition (double ppq)           { position.setPpqPosition (ppq); }
     void advance (int numSamples, double sampleRate)
     {
-        position.setTimeInSamples (position.getTimeInSamples().orFallback (0) + numSamples);
+        const auto time = position.getTimeInSamples().orFallback (0) + numSamples;
+        position.setTimeInSamples (time);
         if (auto bpm = position.getBpm())
-            position.setPpqPosition (position.getPpqPosition().orFallback (0.0) + numSamples / sampleRate * *bpm / 60.0);
+        {
+            if (exactPositions)
+                position.setPpqPosition ((double) time / sampleRate * *bpm / 60.0);
+            else
+                position.setPpqPosition (position.getPpqPosition().orFallback (0.0) + numSamples / sampleRate * *bpm / 60.0);
+        }
     }
 
+    // Off: the position in quarters adds up block by block, as many hosts do. On: it is computed
+    // from the sample position at a constant tempo from sample 0, as a host with exact positions.
+    bool exactPositions = false;
     bool hasPosition = true;
     PositionInfo position;
 };
