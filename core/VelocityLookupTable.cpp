@@ -32,6 +32,11 @@ std::unique_ptr<VelocityLookupTable::Table> VelocityLookupTable::makeTable (floa
                                     0.0f, 1.0f, (size_t) numPoints);
 }
 
+float VelocityLookupTable::getCurveValueFor (float curve, float x) noexcept
+{
+    return curveValue (coefficientFor (curve), juce::jlimit (0.0f, 1.0f, x));
+}
+
 void VelocityLookupTable::initialise (float curve)
 {
     k = coefficientFor (curve);

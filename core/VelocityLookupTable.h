@@ -43,6 +43,10 @@ public:
     // [message] The exact curve at x (0 … 1) for the current setting, for drawing the curve.
     float getCurveValue (float x) const noexcept;
 
+    // [any] The exact curve at x (0 … 1) for any curve setting (-1 … 1), without a table: the
+    // velocity-curve editors draw the curve they are being dragged to.
+    static float getCurveValueFor (float curve, float x) noexcept;
+
     // [message] The coefficient k of the last initialise or setCurve.
     float getCoefficient() const noexcept     { return k; }
 

@@ -1,4 +1,5 @@
 #include "gui/kit/TLookAndFeel.h"
+#include "gui/kit/SliderBase.h"
 #include "core/StateIds.h"
 #include "BinaryData.h"
 
@@ -191,6 +192,25 @@ int TLookAndFeel::getSliderThumbRadius (juce::Slider& slider)
 }
 
 //==============================================================================
+void TLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                     float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
+{
+    if (auto* kitSlider = dynamic_cast<SliderBase*> (&slider))
+        kitSlider->drawSlider (g, x, y, width, height, sliderPos, rotaryStartAngle, rotaryEndAngle, slider);
+    else
+        juce::LookAndFeel_V4::drawRotarySlider (g, x, y, width, height, sliderPos, rotaryStartAngle, rotaryEndAngle, slider);
+}
+
+void TLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                     float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
+                                     juce::Slider& slider)
+{
+    if (auto* kitSlider = dynamic_cast<SliderBase*> (&slider))
+        kitSlider->drawLinearSlider (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style, slider);
+    else
+        juce::LookAndFeel_V4::drawLinearSlider (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style, slider);
+}
+
 juce::Rectangle<int> TLookAndFeel::getTooltipBounds (const juce::String&, juce::Point<int>, juce::Rectangle<int> parentArea)
 {
     const auto height = juce::jmin (parentArea.getHeight(), juce::roundToInt (parentArea.getHeight() * 0.0385f));

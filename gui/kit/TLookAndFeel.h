@@ -59,6 +59,14 @@ public:
     int getSliderThumbRadius (juce::Slider&) override;
 
     //==============================================================================
+    // Sliders draw themselves: the kit's SliderBase gets every argument unchanged (a slider
+    // that is not one draws as LookAndFeel_V4 draws it).
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
+                           float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
+
+    //==============================================================================
     // Tooltips: a strip across the bottom of the editor, whatever the mouse position.
     juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                            juce::Rectangle<int> parentArea) override;
