@@ -42,6 +42,7 @@ public:
 
     int getIconKind() const noexcept { return iconKind; }
     juce::Colour getIconColour() const noexcept { return iconColour; }
+    const juce::Drawable* getOnImage() const noexcept { return normalOn.get(); }
 
 protected:
     // Hands the five images to the drawable button (normal, over, down, disabled, normal-on).

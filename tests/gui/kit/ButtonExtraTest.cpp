@@ -1,0 +1,162 @@
+// The kit's buttons: the info-line value of toggling and push buttons, the learn menu per
+// control type, learn -> CC -> parameter -> clear end to end, the parameter binding as host
+// gestures, and the icon colours per skin and state.
+#include <gtest/gtest.h>
+
+#include "gui/kit/ControlType.h"
+#include "gui/kit/MidiLearnMenu.h"
+#include "gui/kit/SvgButton.h"
+#include "gui/kit/TextButton.h"
+#include "core/ParamKeys.h"
+#include "KitWidgetTestSupport.h"
+
+namespace
+{
+const char* const squareSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="#fff" d="M2 2h20v20H2z"/></svg>)";
+const int squareSvgSize = (int) std::strlen (squareSvg);
+
+juce::Colour centrePixel (const juce::Drawable* drawable)
+{
+    juce::Image image (juce::Image::ARGB, 24, 24, true);
+    {
+        juce::Graphics g (image);
+        drawable->draw (g, 1.0f);
+    }
+    return image.getPixelAt (12, 12);
+}
+
+// Equal within rounding of the alpha round trip through a premultiplied picture.
+bool sameColour (juce::Colour a, juce::Colour b)
+{
+    const auto close = [] (int x, int y) { return std::abs (x - y) <= 3; };
+    return close (a.getAlpha(), b.getAlpha()) && close (a.getRed(), b.getRed()) && close (a.getGreen(), b.getGreen())
+           && close (a.getBlue(), b.getBlue());
+}
+
+class ButtonTest : public ProcessorFixture
+{
+protected:
+    void sendCc (int controller, int value)
+    {
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, controller, value), 0);
+        runBlock (blockSize);
+        midi.clear();
+        processor->midiManager.publishPending();
+    }
+};
+}
+
+TEST_F (ButtonTest, InfoValueShowsOnOffOnlyForEnabledToggles)
+{
+    TextButton toggle (*processor, nullptr, ParamKeys::Mute, ControlType::Pad, "M");
+    toggle.setClickingTogglesState (true);
+    setControlInfo (toggle, "PAD", "Mute");
+    toggle.setToggleState (true, juce::dontSendNotification);
+    auto& info = toggle.getControlInfo();
+    EXPECT_EQ (info.object, "PAD");
+    EXPECT_EQ (info.function, "Mute");
+    EXPECT_EQ (info.value, "ON");
+    toggle.setToggleState (false, juce::dontSendNotification);
+    EXPECT_EQ (toggle.getControlInfo().value, "OFF");
+
+    TextButton push (*processor, nullptr, "Save");
+    EXPECT_EQ (push.getControlInfo().value, "");
+
+    // Found disabled once, a button never shows a value again.
+    toggle.setEnabled (false);
+    EXPECT_EQ (toggle.getControlInfo().value, "");
+    toggle.setEnabled (true);
+    EXPECT_EQ (toggle.getControlInfo().value, "");
+}
+
+TEST_F (ButtonTest, LearnMenuOnlyForNamedLearnableButtons)
+{
+    struct Case { const char* name; int type; bool hasMenu; };
+    for (const auto& c : { Case { "Mute", ControlType::Pad, true }, Case { "Mute", ControlType::None, false },
+                           Case { "", ControlType::Pad, false }, Case { "SeqPlay", ControlType::Sequencer, false },
+                           Case { "Mute", ControlType::PadSlot, false }, Case { "StopAllSounds", ControlType::Special, true } })
+    {
+        SCOPED_TRACE (juce::String (c.name) + " " + juce::String (c.type));
+        TextButton button (*processor, nullptr, c.name, c.type, "B");
+        EXPECT_EQ (button.buildMidiLearnMenu().getNumItems() > 0, c.hasMenu);
+    }
+}
+
+TEST_F (ButtonTest, LearnThenCcTogglesParameterThenClearRemovesIt)
+{
+    TextButton mute (*processor, nullptr, ParamKeys::Mute, ControlType::Pad, "M");
+    mute.setClickingTogglesState (true);
+    mute.attachToParameter (processor->getMainApvts(), "Mute0");
+    auto* parameter = processor->getMainApvts().getParameter ("Mute0");
+    ASSERT_NE (parameter, nullptr);
+
+    auto menu = mute.buildMidiLearnMenu();
+    EXPECT_EQ (menuTexts (menu), juce::StringArray ({ "MIDI CC: --", "Learn" }));
+    EXPECT_FALSE (readMenu (menu)[0].enabled);
+
+    mute.handleMidiLearnChoice (MidiLearnMenu::learnItemId);
+    sendCc (20, 0);                     // learnt, not applied
+    EXPECT_EQ (parameter->getValue(), 0.0f);
+
+    menu = mute.buildMidiLearnMenu();
+    EXPECT_EQ (menuTexts (menu), juce::StringArray ({ "MIDI CC: 20", "Learn", "Clear" }));
+
+    sendCc (20, 127);
+    EXPECT_EQ (parameter->getValue(), 1.0f);
+    EXPECT_TRUE (mute.getToggleState());   // the announcement reaches the button
+
+    mute.handleMidiLearnChoice (MidiLearnMenu::clearItemId);
+    EXPECT_EQ (menuTexts (mute.buildMidiLearnMenu()), juce::StringArray ({ "MIDI CC: --", "Learn" }));
+    sendCc (20, 0);                     // the removal reaches the audio side
+    sendCc (20, 0);
+    EXPECT_EQ (parameter->getValue(), 1.0f);
+}
+
+TEST_F (ButtonTest, ClickOnBoundButtonIsOneHostGesture)
+{
+    TextButton solo (*processor, nullptr, ParamKeys::Solo, ControlType::Pad, "S");
+    solo.setClickingTogglesState (true);
+    solo.attachToParameter (processor->getMainApvts(), "Solo3");
+    auto* parameter = processor->getMainApvts().getParameter ("Solo3");
+    GestureRecorder gestures (*processor);
+
+    solo.triggerClick();
+    pumpMessages (20);
+    EXPECT_EQ (parameter->getValue(), 1.0f);
+    EXPECT_TRUE (gestures.oneGestureOn (*dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter)));
+
+    // A binding to an id the tree lacks leaves the button unbound.
+    solo.attachToParameter (processor->getMainApvts(), "NoSuchParameter");
+    EXPECT_FALSE (solo.isAttached());
+}
+
+TEST_F (ButtonTest, SvgIconColoursFollowSkinAndState)
+{
+    for (const bool light : { false, true })
+    {
+        SCOPED_TRACE (light ? "light" : "dark");
+        processor->skinManager.setBuiltInSkin (light);
+        SvgButton button (*processor, nullptr, "Icon", ControlType::None, squareSvg, squareSvgSize);
+        const auto& skin = processor->skinManager.getCurrentSkin();
+
+        EXPECT_TRUE (sameColour (centrePixel (button.getNormalImage()), button.findColour (juce::TextButton::textColourOffId)));
+        EXPECT_TRUE (sameColour (centrePixel (button.getOverImage()), skin.mainColor));
+        const auto pressed = light ? skin.mainColor.brighter (0.4f) : skin.mainColor.darker (0.4f);
+        EXPECT_TRUE (sameColour (centrePixel (button.getDownImage()), pressed));
+        EXPECT_TRUE (sameColour (centrePixel (button.getOnImage()), skin.mainBackground));
+        EXPECT_TRUE ((bool) button.getProperties()["hideBackground"]);
+
+        // A pad colour tints hovered and pressed icons.
+        button.setIconColour (juce::Colours::red);
+        EXPECT_TRUE (sameColour (centrePixel (button.getOverImage()), juce::Colours::red));
+        EXPECT_EQ (button.findColour (juce::TextButton::buttonOnColourId), juce::Colours::red);
+    }
+
+    // A skin switch rebuilds a living button's icons.
+    processor->skinManager.setBuiltInSkin (false);
+    SvgButton button (*processor, nullptr, "Icon", ControlType::None, squareSvg, squareSvgSize);
+    processor->skinManager.setBuiltInSkin (true);
+    EXPECT_TRUE (sameColour (centrePixel (button.getOverImage()), processor->skinManager.getCurrentSkin().mainColor));
+}
