@@ -1,7 +1,6 @@
 #include "gui/editor/EditorPage.h"
 #include "core/RimbaltoAudioProcessor.h"
-// The four pad effect panels follow the active pad (the widget kit's pad control type).
-static constexpr int padControlType = 1;
+#include "gui/kit/ControlType.h"
 
 EditorPage::EditorPage (RimbaltoAudioProcessor& processor, InfoLabel& infoLabel)
     : settings (processor.settings),
@@ -11,10 +10,10 @@ EditorPage::EditorPage (RimbaltoAudioProcessor& processor, InfoLabel& infoLabel)
       controlBar (processor, infoLabel),
       padGrid (processor, infoLabel),
       padControls (processor, infoLabel),
-      distortion (processor, infoLabel, padControlType),
-      filter (processor, infoLabel, padControlType),
-      compressor (processor, infoLabel, padControlType),
-      transient (processor, infoLabel, padControlType),
+      distortion (processor, infoLabel, ControlType::Pad),
+      filter (processor, infoLabel, ControlType::Pad),
+      compressor (processor, infoLabel, ControlType::Pad),
+      transient (processor, infoLabel, ControlType::Pad),
       velocity (processor, infoLabel, false),
       velocityHumanize (processor, infoLabel),
       fxSends (processor, infoLabel),
