@@ -45,6 +45,7 @@ public:
     // [message] The next block clears both sends' delay lines, reverb and filters and lets
     // nothing of the mixer reach the output (the stop-all action).
     void requestSendsReset() noexcept { resetRequest.store (true); }
+    bool isSendsResetPending() const noexcept { return resetRequest.load(); }   // [any] until the next block
 
     // The pads add into these through views and then mark the buffer as used.  [audio]
     juce::AudioBuffer<float>& getBusBuffer (int index) noexcept { return busBuffers[(size_t) juce::jlimit (0, numBusBuffers - 1, index)]; }
