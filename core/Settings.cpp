@@ -773,13 +773,87 @@ void Settings::requestEditorResize()
     resizeRequested = true;
 }
 
-void Settings::launchFileChooser (std::unique_ptr<juce::FileChooser> chooser, int flags,
-                                  std::function<void (const juce::FileChooser&)> callback)
+void Settings::launchFileChooser (const FileChooserRequest& request, FileChooserCallback callback)
 {
-    fileChooser = std::move (chooser);
+    closeFileChooser();
 
-    if (fileChooser != nullptr)
-        fileChooser->launchAsync (flags, std::move (callback));
+    auto fixed = request;
+    auto start = request.initialFileOrDirectory;
+    const bool wantsFolder = (request.flags & juce::FileBrowserComponent::canSelectDirectories) != 0
+                          && (request.flags & juce::FileBrowserComponent::canSelectFiles) == 0;
+
+    // A remembered folder that has gone (a removed drive, a deleted project) starts at home.
+    if (wantsFolder ? ! start.isDirectory() : ! (start.isDirectory() || start.getParentDirectory().isDirectory()))
+    {
+        const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+        fixed.initialFileOrDirectory = wantsFolder || start.getFileName().isEmpty() ? home : home.getChildFile (start.getFileName());
+    }
+
+    const int generation = ++chooserGeneration;
+    chooserOpen = true;
+    juce::WeakReference<Settings> weakThis (this);
+
+    if (chooserAnswerer != nullptr)
+    {
+        auto chosen = chooserAnswerer (fixed);
+        juce::MessageManager::callAsync ([weakThis, generation, fixed, chosen, callback]
+        {
+            if (weakThis != nullptr)
+                weakThis->finishFileChooser (generation, fixed, chosen, callback);
+        });
+        return;
+    }
+
+    fileChooser = std::make_unique<juce::FileChooser> (fixed.title, fixed.initialFileOrDirectory, fixed.filePatterns, true);
+    fileChooser->launchAsync (fixed.flags, [weakThis, generation, fixed, callback] (const juce::FileChooser& chooser)
+    {
+        if (weakThis != nullptr)
+            weakThis->finishFileChooser (generation, fixed, chooser.getResults(), callback);
+    });
+}
+
+void Settings::finishFileChooser (int generation, const FileChooserRequest& request, juce::Array<juce::File> chosen,
+                                  const FileChooserCallback& callback)
+{
+    if (generation != chooserGeneration)
+        return;   // replaced or closed meanwhile
+
+    chooserOpen = false;
+
+    const bool saving = (request.flags & juce::FileBrowserComponent::saveMode) != 0;
+
+    if (saving && request.extensionToAdd.isNotEmpty() && chosen.size() == 1
+        && ! chosen.getReference (0).hasFileExtension (request.extensionToAdd))
+    {
+        const auto asChosen = chosen.getReference (0);
+        const auto withExtension = asChosen.withFileExtension (asChosen.getFileExtension() + request.extensionToAdd);
+
+        // The dialog asked about the name the user typed, not this one: ask again on it.
+        if (withExtension.exists())
+        {
+            auto again = request;
+            again.initialFileOrDirectory = withExtension;
+            again.flags |= juce::FileBrowserComponent::warnAboutOverwriting;
+            juce::MessageManager::callAsync ([weakThis = juce::WeakReference<Settings> (this), again, callback]
+            {
+                if (weakThis != nullptr)
+                    weakThis->launchFileChooser (again, callback);
+            });
+            return;
+        }
+
+        chosen.set (0, withExtension);
+    }
+
+    if (callback != nullptr)
+        callback (chosen);
+}
+
+void Settings::closeFileChooser()
+{
+    ++chooserGeneration;
+    chooserOpen = false;
+    fileChooser.reset();
 }
 
 void Settings::showAlert (const juce::String& text, bool autoHide, int kind)

@@ -108,10 +108,30 @@ public:
     void storeHeightAsDefault();
     void requestEditorResize();
 
-    // Every file dialog of the GUI goes through here: the chooser is kept (replacing the
-    // previous one) so it outlives the component that opened it, and launched asynchronously.
-    void launchFileChooser (std::unique_ptr<juce::FileChooser> chooser, int flags,
-                            std::function<void (const juce::FileChooser&)> callback);
+    // Every file and folder dialog of the GUI goes through here. One chooser at a time: opening
+    // another (or closeFileChooser, which the editor calls when it closes) drops the one before,
+    // and its callback never runs. The callback gets the chosen files, empty when the user
+    // cancelled; it runs later on the message thread, never inside this call.
+    struct FileChooserRequest
+    {
+        juce::String title;
+        juce::File initialFileOrDirectory;   // a missing folder falls back to the home folder
+        juce::String filePatterns;           // "*.pulsekit;*.pulsepad"; empty: every file
+        int flags = 0;                       // juce::FileBrowserComponent::FileChooserFlags
+        // Save dialogs: added to a chosen name that lacks it. When that names an existing
+        // file the user did not confirm, the dialog opens again on it.
+        juce::String extensionToAdd;
+    };
+    using FileChooserCallback = std::function<void (const juce::Array<juce::File>& chosen)>;
+
+    void launchFileChooser (const FileChooserRequest& request, FileChooserCallback callback);
+    void closeFileChooser();
+    bool isFileChooserOpen() const noexcept             { return chooserOpen; }
+
+    // Tests answer choosers instead of showing a dialog: the answerer gets each request and
+    // returns the files chosen (empty for a cancel). A null answerer restores the dialogs.
+    using FileChooserAnswerer = std::function<juce::Array<juce::File> (const FileChooserRequest&)>;
+    void setFileChooserAnswererForTesting (FileChooserAnswerer answerer) { chooserAnswerer = std::move (answerer); }
 
     //==============================================================================
     // Alerts: the editor shows a popup whenever "guiAlertPopupText" changes.
@@ -164,7 +184,6 @@ public:
     // Message-thread state read by the editor.
     const int hostType;
     juce::Array<juce::Colour> padPalette;               // the 12 swatches of every colour selector
-    std::unique_ptr<juce::FileChooser> fileChooser;
     juce::String alertText;
     bool alertAutoHide = true;
     int alertKind = 0;
@@ -202,6 +221,14 @@ private:
     std::atomic<bool> repaintPadsRequested { false };
     juce::File loadedKitFile;
     juce::String workingDirectory;
+
+    void finishFileChooser (int generation, const FileChooserRequest& request, juce::Array<juce::File> chosen,
+                            const FileChooserCallback& callback);
+
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    FileChooserAnswerer chooserAnswerer;
+    int chooserGeneration = 0;                          // which request a late answer belongs to
+    bool chooserOpen = false;
 
     std::unique_ptr<UpdateCheckThread> updateThread;
     bool updateCheckShowsResult = false;                // a manual request joined the running check

@@ -210,17 +210,19 @@ void ProcessorMidiHost::showAlert (const juce::String& text)
 void ProcessorMidiHost::launchSaveDialog (const juce::String& title, const juce::File& folder, const juce::String& pattern,
                                           std::function<void (const juce::File&)> onResult)
 {
-    auto chooser = std::make_unique<juce::FileChooser> (title, folder, pattern, true);
-    const int flags = juce::FileBrowserComponent::saveMode
-                    | juce::FileBrowserComponent::canSelectFiles
-                    | juce::FileBrowserComponent::warnAboutOverwriting;
+    Settings::FileChooserRequest request;
+    request.title = title;
+    request.initialFileOrDirectory = folder;
+    request.filePatterns = pattern;
+    request.flags = juce::FileBrowserComponent::saveMode
+                  | juce::FileBrowserComponent::canSelectFiles
+                  | juce::FileBrowserComponent::warnAboutOverwriting;
 
-    processor.settings.launchFileChooser (std::move (chooser), flags,
-                                          [onResult] (const juce::FileChooser& fc)
-                                          {
-                                              if (onResult)
-                                                  onResult (fc.getResult());
-                                          });
+    processor.settings.launchFileChooser (request, [onResult] (const juce::Array<juce::File>& chosen)
+    {
+        if (onResult)
+            onResult (chosen.isEmpty() ? juce::File() : chosen.getFirst());
+    });
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 #include "gui/kit/TLookAndFeel.h"
 #include "core/RimbaltoAudioProcessor.h"
 #include "core/Settings.h"
+#include "core/Launcher.h"
 #include "core/StateIds.h"
 #include "files/KitFileReader.h"
 #include "files/KitImportReader.h"
@@ -479,7 +480,7 @@ juce::Image SkinManager::loadSkinImage (const juce::File& skinFolder, const juce
 void SkinManager::showSkinsFolder()
 {
     if (skinsFolder.createDirectory())
-        skinsFolder.startAsProcess();
+        Launcher::openInSystem (skinsFolder);
 }
 
 void SkinManager::setActiveSkinAsDefault()

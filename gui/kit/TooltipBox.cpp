@@ -26,6 +26,7 @@ void TooltipBox::setTipsEnabled (bool shouldBeEnabled)
             return;
 
         enabled = true;
+        mousePosition = desktop.getMainMouseSource().getScreenPosition();
         desktop.addGlobalMouseListener (this);
         startTimer (tickMs);
         return;
@@ -69,7 +70,7 @@ void TooltipBox::tick()
         return;
 
     const auto newTip = hovered != nullptr ? getTipFor (*hovered) : juce::String();
-    const auto mousePos = mouseSource.getScreenPosition();
+    const auto mousePos = mousePosition;
     const auto moved = mousePos.getDistanceFrom (lastMousePos) > 12.0f;
     lastMousePos = mousePos;
 
@@ -107,13 +108,13 @@ void TooltipBox::displayTip (juce::Point<int> screenPosition, const juce::String
         showTip (text, screenPosition.toFloat(), true);
 }
 
-void TooltipBox::showTip (const juce::String& text, juce::Point<float> mousePosition, bool manual)
+void TooltipBox::showTip (const juce::String& text, juce::Point<float> position, bool manual)
 {
     if (reentrant)
         return;
 
     const juce::ScopedValueSetter<bool> guard (reentrant, true);
-    const auto screenPos = mousePosition.roundToInt();
+    const auto screenPos = position.roundToInt();
 
     if (tipShowing != text)
     {
@@ -161,12 +162,26 @@ void TooltipBox::paint (juce::Graphics& g)
 
 void TooltipBox::mouseEnter (const juce::MouseEvent& e)
 {
+    noteMousePosition (e);
+
     if (e.eventComponent == this)
         hideTip();
 }
 
-void TooltipBox::mouseDown (const juce::MouseEvent&)
+void TooltipBox::mouseMove (const juce::MouseEvent& e)      { noteMousePosition (e); }
+void TooltipBox::mouseDrag (const juce::MouseEvent& e)      { noteMousePosition (e); }
+void TooltipBox::mouseUp (const juce::MouseEvent& e)        { noteMousePosition (e); }
+
+void TooltipBox::noteMousePosition (const juce::MouseEvent& e)
 {
+    if (e.eventComponent != nullptr)
+        mousePosition = e.eventComponent->localPointToGlobal (e.position);
+}
+
+void TooltipBox::mouseDown (const juce::MouseEvent& e)
+{
+    noteMousePosition (e);
+
     if (isVisible())
         dismissalMouseEventOccurred = true;
 }

@@ -3,7 +3,8 @@
 // another control within 50 ms of a tip hiding shows the new tip at once. Off until
 // setTipsEnabled (true): only then does it listen to the mouse (as a global mouse listener) and
 // run its 50 ms timer; switched off it holds no listener and no timer. The editor follows the
-// preference "ShowTips".
+// preference "ShowTips". The mouse position it compares is the one of the last mouse event it
+// heard, so a tip never shows right after a click at the spot where the mouse still rests.
 //
 // Message thread only.
 #pragma once
@@ -23,6 +24,7 @@ public:
 
     void setTipsEnabled (bool enabled);
     bool areTipsEnabled() const noexcept              { return enabled; }
+    bool isTicking() const noexcept                   { return isTimerRunning(); }
 
     // Shows a text at once, also without hovering (a manual tip, hidden by a click or when the
     // mouse leaves every component).
@@ -41,13 +43,17 @@ public:
     void paint (juce::Graphics&) override;
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     float getDesktopScaleFactor() const override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
     void timerCallback() override        { tick(); }
-    void showTip (const juce::String& text, juce::Point<float> mousePosition, bool manual);
+    void showTip (const juce::String& text, juce::Point<float> position, bool manual);
+    void noteMousePosition (const juce::MouseEvent&);
 
     int tipDelay;
     bool enabled = false;
@@ -55,6 +61,7 @@ private:
     juce::Component::SafePointer<juce::Component> lastComponentUnderMouse;
     juce::String lastTipUnderMouse;
     juce::Point<float> lastMousePos;
+    juce::Point<float> mousePosition;   // from the mouse events it hears, so it matches what components saw
     juce::uint32 lastCompChangeTime = 0, lastHideTime = 0;
     bool dismissalMouseEventOccurred = false;
     bool reentrant = false;

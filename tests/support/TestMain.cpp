@@ -8,6 +8,9 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+void* createWindowManagerAtoms();                 // WindowManagerAtoms.cpp
+void closeWindowManagerAtoms (void* display);
+
 int main (int argc, char** argv)
 {
     char homeTemplate[] = "/tmp/rimbalto-test-home-XXXXXX";
@@ -25,11 +28,17 @@ int main (int argc, char** argv)
 
     ::testing::InitGoogleTest (&argc, argv);
 
+    // Editor windows of GUI tests on a bare X server (Xvfb runs no window manager); nothing
+    // happens without a display.
+    void* display = createWindowManagerAtoms();
+
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
         result = RUN_ALL_TESTS();
     }
+
+    closeWindowManagerAtoms (display);
 
     juce::File (home).deleteRecursively();
     return result;

@@ -6,6 +6,7 @@
 
 #include "gui/kit/SkinManager.h"
 #include "gui/kit/TLookAndFeel.h"
+#include "core/Launcher.h"
 #include "core/StateIds.h"
 #include "support/ProcessorFixture.h"
 
@@ -590,4 +591,17 @@ TEST_F (SkinProcessorTest, ProcessorStartsDarkAndRestoredSkinsStayInsideTheSkins
     EXPECT_EQ (skins.getActiveSkinName(), "Dark");
     EXPECT_EQ (skins.getCurrentSkin().mainColor.getARGB(), 0xff63aaf1u);
     outside.deleteFile();
+}
+
+TEST_F (SkinManagerTest, ShowSkinsFolderOpensItThroughTheLauncher)
+{
+    std::vector<juce::StringArray> runs;
+    Launcher::setRecorderForTesting ([&runs] (const juce::StringArray& arguments) { runs.push_back (arguments); return true; });
+    skinsFolder.deleteRecursively();
+    makeManager().showSkinsFolder();
+    Launcher::setRecorderForTesting (nullptr);
+
+    EXPECT_TRUE (skinsFolder.isDirectory());
+    ASSERT_EQ (runs.size(), 1u);
+    EXPECT_EQ (runs[0], (juce::StringArray { juce::String ("xdg-open"), skinsFolder.getFullPathName() }));
 }

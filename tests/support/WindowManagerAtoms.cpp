@@ -1,7 +1,8 @@
 // JUCE looks up some window-manager atoms only if they exist and then uses them even when they
 // do not; on a bare X server (xvfb-run runs no window manager) the first editor window would
-// fail with BadAtom. The host test creates them first, as any window manager would have done.
-// Kept apart from the tests: Xlib's macros clash with GoogleTest's names.
+// fail with BadAtom. Every test executable (TestMain.cpp) and the host test create them first,
+// as any window manager would have done. Kept apart from the tests: Xlib's macros clash with
+// GoogleTest's names.
 #include <initializer_list>
 #include <X11/Xlib.h>
 

@@ -1,0 +1,36 @@
+// Everything the instrument opens outside itself: files, folders and web pages go to the
+// desktop's handler (`xdg-open <path or address>`), and a layer's sample goes to the user's
+// external audio editor (`<editor> <absolute file path>`). Programs are started from an
+// argument list, never through a shell, so no path or address can change what runs. Each
+// program runs detached with its output discarded; starting the editor again never stops a
+// running one. Finished programs are reaped by a 1 s timer while any is running.
+//
+// Tests install a recorder that receives each argument list instead of starting anything.
+//
+// Message thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <juce_core/juce_core.h>
+
+namespace Launcher
+{
+    // Opens an existing file or folder in the desktop's handler; false when it does not exist
+    // or nothing could be started.
+    bool openInSystem (const juce::File& fileOrFolder);
+    // Opens a web address (http or https only) in the system browser; false for an empty or
+    // other address.
+    bool openWebPage (const juce::String& address);
+    // Starts the external audio editor on a file; false when either does not exist.
+    bool startExternalEditor (const juce::File& editorProgram, const juce::File& file);
+
+    // Starts a program from an argument list (first item: the program), detached, output
+    // discarded. True when it started (or the test recorder accepted it).
+    bool run (const juce::StringArray& arguments);
+
+    // Tests: every argument list goes to the recorder, which returns what run() returns. A null
+    // recorder starts programs again.
+    using Recorder = std::function<bool (const juce::StringArray& arguments)>;
+    void setRecorderForTesting (Recorder recorder);
+}

@@ -1,0 +1,69 @@
+// Everything opened outside the instrument goes out as one argument list, never through a
+// shell: the recorder sees exactly what would run.
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+#include "core/Launcher.h"
+
+namespace
+{
+class LauncherTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Launcher::setRecorderForTesting ([this] (const juce::StringArray& arguments) { runs.push_back (arguments); return true; });
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("launcher test; rm -rf ~ $(x)");
+        folder.createDirectory();
+    }
+    void TearDown() override
+    {
+        Launcher::setRecorderForTesting (nullptr);
+        folder.deleteRecursively();
+    }
+
+    std::vector<juce::StringArray> runs;
+    juce::File folder;
+};
+}
+
+TEST_F (LauncherTest, PathsAndAddressesAreSingleArguments)
+{
+    const auto sample = folder.getChildFile ("kick \"hard\".wav");
+    ASSERT_TRUE (sample.replaceWithText ("x"));
+    const auto editor = folder.getChildFile ("my editor");
+    ASSERT_TRUE (editor.replaceWithText ("#!/bin/sh\n"));
+
+    EXPECT_TRUE (Launcher::openInSystem (folder));
+    EXPECT_TRUE (Launcher::openWebPage ("https://example.org/guide?a=1&b=2"));
+    EXPECT_TRUE (Launcher::startExternalEditor (editor, sample));
+
+    ASSERT_EQ (runs.size(), 3u);
+    EXPECT_EQ (runs[0], (juce::StringArray { juce::String ("xdg-open"), folder.getFullPathName() }));
+    EXPECT_EQ (runs[1], juce::StringArray ({ "xdg-open", "https://example.org/guide?a=1&b=2" }));
+    EXPECT_EQ (runs[2], (juce::StringArray { editor.getFullPathName(), sample.getFullPathName() }));
+}
+
+TEST_F (LauncherTest, NothingStartsForMissingFilesOrOtherAddresses)
+{
+    const auto missing = folder.getChildFile ("gone.wav");
+    EXPECT_FALSE (Launcher::openInSystem (missing));
+    EXPECT_FALSE (Launcher::openInSystem (juce::File()));
+    EXPECT_FALSE (Launcher::openWebPage (""));
+    EXPECT_FALSE (Launcher::openWebPage ("file:///etc/passwd"));
+    EXPECT_FALSE (Launcher::openWebPage ("--help"));
+    EXPECT_FALSE (Launcher::startExternalEditor (juce::File(), missing));
+    EXPECT_FALSE (Launcher::startExternalEditor (folder.getChildFile ("no editor"), missing));
+    EXPECT_TRUE (runs.empty());
+}
+
+TEST (LauncherRealRun, StartsAProgramDetached)
+{
+    const auto marker = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("launched-marker");
+    marker.deleteFile();
+    ASSERT_TRUE (Launcher::run ({ "/usr/bin/touch", marker.getFullPathName() }));
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    while (! marker.existsAsFile() && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_TRUE (marker.existsAsFile());
+    marker.deleteFile();
+}

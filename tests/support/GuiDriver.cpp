@@ -1,0 +1,312 @@
+#include "support/GuiDriver.h"
+#include "core/Launcher.h"
+
+GuiDriver::GuiDriver (RimbaltoAudioProcessor& p, juce::Point<int> editorSize)
+    : processor (p), size (editorSize), eventClockMs (juce::Time::currentTimeMillis())
+{
+    processor.settings.setFileChooserAnswererForTesting ([this] (const Settings::FileChooserRequest& request)
+    {
+        requests.push_back (request);
+        return chooserAnswer;
+    });
+
+    Launcher::setRecorderForTesting ([this] (const juce::StringArray& arguments)
+    {
+        launched.push_back (arguments);
+        return true;
+    });
+
+    // Keep the real pointer off the window: a window mapped under it would get a real
+    // mouse-enter that races the driver's own events.
+    juce::Desktop::setMousePosition ({ 0, 0 });
+    openEditor();
+}
+
+GuiDriver::~GuiDriver()
+{
+    closeEditor();
+    processor.settings.setFileChooserAnswererForTesting (nullptr);
+    Launcher::setRecorderForTesting (nullptr);
+    juce::ModifierKeys::currentModifiers = {};
+}
+
+void GuiDriver::openEditor()
+{
+    editorComponent.reset (processor.createEditorIfNeeded());
+    if (editorComponent == nullptr)
+    {
+        ADD_FAILURE() << "the processor made no editor";
+        return;
+    }
+
+    editorComponent->setTopLeftPosition (8, 8);
+    editorComponent->setSize (size.x, size.y);
+    editorComponent->setVisible (true);
+    editorComponent->addToDesktop (0);
+    pump (30);
+}
+
+void GuiDriver::closeEditor()
+{
+    if (editorComponent == nullptr)
+        return;
+
+    moveAway();
+    editorComponent->removeFromDesktop();
+    editorComponent.reset();
+    pump (10);
+}
+
+void GuiDriver::reopenEditor()
+{
+    closeEditor();
+    openEditor();
+}
+
+void GuiDriver::setEditorSize (int width, int height)
+{
+    size = { width, height };
+    editorComponent->setSize (width, height);
+    pump (10);
+}
+
+//==============================================================================
+std::vector<juce::Component*> GuiDriver::findAll (const std::function<bool (juce::Component&)>& predicate) const
+{
+    std::vector<juce::Component*> found;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+    {
+        if (predicate (c))
+            found.push_back (&c);
+        for (auto* child : c.getChildren())
+            visit (*child);
+    };
+
+    if (editorComponent != nullptr)
+        visit (*editorComponent);
+    return found;
+}
+
+juce::Component* GuiDriver::find (const std::function<bool (juce::Component&)>& predicate) const
+{
+    auto all = findAll (predicate);
+    return all.empty() ? nullptr : all.front();
+}
+
+juce::Component* GuiDriver::findByName (const juce::String& name) const
+{
+    return find ([&name] (juce::Component& c) { return c.getName() == name; });
+}
+
+juce::Component* GuiDriver::findByInfoFunc (const juce::String& function) const
+{
+    return find ([&function] (juce::Component& c)
+    {
+        const auto* value = c.getProperties().getVarPointer ("controlInfoFunc");
+        return value != nullptr && value->toString() == function;
+    });
+}
+
+//==============================================================================
+juce::ComponentPeer& GuiDriver::peer() const
+{
+    auto* windowPeer = editorComponent->getPeer();
+    jassert (windowPeer != nullptr);
+    return *windowPeer;
+}
+
+juce::Point<float> GuiDriver::toPeer (juce::Component& target, juce::Point<int> local) const
+{
+    auto* targetPeer = target.getPeer();
+    auto& window = targetPeer != nullptr ? targetPeer->getComponent() : *editorComponent;
+    return window.getLocalPoint (&target, local.toFloat());
+}
+
+juce::Time GuiDriver::nextEventTime (int advanceMs)
+{
+    eventClockMs += advanceMs;
+    return juce::Time (eventClockMs);
+}
+
+void GuiDriver::sendMouse (juce::Component& target, juce::Point<int> at, Mods mods)
+{
+    auto* targetPeer = target.getPeer();
+    auto& windowPeer = targetPeer != nullptr ? *targetPeer : peer();
+
+    // Components read the keyboard modifiers from the global state, as after a real event.
+    juce::ModifierKeys::currentModifiers = mods;
+    windowPeer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, toPeer (target, at), mods,
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 nextEventTime (16).toMilliseconds());
+}
+
+static juce::Point<int> centreOf (juce::Component& c, std::optional<juce::Point<int>> at)
+{
+    return at.value_or (c.getLocalBounds().getCentre());
+}
+
+void GuiDriver::moveTo (juce::Component& target, std::optional<juce::Point<int>> at)
+{
+    sendMouse (target, centreOf (target, at), juce::ModifierKeys::currentModifiers.withoutMouseButtons());
+    pump (1);
+}
+
+void GuiDriver::moveAway()
+{
+    if (editorComponent == nullptr || editorComponent->getPeer() == nullptr)
+        return;
+    sendMouse (*editorComponent, { -20, -20 }, {});
+}
+
+void GuiDriver::mouseDown (juce::Component& target, juce::Point<int> at, Mods mods)
+{
+    sendMouse (target, at, mods.withoutMouseButtons());          // enter and hover first, as a hand does
+    if (! mods.isAnyMouseButtonDown())
+        mods = mods.withFlags (juce::ModifierKeys::leftButtonModifier);
+    sendMouse (target, at, mods);
+}
+
+void GuiDriver::mouseDragTo (juce::Component& target, juce::Point<int> at, Mods mods)
+{
+    if (! mods.isAnyMouseButtonDown())
+        mods = mods.withFlags (juce::ModifierKeys::leftButtonModifier);
+    sendMouse (target, at, mods);
+}
+
+void GuiDriver::mouseUp (juce::Component& target, juce::Point<int> at, Mods mods)
+{
+    sendMouse (target, at, mods.withoutMouseButtons());
+    juce::ModifierKeys::currentModifiers = {};
+    pump (1);
+}
+
+void GuiDriver::click (juce::Component& target, Mods mods, std::optional<juce::Point<int>> at)
+{
+    nextEventTime (1000);   // far from the last click: never a double-click by accident
+    const auto point = centreOf (target, at);
+    mouseDown (target, point, mods);
+    mouseUp (target, point, mods);
+}
+
+void GuiDriver::rightClick (juce::Component& target, Mods mods, std::optional<juce::Point<int>> at)
+{
+    click (target, mods.withFlags (juce::ModifierKeys::rightButtonModifier), at);
+}
+
+void GuiDriver::middleClick (juce::Component& target, Mods mods, std::optional<juce::Point<int>> at)
+{
+    click (target, mods.withFlags (juce::ModifierKeys::middleButtonModifier), at);
+}
+
+void GuiDriver::doubleClick (juce::Component& target, Mods mods, std::optional<juce::Point<int>> at)
+{
+    click (target, mods, at);
+    const auto point = centreOf (target, at);
+    mouseDown (target, point, mods);
+    mouseUp (target, point, mods);
+}
+
+void GuiDriver::dragTo (juce::Component& target, juce::Point<int> from, juce::Point<int> to, Mods mods, int steps)
+{
+    nextEventTime (1000);
+    mouseDown (target, from, mods);
+    steps = juce::jmax (1, steps);
+    for (int i = 1; i <= steps; ++i)
+    {
+        const auto t = (float) i / (float) steps;
+        mouseDragTo (target, (from.toFloat() + (to - from).toFloat() * t).roundToInt(), mods);
+        pump (1);
+    }
+    mouseUp (target, to, mods);
+}
+
+void GuiDriver::drag (juce::Component& target, juce::Point<int> delta, Mods mods, int steps)
+{
+    const auto from = target.getLocalBounds().getCentre();
+    dragTo (target, from, from + delta, mods, steps);
+}
+
+void GuiDriver::dragBetween (juce::Component& source, juce::Component& destination, Mods mods, int steps)
+{
+    const auto from = source.getLocalBounds().getCentre();
+    const auto to = source.getLocalPoint (&destination, destination.getLocalBounds().getCentre());
+    dragTo (source, from, to, mods, steps);
+}
+
+void GuiDriver::wheel (juce::Component& target, float deltaY, Mods mods, std::optional<juce::Point<int>> at)
+{
+    const auto point = centreOf (target, at);
+    sendMouse (target, point, mods.withoutMouseButtons());
+
+    juce::MouseWheelDetails details;
+    details.deltaX = 0.0f;
+    details.deltaY = deltaY;
+    details.isReversed = false;
+    details.isSmooth = false;
+    details.isInertial = false;
+
+    auto* targetPeer = target.getPeer();
+    auto& windowPeer = targetPeer != nullptr ? *targetPeer : peer();
+    windowPeer.handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, toPeer (target, point),
+                                 nextEventTime (16).toMilliseconds(), details);
+    juce::ModifierKeys::currentModifiers = {};
+    pump (1);
+}
+
+bool GuiDriver::pressKey (const juce::KeyPress& key)
+{
+    juce::ModifierKeys::currentModifiers = key.getModifiers();
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    auto* targetPeer = focused != nullptr && focused->getPeer() != nullptr ? focused->getPeer() : &peer();
+    const auto used = targetPeer->handleKeyPress (key);
+    juce::ModifierKeys::currentModifiers = {};
+    pump (1);
+    return used;
+}
+
+bool GuiDriver::pressKeyOn (juce::Component& target, const juce::KeyPress& key)
+{
+    target.grabKeyboardFocus();
+    pump (5);
+
+    if (target.hasKeyboardFocus (true))
+        return pressKey (key);
+
+    // The window could not take the focus (no window manager): offer the key as JUCE would,
+    // from the target up to the editor.
+    juce::ModifierKeys::currentModifiers = key.getModifiers();
+    bool used = false;
+    for (auto* c = &target; c != nullptr && ! used; c = c->getParentComponent())
+        used = c->keyPressed (key);
+    juce::ModifierKeys::currentModifiers = {};
+    pump (1);
+    return used;
+}
+
+//==============================================================================
+void GuiDriver::pump (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+bool GuiDriver::pumpUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        pump (10);
+    }
+    return true;
+}
+
+void GuiDriver::answerChoosersWith (juce::Array<juce::File> files)
+{
+    chooserAnswer = std::move (files);
+}
+
+juce::Image GuiDriver::snapshot() const
+{
+    return editorComponent->createComponentSnapshot (editorComponent->getLocalBounds(), true, 1.0f);
+}
