@@ -17,7 +17,7 @@ namespace
     constexpr const char* creatorName = "Rimbalto";
     constexpr const char* firstGenerationPadRoot = "PulsePad";
     constexpr const char* drumkitMapName = "DrumkitMap";
-    constexpr juce::int64 maxStateFileBytes = 512 * 1024 * 1024;
+    constexpr juce::int64 maxStateFileBytes = 256 * 1024 * 1024;
 
     juce::String withForwardSlashes (const juce::String& path)
     {

@@ -1,0 +1,24 @@
+#include "gui/editor/SettingsComponent.h"
+#include "core/RimbaltoAudioProcessor.h"
+#include "core/StandaloneShell.h"
+
+SettingsComponent::SettingsComponent (RimbaltoAudioProcessor& p, InfoLabel& info, double widthShare,
+                                      double heightShare, const juce::String& title, StandaloneShell& standaloneShell,
+                                      juce::AudioDeviceManager& deviceManager, int maxInputChannels, int maxOutputChannels)
+    : DialogCompBase (p, info, widthShare, heightShare, title, true),
+      appState (p.appState), shell (standaloneShell),
+      deviceSelector (deviceManager, 0, maxInputChannels, 0, maxOutputChannels, true, p.producesMidi(), true, false)
+{
+    addAndMakeVisible (deviceSelector);
+}
+
+void SettingsComponent::resized()
+{
+    DialogCompBase::resized();
+    deviceSelector.setBounds (bodyArea);
+}
+
+void SettingsComponent::closeDialog()
+{
+    appState.setProperty (StateIds::guiDevicesDialogToggle, true, nullptr);
+}
