@@ -11,7 +11,7 @@ packages=(
   libasound2-dev libjack-jackd2-dev
   libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
   libxcursor-dev libxcomposite-dev libxext-dev libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
   xvfb xauth x11-utils sox
   valgrind clang-14 libclang-rt-14-dev ardour drumgizmo
 )

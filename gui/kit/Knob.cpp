@@ -1,4 +1,5 @@
 #include "gui/kit/Knob.h"
+#include "gui/kit/ImageResampler.h"
 #include "core/RimbaltoAudioProcessor.h"
 
 Knob::Knob (RimbaltoAudioProcessor& p, InfoLabel* infoLine, const juce::String& name, const char* key, int type,
@@ -67,7 +68,7 @@ void Knob::drawSlider (juce::Graphics& g, int x, int y, int width, int height, f
     const int side = (int) size;
     if (! scaledImage.isValid() || scaledImage.getWidth() != side || imageDirty)
     {
-        scaledImage = sourceImage.isValid() ? sourceImage.rescaled (side, side, juce::Graphics::highResamplingQuality) : juce::Image();
+        scaledImage = sourceImage.isValid() ? ImageResampler (sourceImage, side, side) : juce::Image();
         imageDirty = false;
     }
 
