@@ -42,15 +42,27 @@ namespace
 
     struct PadParameters
     {
-        std::atomic<float> ampEnvIsOn { 1.0f }, ampAttack { 0.002f }, ampHold { 60.0f }, ampDecay { 1.0f },
-                           ampRelease { 0.1f }, pitch { 0.3f }, velToAmp { 0.5f };
+        static juce::AudioParameterFloat value (const char* id, float low, float high, float plain)
+        {
+            return { juce::ParameterID { id, 1 }, id, juce::NormalisableRange<float> (low, high), plain };
+        }
+
+        juce::AudioParameterFloat ampEnvIsOn { value ("AmpEnvIsOn", 0.0f, 1.0f, 1.0f) },
+                                  ampAttack { value ("AmpAttack", 0.0f, 10.0f, 0.002f) },
+                                  ampHold { value ("AmpHold", 0.0f, 100.0f, 60.0f) },
+                                  ampDecay { value ("AmpDecay", 0.0f, 10.0f, 1.0f) },
+                                  ampRelease { value ("AmpRelease", 0.0f, 10.0f, 0.1f) },
+                                  pitch { value ("Pitch", -48.0f, 48.0f, 0.3f) },
+                                  velToAmp { value ("VelToAmp", 0.0f, 1.0f, 0.5f) };
         PadStepValues stepValues;
 
         LayerPadBinding binding()
         {
             LayerPadBinding b;
-            b.ampEnvIsOn = &ampEnvIsOn; b.ampAttack = &ampAttack; b.ampHold = &ampHold;
-            b.ampDecay = &ampDecay; b.ampRelease = &ampRelease; b.pitch = &pitch; b.velToAmp = &velToAmp;
+            b.ampEnvIsOn = LiveParameterValue (&ampEnvIsOn); b.ampAttack = LiveParameterValue (&ampAttack);
+            b.ampHold = LiveParameterValue (&ampHold);       b.ampDecay = LiveParameterValue (&ampDecay);
+            b.ampRelease = LiveParameterValue (&ampRelease); b.pitch = LiveParameterValue (&pitch);
+            b.velToAmp = LiveParameterValue (&velToAmp);
             b.stepValues = &stepValues;
             return b;
         }

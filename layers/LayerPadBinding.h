@@ -1,32 +1,33 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "core/LiveParameterValue.h"
 
 #include <atomic>
 
 struct PadStepValues;
 
 // What a layer's voices read of the pad that owns the layer: the plain values of fourteen pad
-// parameters (the framework's atomics of "MainApvts") and the pad's step-value record from the
+// parameters of "MainApvts" (read from the parameter objects, see LiveParameterValue) and the pad's step-value record from the
 // sequencer. The pad fills it and hands it to each of its layer sounds
 // (LayerSound::bindPadParameters), again after a pad move gives it new ids. Any pointer may be
 // null: the voice then reads it as 0 (off), so a layer without a pad still plays.
 struct LayerPadBinding
 {
-    std::atomic<float>* ampEnvIsOn = nullptr;
-    std::atomic<float>* ampAttack = nullptr;
-    std::atomic<float>* ampHold = nullptr;
-    std::atomic<float>* ampDecay = nullptr;
-    std::atomic<float>* ampRelease = nullptr;
-    std::atomic<float>* pitch = nullptr;
-    std::atomic<float>* velToAmp = nullptr;
-    std::atomic<float>* velToPitch = nullptr;
-    std::atomic<float>* humanizeIsOn = nullptr;
-    std::atomic<float>* humanizeVelocity = nullptr;
-    std::atomic<float>* humanizePitch = nullptr;
-    std::atomic<float>* humanizeTime = nullptr;
-    std::atomic<float>* humanizePan = nullptr;
-    std::atomic<float>* humanizeStart = nullptr;
+    LiveParameterValue ampEnvIsOn;
+    LiveParameterValue ampAttack;
+    LiveParameterValue ampHold;
+    LiveParameterValue ampDecay;
+    LiveParameterValue ampRelease;
+    LiveParameterValue pitch;
+    LiveParameterValue velToAmp;
+    LiveParameterValue velToPitch;
+    LiveParameterValue humanizeIsOn;
+    LiveParameterValue humanizeVelocity;
+    LiveParameterValue humanizePitch;
+    LiveParameterValue humanizeTime;
+    LiveParameterValue humanizePan;
+    LiveParameterValue humanizeStart;
     PadStepValues* stepValues = nullptr;
 
     // [message] The binding of the pad whose parameter ids are key + idSuffix (the pad index
@@ -35,7 +36,7 @@ struct LayerPadBinding
                                    const juce::String& idSuffix,
                                    PadStepValues* stepValues)
     {
-        auto find = [&] (const char* key) { return mainParameters.getRawParameterValue (key + idSuffix); };
+        auto find = [&] (const char* key) { return LiveParameterValue (mainParameters, key + idSuffix); };
 
         LayerPadBinding b;
         b.ampEnvIsOn = find ("AmpEnvIsOn");

@@ -188,24 +188,24 @@ LayerSound::HumanizeValues LayerSound::getHumanizeRandomValues() const noexcept
 
 void LayerSound::bindLayerParameters (juce::AudioProcessorValueTreeState& p)
 {
-    layer.volume = p.getRawParameterValue ("Volume");
-    layer.pan = p.getRawParameterValue ("Pan");
-    layer.pitch = p.getRawParameterValue ("Pitch");
-    layer.mute = p.getRawParameterValue ("Mute");
-    layer.solo = p.getRawParameterValue ("Solo");
-    layer.lowPass = p.getRawParameterValue ("LowPass");
-    layer.highPass = p.getRawParameterValue ("HighPass");
-    layer.isPhaseInvert = p.getRawParameterValue ("IsPhaseInvert");
-    layer.isReverse = p.getRawParameterValue ("IsReverse");
-    layer.sampleOffset = p.getRawParameterValue ("SampleOffset");
-    layer.stretchIsOn = p.getRawParameterValue ("StretchIsOn");
-    layer.stretchRatio = p.getRawParameterValue ("StretchRatio");
-    layer.stretchPitch = p.getRawParameterValue ("StretchPitch");
-    layer.pitchEnvIsOn = p.getRawParameterValue ("PitchEnvIsOn");
-    layer.pitchEnvP1 = p.getRawParameterValue ("PitchEnvP1");
-    layer.pitchEnvT1 = p.getRawParameterValue ("PitchEnvT1");
-    layer.pitchEnvP2 = p.getRawParameterValue ("PitchEnvP2");
-    layer.pitchEnvT2 = p.getRawParameterValue ("PitchEnvT2");
+    layer.volume = LiveParameterValue (p, "Volume");
+    layer.pan = LiveParameterValue (p, "Pan");
+    layer.pitch = LiveParameterValue (p, "Pitch");
+    layer.mute = LiveParameterValue (p, "Mute");
+    layer.solo = LiveParameterValue (p, "Solo");
+    layer.lowPass = LiveParameterValue (p, "LowPass");
+    layer.highPass = LiveParameterValue (p, "HighPass");
+    layer.isPhaseInvert = LiveParameterValue (p, "IsPhaseInvert");
+    layer.isReverse = LiveParameterValue (p, "IsReverse");
+    layer.sampleOffset = LiveParameterValue (p, "SampleOffset");
+    layer.stretchIsOn = LiveParameterValue (p, "StretchIsOn");
+    layer.stretchRatio = LiveParameterValue (p, "StretchRatio");
+    layer.stretchPitch = LiveParameterValue (p, "StretchPitch");
+    layer.pitchEnvIsOn = LiveParameterValue (p, "PitchEnvIsOn");
+    layer.pitchEnvP1 = LiveParameterValue (p, "PitchEnvP1");
+    layer.pitchEnvT1 = LiveParameterValue (p, "PitchEnvT1");
+    layer.pitchEnvP2 = LiveParameterValue (p, "PitchEnvP2");
+    layer.pitchEnvT2 = LiveParameterValue (p, "PitchEnvT2");
 }
 
 //==============================================================================

@@ -29,24 +29,24 @@ public:
     // Plain values of the layer's own parameters (framework atomics of "LayerApvts").
     struct LayerParameters
     {
-        std::atomic<float>* volume = nullptr;
-        std::atomic<float>* pan = nullptr;
-        std::atomic<float>* pitch = nullptr;
-        std::atomic<float>* mute = nullptr;
-        std::atomic<float>* solo = nullptr;
-        std::atomic<float>* lowPass = nullptr;
-        std::atomic<float>* highPass = nullptr;
-        std::atomic<float>* isPhaseInvert = nullptr;
-        std::atomic<float>* isReverse = nullptr;
-        std::atomic<float>* sampleOffset = nullptr;
-        std::atomic<float>* stretchIsOn = nullptr;
-        std::atomic<float>* stretchRatio = nullptr;
-        std::atomic<float>* stretchPitch = nullptr;
-        std::atomic<float>* pitchEnvIsOn = nullptr;
-        std::atomic<float>* pitchEnvP1 = nullptr;
-        std::atomic<float>* pitchEnvT1 = nullptr;
-        std::atomic<float>* pitchEnvP2 = nullptr;
-        std::atomic<float>* pitchEnvT2 = nullptr;
+        LiveParameterValue volume;
+        LiveParameterValue pan;
+        LiveParameterValue pitch;
+        LiveParameterValue mute;
+        LiveParameterValue solo;
+        LiveParameterValue lowPass;
+        LiveParameterValue highPass;
+        LiveParameterValue isPhaseInvert;
+        LiveParameterValue isReverse;
+        LiveParameterValue sampleOffset;
+        LiveParameterValue stretchIsOn;
+        LiveParameterValue stretchRatio;
+        LiveParameterValue stretchPitch;
+        LiveParameterValue pitchEnvIsOn;
+        LiveParameterValue pitchEnvP1;
+        LiveParameterValue pitchEnvT1;
+        LiveParameterValue pitchEnvP2;
+        LiveParameterValue pitchEnvT2;
     };
 
     struct HumanizeValues { float velocity = 0, pitch = 0, time = 0, pan = 0, start = 0; };

@@ -12,12 +12,12 @@
 
 namespace
 {
-    float valueOr (const std::atomic<float>* parameter, float fallback) noexcept
+    float valueOr (const LiveParameterValue& parameter, float fallback) noexcept
     {
-        return parameter != nullptr ? parameter->load (std::memory_order_relaxed) : fallback;
+        return parameter != nullptr ? parameter.load() : fallback;
     }
 
-    bool isOn (const std::atomic<float>* parameter) noexcept
+    bool isOn (const LiveParameterValue& parameter) noexcept
     {
         return valueOr (parameter, 0.0f) >= 0.5f;
     }

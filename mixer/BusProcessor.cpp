@@ -70,15 +70,15 @@ void BusProcessor::cacheParameters()
     {
         const auto& id = getParamId (ParamKeys::busKeys[i]);
         cachedParameters[(size_t) i] = parameters.getParameter (id);
-        rawValues[(size_t) i] = parameters.getRawParameterValue (id);
+        rawValues[(size_t) i] = LiveParameterValue (parameters, id);
         jassert (cachedParameters[(size_t) i] != nullptr);
     }
 }
 
 float BusProcessor::plainValue (int parameterIndex) const noexcept
 {
-    if (auto* raw = rawValues[(size_t) parameterIndex])
-        return raw->load (std::memory_order_relaxed);
+    if (const auto& raw = rawValues[(size_t) parameterIndex]; raw != nullptr)
+        return raw.load();
 
     if (auto* parameter = cachedParameters[(size_t) parameterIndex])
         return parameter->convertFrom0to1 (parameter->getDefaultValue());

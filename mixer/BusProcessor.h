@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 
+#include "core/LiveParameterValue.h"
 #include "pads/EffectChain.h"
 #include "pads/EffectChainSettings.h"
 #include "pads/IDCarrier.h"
@@ -92,7 +93,7 @@ private:
     std::array<std::atomic<float>, 2> outputLevels {};
 
     std::array<juce::RangedAudioParameter*, numParameters> cachedParameters {};
-    std::array<std::atomic<float>*, numParameters> rawValues {};
+    std::array<LiveParameterValue, numParameters> rawValues {};
 
     std::atomic<int> outputRouting { 0 };
     std::atomic<int> filterMode { 0 };

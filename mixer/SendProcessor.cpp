@@ -73,7 +73,7 @@ void SendProcessor::cacheParameters()
     {
         const auto& id = getParamId (ParamKeys::sendKeys[i]);
         cachedParameters[(size_t) i] = parameters.getParameter (id);
-        rawValues[(size_t) i] = parameters.getRawParameterValue (id);
+        rawValues[(size_t) i] = LiveParameterValue (parameters, id);
         jassert (cachedParameters[(size_t) i] != nullptr);
     }
 }
@@ -86,8 +86,8 @@ void SendProcessor::setTreeDefaults()
 
 float SendProcessor::plainValue (int parameterIndex) const noexcept
 {
-    if (auto* raw = rawValues[(size_t) parameterIndex])
-        return raw->load (std::memory_order_relaxed);
+    if (const auto& raw = rawValues[(size_t) parameterIndex]; raw != nullptr)
+        return raw.load();
 
     // A layout without this parameter: behave as its default.
     if (auto* parameter = cachedParameters[(size_t) parameterIndex])

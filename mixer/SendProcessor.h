@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 
+#include "core/LiveParameterValue.h"
 #include "mixer/HostOutputRouter.h"
 #include "pads/IDCarrier.h"
 
@@ -108,7 +109,7 @@ private:
     std::atomic<int> outputBus { 0 };
     std::atomic<int> sendType { 0 };
     std::array<juce::RangedAudioParameter*, numParameters> cachedParameters {};
-    std::array<std::atomic<float>*, numParameters> rawValues {};   // plain values, kept by the tree
+    std::array<LiveParameterValue, numParameters> rawValues {};   // plain values, read from the parameters
     double sampleRate = 44100.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SendProcessor)

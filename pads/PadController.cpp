@@ -137,9 +137,8 @@ void PadController::cacheParameters()
 {
     for (size_t i = 0; i < numCachedParams; ++i)
     {
-        auto* value = parameters.getRawParameterValue (getParamId (cachedKeys[i]));
-        jassert (value != nullptr);
-        cachedParams[i].store (value);
+        cachedParams[i] = LiveParameterValue (parameters, getParamId (cachedKeys[i]));
+        jassert (cachedParams[i] != nullptr);
     }
 }
 

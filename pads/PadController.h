@@ -22,6 +22,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "core/LiveParameterValue.h"
 #include "core/ParamKeys.h"
 #include "files/SoundsLoadingData.h"
 #include "layers/LayerProcessor.h"
@@ -224,7 +225,7 @@ private:
     };
     static const char* const cachedKeys[numCachedParams];
 
-    float cached (CachedParam p) const noexcept { return cachedParams[(size_t) p].load (std::memory_order_relaxed)->load (std::memory_order_relaxed); }
+    float cached (CachedParam p) const noexcept { return cachedParams[(size_t) p].load(); }
     bool cachedSwitch (CachedParam p) const noexcept { return cached (p) >= 0.5f; }
     void fillEffectSettings() noexcept;
     bool processOutputStage (juce::AudioBuffer<float>& buffer, bool silent) noexcept;   // false: buffer untouched
@@ -292,7 +293,7 @@ private:
     EffectChainSettings fxSettings;
     PadFilterModulation filterModulation;
 
-    std::array<std::atomic<std::atomic<float>*>, numCachedParams> cachedParams {};
+    std::array<LiveParameterValue, numCachedParams> cachedParams {};   // set in the constructor
     std::atomic<bool> otherPadSoloed { false };
     std::atomic<int> output { 0 };
     std::atomic<int> filterMode { 0 };

@@ -56,23 +56,43 @@ namespace layertest
         return samples;
     }
 
-    // The pad's parameter values as plain atomics, the way "MainApvts" holds them.
+    // The pad's parameters, as "MainApvts" holds them: parameter objects whose plain value the
+    // voices read. Their ranges start at 0 (pitches at -1024) and span a power of two, so that a
+    // value set by assignment comes back unchanged through the normalisation.
     struct PadValues
     {
-        std::atomic<float> ampEnvIsOn { 0 }, ampAttack { 0 }, ampHold { 0 }, ampDecay { 0 }, ampRelease { 0 },
-                           pitch { 0 }, velToAmp { 0 }, velToPitch { 0 }, humanizeIsOn { 0 },
-                           humanizeVelocity { 0 }, humanizePitch { 0 }, humanizeTime { 0 }, humanizePan { 0 },
-                           humanizeStart { 0 };
+        static juce::NormalisableRange<float> valueRange (bool signedRange)
+        {
+            return signedRange ? juce::NormalisableRange<float> (-1024.0f, 1024.0f) : juce::NormalisableRange<float> (0.0f, 1024.0f);
+        }
+
+        struct Value : juce::AudioParameterFloat
+        {
+            explicit Value (const char* id, bool signedRange = false)
+                : juce::AudioParameterFloat (juce::ParameterID { id, 1 }, id, valueRange (signedRange), 0.0f) {}
+            Value& operator= (float newValue) { juce::AudioParameterFloat::operator= (newValue); return *this; }
+        };
+
+        Value ampEnvIsOn { "AmpEnvIsOn" }, ampAttack { "AmpAttack" }, ampHold { "AmpHold" }, ampDecay { "AmpDecay" },
+              ampRelease { "AmpRelease" }, pitch { "Pitch", true }, velToAmp { "VelToAmp" },
+              velToPitch { "VelToPitch", true }, humanizeIsOn { "HumanizeIsOn" }, humanizeVelocity { "HumanizeVelocity" },
+              humanizePitch { "HumanizePitch" }, humanizeTime { "HumanizeTime" }, humanizePan { "HumanizePan" },
+              humanizeStart { "HumanizeStart" };
         PadStepValues stepValues;
 
         LayerPadBinding binding()
         {
             LayerPadBinding b;
-            b.ampEnvIsOn = &ampEnvIsOn;  b.ampAttack = &ampAttack;  b.ampHold = &ampHold;
-            b.ampDecay = &ampDecay;      b.ampRelease = &ampRelease; b.pitch = &pitch;
-            b.velToAmp = &velToAmp;      b.velToPitch = &velToPitch; b.humanizeIsOn = &humanizeIsOn;
-            b.humanizeVelocity = &humanizeVelocity; b.humanizePitch = &humanizePitch;
-            b.humanizeTime = &humanizeTime; b.humanizePan = &humanizePan; b.humanizeStart = &humanizeStart;
+            b.ampEnvIsOn = LiveParameterValue (&ampEnvIsOn);     b.ampAttack = LiveParameterValue (&ampAttack);
+            b.ampHold = LiveParameterValue (&ampHold);           b.ampDecay = LiveParameterValue (&ampDecay);
+            b.ampRelease = LiveParameterValue (&ampRelease);     b.pitch = LiveParameterValue (&pitch);
+            b.velToAmp = LiveParameterValue (&velToAmp);         b.velToPitch = LiveParameterValue (&velToPitch);
+            b.humanizeIsOn = LiveParameterValue (&humanizeIsOn);
+            b.humanizeVelocity = LiveParameterValue (&humanizeVelocity);
+            b.humanizePitch = LiveParameterValue (&humanizePitch);
+            b.humanizeTime = LiveParameterValue (&humanizeTime);
+            b.humanizePan = LiveParameterValue (&humanizePan);
+            b.humanizeStart = LiveParameterValue (&humanizeStart);
             b.stepValues = &stepValues;
             return b;
         }
