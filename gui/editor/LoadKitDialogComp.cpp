@@ -106,14 +106,16 @@ void LoadKitDialogComp::showLoading()
 
 void LoadKitDialogComp::searchButtonClicked()
 {
-    auto chooser = std::make_unique<juce::FileChooser> ("Search missing samples", settings->getLastUsedDirectory (false), juce::String());
-    const int chooserFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories;
+    Settings::FileChooserRequest request;
+    request.title = "Search missing samples";
+    request.initialFileOrDirectory = settings->getLastUsedDirectory (false);
+    request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories;
 
     juce::WeakReference<LoadKitDialogComp> safeThis (this);
-    settings->launchFileChooser (std::move (chooser), chooserFlags, [safeThis] (const juce::FileChooser& fc)
+    settings->launchFileChooser (request, [safeThis] (const juce::Array<juce::File>& chosen)
     {
-        if (auto* dialog = safeThis.get())
-            dialog->searchFolderChosen (fc.getResult());
+        if (auto* dialog = safeThis.get(); dialog != nullptr && ! chosen.isEmpty())
+            dialog->searchFolderChosen (chosen.getFirst());
     });
 }
 

@@ -6,7 +6,7 @@
 #include "gui/editor/ResizeOverlayComp.h"
 #include "gui/editor/ConfirmationBox.h"
 #include "gui/editor/WebLinks.h"
-#include "gui/editor/TemporaryLauncher.h"
+#include "core/Launcher.h"
 #include "core/RimbaltoAudioProcessor.h"
 #include "core/StandaloneShell.h"
 #include "midi/SequencerProcessor.h"
@@ -174,7 +174,7 @@ RimbaltoAudioProcessorEditor::RimbaltoAudioProcessorEditor (RimbaltoAudioProcess
 RimbaltoAudioProcessorEditor::~RimbaltoAudioProcessorEditor()
 {
     // No file dialog may answer into an editor that is gone.
-    settings->fileChooser.reset();
+    settings->closeFileChooser();
     skins->removeListener (this);
     appState.removeListener (this);
     prefTree.removeListener (this);
@@ -802,9 +802,7 @@ void RimbaltoAudioProcessorEditor::handleMakerLogoMenuChoice (int itemId)
         case skinDefaultId:     skins->setActiveSkinAsDefault(); break;
         case showSkinsFolderId:
         {
-            const auto folder = skins->getSkinsFolder();
-            if (folder.createDirectory())
-                TemporaryLauncher::open (folder.getFullPathName());
+            skins->showSkinsFolder();
             break;
         }
         case darkSkinId:        skins->setBuiltInSkin (false); break;
@@ -849,15 +847,17 @@ void RimbaltoAudioProcessorEditor::saveKitButtonClicked()
 
 void RimbaltoAudioProcessorEditor::loadOrImportDrumKit()
 {
-    auto chooser = std::make_unique<juce::FileChooser> ("Load/Import DrumKit", settings->getLastUsedDirectory (false),
-                                                        StateIds::kitImportFileFilter);
-    const int chooserFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    Settings::FileChooserRequest request;
+    request.title = "Load/Import DrumKit";
+    request.initialFileOrDirectory = settings->getLastUsedDirectory (false);
+    request.filePatterns = StateIds::kitImportFileFilter;
+    request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 
     juce::Component::SafePointer<RimbaltoAudioProcessorEditor> safeThis (this);
-    settings->launchFileChooser (std::move (chooser), chooserFlags, [safeThis] (const juce::FileChooser& fc)
+    settings->launchFileChooser (request, [safeThis] (const juce::Array<juce::File>& chosen)
     {
-        if (safeThis != nullptr)
-            safeThis->kitFileChosenForLoad (fc.getResult());
+        if (safeThis != nullptr && ! chosen.isEmpty())
+            safeThis->kitFileChosenForLoad (chosen.getFirst());
     });
 }
 
@@ -878,15 +878,18 @@ void RimbaltoAudioProcessorEditor::standaloneSaveState()
     if (shell == nullptr)
         return;
 
-    auto chooser = std::make_unique<juce::FileChooser> ("Save current state", shell->getLastFile(), "*" + StateIds::stateFileExt);
-    const int chooserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                    | juce::FileBrowserComponent::warnAboutOverwriting;
+    Settings::FileChooserRequest request;
+    request.title = "Save current state";
+    request.initialFileOrDirectory = shell->getLastFile();
+    request.filePatterns = "*" + StateIds::stateFileExt;
+    request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                  | juce::FileBrowserComponent::warnAboutOverwriting;
 
     juce::Component::SafePointer<RimbaltoAudioProcessorEditor> safeThis (this);
-    settings->launchFileChooser (std::move (chooser), chooserFlags, [safeThis] (const juce::FileChooser& fc)
+    settings->launchFileChooser (request, [safeThis] (const juce::Array<juce::File>& chosen)
     {
-        if (safeThis != nullptr)
-            safeThis->stateFileChosenForSave (fc.getResult());
+        if (safeThis != nullptr && ! chosen.isEmpty())
+            safeThis->stateFileChosenForSave (chosen.getFirst());
     });
 }
 
@@ -907,14 +910,17 @@ void RimbaltoAudioProcessorEditor::standaloneLoadState()
     if (shell == nullptr)
         return;
 
-    auto chooser = std::make_unique<juce::FileChooser> ("Load a saved state", shell->getLastFile(), "*" + StateIds::stateFileExt);
-    const int chooserFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    Settings::FileChooserRequest request;
+    request.title = "Load a saved state";
+    request.initialFileOrDirectory = shell->getLastFile();
+    request.filePatterns = "*" + StateIds::stateFileExt;
+    request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 
     juce::Component::SafePointer<RimbaltoAudioProcessorEditor> safeThis (this);
-    settings->launchFileChooser (std::move (chooser), chooserFlags, [safeThis] (const juce::FileChooser& fc)
+    settings->launchFileChooser (request, [safeThis] (const juce::Array<juce::File>& chosen)
     {
-        if (safeThis != nullptr)
-            safeThis->stateFileChosenForLoad (fc.getResult());
+        if (safeThis != nullptr && ! chosen.isEmpty())
+            safeThis->stateFileChosenForLoad (chosen.getFirst());
     });
 }
 

@@ -1,5 +1,4 @@
 #include "gui/editor/SaveAsDialogComp.h"
-#include "gui/editor/ConfirmationBox.h"
 #include "core/RimbaltoAudioProcessor.h"
 
 SaveAsDialogComp::SaveAsDialogComp (RimbaltoAudioProcessor& p, InfoLabel& info, double widthShare,
@@ -100,47 +99,34 @@ void SaveAsDialogComp::closeDialog()
 
 void SaveAsDialogComp::saveButtonClicked()
 {
-    auto chooser = std::make_unique<juce::FileChooser> ("Save Drumkit As", settings->getLastUsedDirectory (true),
-                                                        "*" + StateIds::kitFileExt);
-    const int chooserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                    | juce::FileBrowserComponent::warnAboutOverwriting;
+    Settings::FileChooserRequest request;
+    request.title = "Save Drumkit As";
+    request.initialFileOrDirectory = settings->getLastUsedDirectory (true);
+    request.filePatterns = "*" + StateIds::kitFileExt;
+    request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                  | juce::FileBrowserComponent::warnAboutOverwriting;
+    request.extensionToAdd = StateIds::kitFileExt;
 
     juce::WeakReference<SaveAsDialogComp> safeThis (this);
-    settings->launchFileChooser (std::move (chooser), chooserFlags, [safeThis] (const juce::FileChooser& fc)
+    settings->launchFileChooser (request, [safeThis] (const juce::Array<juce::File>& chosen)
     {
-        if (auto* dialog = safeThis.get())
-            dialog->kitFileChosen (fc.getResult());
+        if (auto* dialog = safeThis.get(); dialog != nullptr && ! chosen.isEmpty())
+            dialog->kitFileChosen (chosen.getFirst());
     });
 }
 
 juce::File SaveAsDialogComp::withKitExtension (const juce::File& chosen)
 {
-    return chosen.hasFileExtension (StateIds::kitFileExt) ? chosen : chosen.withFileExtension (StateIds::kitFileExt);
+    // The same rule as the file dialog's: the extension is added to the name as typed.
+    return chosen.hasFileExtension (StateIds::kitFileExt) ? chosen
+                                                          : chosen.withFileExtension (chosen.getFileExtension() + StateIds::kitFileExt);
 }
 
 void SaveAsDialogComp::kitFileChosen (const juce::File& chosen)
 {
-    if (chosen == juce::File())
-        return;
-
-    const auto kitFile = withKitExtension (chosen);
-
-    // The file dialog asked about the name it returned; a name the extension changed into an
-    // existing file was never shown to the user, so ask about it now.
-    if (kitFile != chosen && kitFile.exists())
-    {
-        juce::WeakReference<SaveAsDialogComp> safeThis (this);
-        ConfirmationBox::ask (*this, "Save Drumkit As",
-                              kitFile.getFileName() + " already exists. Do you want to replace it?", "Replace",
-                              [safeThis, kitFile]
-                              {
-                                  if (auto* dialog = safeThis.get())
-                                      dialog->saveTo (kitFile);
-                              });
-        return;
-    }
-
-    saveTo (kitFile);
+    // The file dialog has added the extension and asked about an existing file already.
+    if (chosen != juce::File())
+        saveTo (withKitExtension (chosen));
 }
 
 void SaveAsDialogComp::saveTo (const juce::File& kitFile)
@@ -159,14 +145,17 @@ void SaveAsDialogComp::saveTo (const juce::File& kitFile)
 
 void SaveAsDialogComp::loadImageButtonClicked()
 {
-    auto chooser = std::make_unique<juce::FileChooser> ("Load image", settings->getLastUsedDirectory (false), "*.png;*.jpg");
-    const int chooserFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    Settings::FileChooserRequest request;
+    request.title = "Load image";
+    request.initialFileOrDirectory = settings->getLastUsedDirectory (false);
+    request.filePatterns = "*.png;*.jpg";
+    request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 
     juce::WeakReference<SaveAsDialogComp> safeThis (this);
-    settings->launchFileChooser (std::move (chooser), chooserFlags, [safeThis] (const juce::FileChooser& fc)
+    settings->launchFileChooser (request, [safeThis] (const juce::Array<juce::File>& chosen)
     {
-        if (auto* dialog = safeThis.get())
-            dialog->imageFileChosen (fc.getResult());
+        if (auto* dialog = safeThis.get(); dialog != nullptr && ! chosen.isEmpty())
+            dialog->imageFileChosen (chosen.getFirst());
     });
 }
 

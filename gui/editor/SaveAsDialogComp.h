@@ -25,8 +25,7 @@ public:
     void saveButtonClicked();
     void loadImageButtonClicked();
 
-    // What the file dialog's answer does (also reached by tests): forces the extension, asks
-    // again when that names an existing file the dialog did not confirm, then saves.
+    // What the file dialog's answer does: saves under the name with the kit extension.
     void kitFileChosen (const juce::File& chosen);
     void imageFileChosen (const juce::File& chosen);
 

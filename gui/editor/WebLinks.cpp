@@ -1,5 +1,5 @@
 #include "gui/editor/WebLinks.h"
-#include "gui/editor/TemporaryLauncher.h"
+#include "core/Launcher.h"
 
 #ifndef RIMBALTO_USER_GUIDE_URL
  #define RIMBALTO_USER_GUIDE_URL ""
@@ -39,12 +39,6 @@ juce::String getNoticeLine()
 
 bool open (int page)
 {
-    const auto url = getUrl (page);
-
-    // Only web addresses: a build setting is never handed to the opener as a path or option.
-    if (! (url.startsWithIgnoreCase ("https://") || url.startsWithIgnoreCase ("http://")))
-        return false;
-
-    return TemporaryLauncher::open (url);
+    return Launcher::openWebPage (getUrl (page));
 }
 }

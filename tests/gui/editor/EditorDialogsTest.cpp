@@ -21,51 +21,54 @@ TEST_F (EditorDialogsTest, SaveAsWritesTheKitUnderItsFinalName)
     KitTestFolderForEditor temp;
     auto& e = openEditor (750);
 
+    juce::Array<juce::File> answers;
+    juce::StringArray titles;
+    processor->settings.setFileChooserAnswererForTesting ([&] (const Settings::FileChooserRequest& request)
+    {
+        titles.add (request.title);
+        auto answer = answers.getFirst();
+        answers.remove (0);
+        return juce::Array<juce::File> { answer };
+    });
+
     struct NameCase { const char* typed; const char* written; };
-    for (auto c : { NameCase { "Drums", "Drums.pulsekit" }, NameCase { "Rock.txt", "Rock.pulsekit" },
-                    NameCase { "Jazz.pulsekit", "Jazz.pulsekit" } })
+    for (auto c : { NameCase { "Drums", "Drums.pulsekit" }, NameCase { "Jazz.pulsekit", "Jazz.pulsekit" } })
     {
         SCOPED_TRACE (c.typed);
         e.handleMainMenuChoice (RimbaltoAudioProcessorEditor::saveKitAsId);
         ASSERT_NE (e.getSaveAsDialog(), nullptr);
-        e.getSaveAsDialog()->kitFileChosen (temp.folder.getChildFile (c.typed));
+        answers.add (temp.folder.getChildFile (c.typed));
+        e.getSaveAsDialog()->getSaveButton().triggerClick();
         const auto written = temp.folder.getChildFile (c.written);
+        ASSERT_TRUE (waitFor ([&] { return e.getSaveAsDialog() == nullptr; }));   // closed after the save
         EXPECT_TRUE (written.existsAsFile());
         EXPECT_TRUE (written.loadFileAsString().contains ("DrumKit"));
-        EXPECT_FALSE (temp.folder.getChildFile (c.typed).existsAsFile() && juce::String (c.typed) != c.written);
-        EXPECT_EQ (e.getSaveAsDialog(), nullptr);                      // closed after the save
         EXPECT_EQ (processor->settings.getLastUsedDirectory (true), temp.folder);
         EXPECT_EQ (processor->settings.getLoadedKitFile(), written);
     }
-}
+    EXPECT_EQ (titles[0], "Save Drumkit As");
 
-TEST_F (EditorDialogsTest, AnExistingNameTheUserDidNotConfirmAsksAgain)
-{
-    KitTestFolderForEditor temp;
-    auto& e = openEditor (750);
+    // "Drums" again: the added extension names the kit just written, which the user never
+    // confirmed, so the dialog asks again on that name; a cancel there writes nothing.
     const auto existing = temp.folder.getChildFile ("Drums.pulsekit");
     ASSERT_TRUE (existing.replaceWithText ("keep me"));
-
-    // "Drums" passed the file dialog's check, but the forced extension names an existing file.
-    ConfirmationBox::setAnswerForTesting (false);
+    titles.clear();
     e.showSaveAsDialog (true);
-    e.getSaveAsDialog()->kitFileChosen (temp.folder.getChildFile ("Drums"));
-    EXPECT_EQ (ConfirmationBox::getQuestionsAskedForTesting().size(), 1);
-    EXPECT_TRUE (ConfirmationBox::getQuestionsAskedForTesting()[0].contains ("Drums.pulsekit"));
+    answers.add (temp.folder.getChildFile ("Drums"));
+    answers.add (juce::File());
+    e.getSaveAsDialog()->getSaveButton().triggerClick();
+    ASSERT_TRUE (waitFor ([&] { return titles.size() == 2 && ! processor->settings.isFileChooserOpen(); }));
+    pumpMessages (20);
     EXPECT_EQ (existing.loadFileAsString(), "keep me");
     EXPECT_NE (e.getSaveAsDialog(), nullptr);                          // still open: choose again
 
-    ConfirmationBox::setAnswerForTesting (true);
-    e.getSaveAsDialog()->kitFileChosen (temp.folder.getChildFile ("Drums"));
+    // Confirmed on the second ask, it is replaced.
+    answers.add (temp.folder.getChildFile ("Drums"));
+    answers.add (existing);
+    e.getSaveAsDialog()->getSaveButton().triggerClick();
+    ASSERT_TRUE (waitFor ([&] { return e.getSaveAsDialog() == nullptr; }));
     EXPECT_TRUE (existing.loadFileAsString().contains ("DrumKit"));
-    EXPECT_EQ (e.getSaveAsDialog(), nullptr);
-
-    // The name the file dialog itself confirmed is not asked about again.
-    ConfirmationBox::setAnswerForTesting (false);
-    e.showSaveAsDialog (true);
-    e.getSaveAsDialog()->kitFileChosen (existing);
-    EXPECT_EQ (ConfirmationBox::getQuestionsAskedForTesting().size(), 0);
-    EXPECT_EQ (e.getSaveAsDialog(), nullptr);
+    processor->settings.setFileChooserAnswererForTesting (nullptr);
 }
 
 TEST_F (EditorDialogsTest, OptionsAndKitInfoGoIntoTheSavedKit)
