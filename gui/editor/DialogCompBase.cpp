@@ -1,5 +1,7 @@
 #include "gui/editor/DialogCompBase.h"
 #include "core/RimbaltoAudioProcessor.h"
+#include "gui/kit/ControlType.h"
+#include "BinaryData.h"
 
 DialogCompBase::DialogCompBase (RimbaltoAudioProcessor& p, InfoLabel& info, double widthShare,
                                 double heightShare, const juce::String& title, bool hasCloseButton)
@@ -14,8 +16,7 @@ DialogCompBase::DialogCompBase (RimbaltoAudioProcessor& p, InfoLabel& info, doub
 
     if (hasCloseButton)
     {
-        // Temporary plain button until the kit's icon button arrives.
-        closeButton = std::make_unique<juce::TextButton> ("X");
+        closeButton = std::make_unique<SvgButton> (p, &info, "", ControlType::None, BinaryData::ClearIcon_svg, BinaryData::ClearIcon_svgSize);
         closeButton->onClick = [this] { closeDialog(); };
         addAndMakeVisible (*closeButton);
     }
@@ -34,7 +35,7 @@ void DialogCompBase::lookAndFeelChanged()
     titleLabel.setColour (juce::Label::textColourId, mainColor);
 
     if (closeButton != nullptr)
-        closeButton->setColour (juce::TextButton::textColourOffId, mainColor);
+        closeButton->setIconColour (mainColor);
 }
 
 void DialogCompBase::paint (juce::Graphics& g)

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "gui/kit/SvgButton.h"
 
 class RimbaltoAudioProcessor;
 class SkinManager;
@@ -36,7 +37,7 @@ protected:
     SkinManager* skins;
     InfoLabel& infoLabel;
     juce::Label titleLabel;
-    std::unique_ptr<juce::Button> closeButton;
+    std::unique_ptr<SvgButton> closeButton;
     juce::Rectangle<int> bodyArea, titleArea;
     double widthFraction, heightFraction;
 };

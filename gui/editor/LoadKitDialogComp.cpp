@@ -1,9 +1,9 @@
 #include "gui/editor/LoadKitDialogComp.h"
 #include "core/RimbaltoAudioProcessor.h"
 
-LoadKitDialogComp::LoadKitDialogComp (RimbaltoAudioProcessor& p, InfoLabel&)
+LoadKitDialogComp::LoadKitDialogComp (RimbaltoAudioProcessor& p, InfoLabel& info)
     : settings (&p.settings), skins (&p.skinManager), loadSave (&p.loadSaveManager),
-      searchButton ("Search in folder..."), ignoreButton ("Ignore missing"), cancelButton ("Cancel")
+      searchButton (p, &info, "Search in folder..."), ignoreButton (p, &info, "Ignore missing"), cancelButton (p, &info, "Cancel")
 {
     setLookAndFeel (&p.lookAndFeel);
 

@@ -5,6 +5,8 @@
 // has no close button: the load-save manager ends it. Message thread only.
 #pragma once
 
+#include "gui/kit/TextButton.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class RimbaltoAudioProcessor;
@@ -50,7 +52,7 @@ private:
     SkinManager* skins;
     LoadSaveManager* loadSave;
     juce::Label titleLabel, statusLabel;
-    juce::TextButton searchButton, ignoreButton, cancelButton;   // temporary plain buttons until the kit's text buttons arrive
+    TextButton searchButton, ignoreButton, cancelButton;
     juce::TextEditor missingList;
     juce::Rectangle<int> titleArea;
     double progress = 1.0;

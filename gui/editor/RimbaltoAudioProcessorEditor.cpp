@@ -7,6 +7,7 @@
 #include "gui/editor/ConfirmationBox.h"
 #include "gui/editor/WebLinks.h"
 #include "core/Launcher.h"
+#include "BinaryData.h"
 #include "core/RimbaltoAudioProcessor.h"
 #include "core/StandaloneShell.h"
 #include "midi/SequencerProcessor.h"
@@ -43,6 +44,18 @@ RimbaltoAudioProcessorEditor::RimbaltoAudioProcessorEditor (RimbaltoAudioProcess
       loadSave (&p.loadSaveManager),
       tooltipBox (this, 1000),
       infoLabel (p, p.appState),
+      productLogoButton (p, &infoLabel, "RIMBALTO 2"),
+      makerLogoButton (p, &infoLabel, "T"),
+      menuButton (p, &infoLabel, "", ControlType::None, BinaryData::MenuIcon_svg, BinaryData::MenuIcon_svgSize),
+      padPageButton (p, &infoLabel, "PadPage", ControlType::Special, BinaryData::EditorIcon_svg, BinaryData::EditorIcon_svgSize),
+      seqPageButton (p, &infoLabel, "SeqPage", ControlType::Special, BinaryData::SequencerIcon_svg, BinaryData::SequencerIcon_svgSize),
+      syncButton (p, &infoLabel, "SeqSync", ControlType::None, BinaryData::SyncIcon_svg, BinaryData::SyncIcon_svgSize),
+      playButton (p, &infoLabel, "SeqPlayManual", ControlType::None, BinaryData::PlayIcon_svg, BinaryData::PlayIcon_svgSize),
+      browserButton (p, &infoLabel, "", ControlType::None, BinaryData::BrowserIcon_svg, BinaryData::BrowserIcon_svgSize),
+      preferencesButton (p, &infoLabel, "", ControlType::None, BinaryData::PreferencesIcon_svg, BinaryData::PreferencesIcon_svgSize),
+      saveKitButton (p, &infoLabel, "", ControlType::None, BinaryData::SaveKitIcon_svg, BinaryData::SaveKitIcon_svgSize),
+      bpmSlider (p, &infoLabel, "SeqBpmManual", ControlType::None, 1.0),
+      volumeKnob (p, &infoLabel, "Volume", "GlobalVolume", ControlType::Unique, true),
       editorPage (p, infoLabel),
       sequencerPage (p, infoLabel),
       browser (p, infoLabel),
@@ -54,63 +67,34 @@ RimbaltoAudioProcessorEditor::RimbaltoAudioProcessorEditor (RimbaltoAudioProcess
     addAndMakeVisible (infoLabel);
     addAndMakeVisible (midiLed);
 
-    volumeKnob.setName ("GlobalVolume");
-    volumeKnob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    volumeKnob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     setControlInfo (volumeKnob, "Rimbalto", "Global Volume");
-    volumeKnob.onValueChange = [this]
-    {
-        auto info = readControlInfo (volumeKnob);
-        info.value = volumeKnob.getTextFromValue (volumeKnob.getValue());
-        infoLabel.showInfo (info);
-    };
     addAndMakeVisible (volumeKnob);
-
-    bpmSlider.setName ("SeqBpmManual");
-    bpmSlider.setSliderStyle (juce::Slider::LinearBarVertical);
-    bpmSlider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 0, 0);
     setControlInfo (bpmSlider, {}, "Sequencer BPM");
-    bpmSlider.onValueChange = [this]
-    {
-        auto info = readControlInfo (bpmSlider);
-        info.value = bpmSlider.getTextFromValue (bpmSlider.getValue());
-        infoLabel.showInfo (info);
-    };
     addAndMakeVisible (bpmSlider);
 
-    setUpHeaderButton (productLogoButton, {}, {});
-    productLogoButton.setButtonText ("RIMBALTO 2");
+    setUpHeaderButton (productLogoButton, {});
     productLogoButton.onClick = [this] { showAboutDialog (aboutDialog == nullptr); };
 
-    setUpHeaderButton (menuButton, {}, {});
-    menuButton.setButtonText ("MENU");
+    setUpHeaderButton (menuButton, {});
     menuButton.onClick = [this] { menuButtonClicked(); };
 
-    setUpHeaderButton (makerLogoButton, {}, "Resize GUI");
-    makerLogoButton.setButtonText ("T");
+    setUpHeaderButton (makerLogoButton, "Resize GUI");
     makerLogoButton.onClick = [this] { tavimoraLogoButtonClicked(); };
 
-    setUpHeaderButton (saveKitButton, {}, "Save drumkit");
-    saveKitButton.setButtonText ("SAVE");
+    setUpHeaderButton (saveKitButton, "Save drumkit");
     saveKitButton.setEnabled (getBoolProperty (appState, StateIds::stateKitChanged));
     saveKitButton.onClick = [this] { saveKitButtonClicked(); };
 
-    setUpHeaderButton (syncButton, "SeqSync", "Sync to Host");
-    syncButton.setButtonText ("SYNC");
+    setUpHeaderButton (syncButton, "Sync to Host");
     syncButton.onClick = [this] { syncButtonClicked(); };
-    setUpHeaderButton (playButton, "SeqPlayManual", "Play");
-    playButton.setButtonText ("PLAY");
-    setUpHeaderButton (browserButton, {}, "Sample/drumkit Browser");
-    browserButton.setButtonText ("BROWSER");
+    setUpHeaderButton (playButton, "Play");
+    setUpHeaderButton (browserButton, "Sample/drumkit Browser");
     browserButton.onClick = [this] { browserButtonClicked(); };
-    setUpHeaderButton (preferencesButton, {}, "Preferences");
-    preferencesButton.setButtonText ("PREFS");
+    setUpHeaderButton (preferencesButton, "Preferences");
     preferencesButton.onClick = [this] { preferencesButtonClicked(); };
 
-    setUpHeaderButton (padPageButton, "PadPage", "Pads Page");
-    padPageButton.setButtonText ("PADS");
-    setUpHeaderButton (seqPageButton, "SeqPage", "Sequencer Page");
-    seqPageButton.setButtonText ("SEQ");
+    setUpHeaderButton (padPageButton, "Pads Page");
+    setUpHeaderButton (seqPageButton, "Sequencer Page");
     padPageButton.getProperties().set ("pageIndex", 0);
     seqPageButton.getProperties().set ("pageIndex", 1);
     for (auto* pageButton : { &padPageButton, &seqPageButton })
@@ -151,6 +135,9 @@ RimbaltoAudioProcessorEditor::RimbaltoAudioProcessorEditor (RimbaltoAudioProcess
     prefTree.addListener (this);
     skins->addListener (this);
     attachParameters();
+    // After the attachments: their first value is not news for the info line.
+    volumeKnob.onValueChange = [this] { infoLabel.showInfo (volumeKnob.getControlInfo()); };
+    bpmSlider.onValueChange = [this] { infoLabel.showInfo (bpmSlider.getControlInfo()); };
 
     syncButton.setVisible (! isStandalone());
     syncButtonClicked();
@@ -193,10 +180,8 @@ RimbaltoAudioProcessorEditor::~RimbaltoAudioProcessorEditor()
     setLookAndFeel (nullptr);
 }
 
-void RimbaltoAudioProcessorEditor::setUpHeaderButton (juce::Button& button, const juce::String& name,
-                                                      const juce::String& infoFunction)
+void RimbaltoAudioProcessorEditor::setUpHeaderButton (juce::Button& button, const juce::String& infoFunction)
 {
-    button.setName (name);
     if (infoFunction.isNotEmpty())
         setControlInfo (button, {}, infoFunction);
     addAndMakeVisible (button);
@@ -232,8 +217,9 @@ void RimbaltoAudioProcessorEditor::paint (juce::Graphics& g)
 void RimbaltoAudioProcessorEditor::lookAndFeelChanged()
 {
     const auto& skin = skins->getCurrentSkin();
-    bpmSlider.setColour (juce::Slider::textBoxTextColourId, skin.mainColor);
+    bpmSlider.setFillColour (skin.mainColor);
     versionLabel.setColour (juce::Label::textColourId, skin.mainText.withAlpha (0.3f));
+    volumeKnob.setSkinImages (skin.knobGlobalVolImage.isValid() ? skin.knobGlobalVolImage : skin.knobMainImage);
     volumeKnob.repaint();
 }
 

@@ -19,7 +19,12 @@
 #include "gui/kit/InfoLabel.h"
 #include "gui/kit/TooltipBox.h"
 #include "gui/kit/ControlInfo.h"
+#include "gui/kit/ControlType.h"
 #include "gui/kit/SkinManager.h"
+#include "gui/kit/SvgButton.h"
+#include "gui/kit/TextButton.h"
+#include "gui/kit/TextSlider.h"
+#include "gui/kit/Knob.h"
 #include "gui/editor/EditorPage.h"
 #include "gui/editor/PreferencesComp.h"
 #include "gui/sequencer/SequencerPage.h"
@@ -127,7 +132,7 @@ private:
     void skinChanged() override                              { refreshAfterSkinChange(); }
 
     void attachParameters();
-    void setUpHeaderButton (juce::Button& button, const juce::String& name, const juce::String& infoFunction);
+    void setUpHeaderButton (juce::Button& button, const juce::String& infoFunction);
     void setEditorSize (int width, int height);
     // Runs the action now, or after the user confirms when the kit has unsaved changes.
     void confirmIfKitChanged (const juce::String& question, std::function<void()> action);
@@ -145,16 +150,18 @@ private:
 
     TooltipBox tooltipBox;
     InfoLabel infoLabel;
-    // Temporary plain controls until the widget kit's buttons, knobs and small widgets arrive.
-    juce::TextButton productLogoButton, makerLogoButton;
+    // Temporary: text buttons, an empty light and plain labels until the kit's logo buttons,
+    // MIDI light, host tempo label and alert popup arrive.
+    TextButton productLogoButton, makerLogoButton;
     juce::Label versionLabel;
-    juce::TextButton menuButton, padPageButton, seqPageButton, syncButton, playButton,
-                     browserButton, preferencesButton, saveKitButton;
+    SvgButton menuButton, padPageButton, seqPageButton, syncButton, playButton,
+              browserButton, preferencesButton, saveKitButton;
     ControlInfo busyInfo;
     juce::Component midiLed;
     juce::Label hostTempoLabel;
     juce::Label alertPopup;
-    juce::Slider bpmSlider, volumeKnob;
+    TextSlider bpmSlider;
+    Knob volumeKnob;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncAttachment, playAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> volumeAttachment, bpmAttachment;
 

@@ -8,7 +8,7 @@ SaveAsDialogComp::SaveAsDialogComp (RimbaltoAudioProcessor& p, InfoLabel& info, 
       kitInfo (p.skinManager, p.appState),
       samplesChoice (p, info, "Samples"),
       kitInfoChoice (p, info, "Kit info"),
-      saveButton ("Save"), loadImageButton ("Load image")
+      saveButton (p, &info, "Save"), loadImageButton (p, &info, "Load image")
 {
     includeLabel.setText ("INCLUDE", juce::dontSendNotification);
     kitInfoLabel.setText ("KIT INFO", juce::dontSendNotification);

@@ -5,6 +5,8 @@
 // write "guiSaveAsDialogToggle"; the editor deletes it. Message thread only; no timers.
 #pragma once
 
+#include "gui/kit/TextButton.h"
+
 #include "gui/editor/DialogCompBase.h"
 #include "gui/editor/DrumKitInfo.h"
 #include "gui/editor/ToggleChoice.h"
@@ -47,7 +49,7 @@ private:
     juce::Label includeLabel, kitInfoLabel;
     DrumKitInfo kitInfo;
     ToggleChoice samplesChoice, kitInfoChoice;
-    juce::TextButton saveButton, loadImageButton;   // temporary plain buttons until the kit's text buttons arrive
+    TextButton saveButton, loadImageButton;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SaveAsDialogComp)
 };

@@ -1,8 +1,8 @@
 #include "gui/editor/ToggleChoice.h"
 #include "core/RimbaltoAudioProcessor.h"
 
-ToggleChoice::ToggleChoice (RimbaltoAudioProcessor& p, InfoLabel&, const juce::String& text)
-    : appState (p.appState)
+ToggleChoice::ToggleChoice (RimbaltoAudioProcessor& p, InfoLabel& info, const juce::String& text)
+    : appState (p.appState), button (p, &info, juce::String())
 {
     setLookAndFeel (&p.lookAndFeel);
     label.setText (text, juce::dontSendNotification);

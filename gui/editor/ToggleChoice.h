@@ -2,6 +2,8 @@
 // which persist as preferences). Message thread only; no timers.
 #pragma once
 
+#include "gui/kit/TextButton.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class RimbaltoAudioProcessor;
@@ -27,5 +29,5 @@ private:
     juce::ValueTree appState;
     juce::Value value;
     juce::Label label;
-    juce::TextButton button;                     // temporary plain button until the kit's text button arrives
+    TextButton button;
 };
