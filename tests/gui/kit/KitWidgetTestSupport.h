@@ -29,6 +29,16 @@ struct GestureRecorder final : public juce::AudioProcessorListener
     std::vector<int> begins, ends;
 };
 
+// A mouse event for a component's handler, called directly (for widgets outside an editor).
+inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::ModifierKeys mods,
+                                    int clicks = 1)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component,
+                             now, position, now, clicks, false);
+}
+
 struct MenuEntry
 {
     int id;

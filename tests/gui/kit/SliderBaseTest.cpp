@@ -14,15 +14,6 @@
 
 namespace
 {
-juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::ModifierKeys mods,
-                             int clicks = 1)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
-                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component,
-                             now, position, now, clicks, false);
-}
-
 const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
 
 class SliderTest : public ProcessorFixture

@@ -1,0 +1,121 @@
+// The kit's small widgets: the MIDI light per block and skin, the host tempo text, the effect
+// section header with and without its switch, the file drop area's texts and the combo box's
+// info.
+#include <gtest/gtest.h>
+
+#include "gui/kit/ComboBoxNormal.h"
+#include "gui/kit/ControlType.h"
+#include "gui/kit/FileDropArea.h"
+#include "gui/kit/HostTempoLabel.h"
+#include "gui/kit/MidiLed.h"
+#include "gui/kit/SectionHeader.h"
+#include "gui/kit/SectionBackground.h"
+#include "core/ParamKeys.h"
+#include "KitWidgetTestSupport.h"
+
+namespace
+{
+class SmallWidgetsTest : public ProcessorFixture
+{
+protected:
+    void blockWithMidi (bool withMidi)
+    {
+        midi.clear();
+        if (withMidi)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 10), 0);
+        runBlock (blockSize);
+        midi.clear();
+    }
+};
+}
+
+TEST_F (SmallWidgetsTest, MidiLightFollowsBlocksWithMidiInTheSkinsColour)
+{
+    for (const bool light : { false, true })
+    {
+        SCOPED_TRACE (light ? "light" : "dark");
+        processor->skinManager.setBuiltInSkin (light);
+        MidiLed led (*processor);
+        const auto& skin = processor->skinManager.getCurrentSkin();
+
+        blockWithMidi (true);
+        led.timerCallback();
+        EXPECT_TRUE (led.isLit());
+        EXPECT_EQ (led.getFillColour(), light ? skin.muteColor : skin.soloColor);
+
+        blockWithMidi (false);
+        led.timerCallback();
+        EXPECT_FALSE (led.isLit());
+        EXPECT_EQ (led.getFillColour(), skin.extremeText.withAlpha (0.1f));
+    }
+}
+
+TEST_F (SmallWidgetsTest, HostTempoText)
+{
+    HostTempoLabel tempo (processor->getAppState());
+    processor->getAppState().removeProperty (StateIds::stateHostBpm, nullptr);
+    HostTempoLabel fresh (processor->getAppState());
+    EXPECT_EQ (fresh.getText(), "Host: 120.00");
+
+    processor->getAppState().setProperty (StateIds::stateHostBpm, 128.0, nullptr);
+    EXPECT_EQ (tempo.getText(), "Host: 128.00");
+    processor->getAppState().setProperty (StateIds::stateHostBpm, 97.456, nullptr);
+    EXPECT_EQ (tempo.getText(), "Host: 97.46");
+}
+
+TEST_F (SmallWidgetsTest, SectionHeaderLayoutWithAndWithoutSwitch)
+{
+    processor->getAppState().setProperty (StateIds::guiKnobsBlockDiv, 4.0, nullptr);   // 6.35 × 4 = 25
+    SectionHeader filter (*processor, nullptr, "FILTER", ParamKeys::FilterIsOn, ControlType::Pad);
+    SectionHeader plain (*processor, nullptr, "EQ", nullptr, ControlType::Pad);
+    filter.setBounds (0, 0, 200, 25);
+    plain.setBounds (0, 0, 200, 25);
+
+    EXPECT_TRUE (filter.getOnButton().isVisible());
+    EXPECT_EQ (filter.getOnButton().getBounds(), juce::Rectangle<int> (4, 4, 17, 17));
+    EXPECT_EQ (filter.getTitleLabel().getBounds(), juce::Rectangle<int> (25, 0, 175, 25));
+    EXPECT_FALSE (plain.getOnButton().isVisible());
+    EXPECT_EQ (plain.getTitleLabel().getBounds(), juce::Rectangle<int> (25, 0, 175, 25));
+
+    // The switch is a learnable, bound button.
+    filter.attachToParameter ("FilterIsOn0");
+    filter.getOnButton().triggerClick();
+    pumpMessages (20);
+    EXPECT_EQ (processor->getMainApvts().getParameter ("FilterIsOn0")->getValue(), 1.0f);
+    EXPECT_GT (filter.getOnButton().buildMidiLearnMenu().getNumItems(), 0);
+}
+
+TEST_F (SmallWidgetsTest, FileDropAreaShowsTheChosenText)
+{
+    FileDropArea drop (*processor, "ADD SAMPLE", "REPLACE SAMPLE");
+    EXPECT_EQ (drop.getShownTextString(), "ADD SAMPLE");
+    drop.setShownText (1);
+    EXPECT_EQ (drop.getShownTextString(), "REPLACE SAMPLE");
+    drop.setShownText (7);
+    EXPECT_EQ (drop.getShownTextString(), "REPLACE SAMPLE");
+}
+
+TEST_F (SmallWidgetsTest, ComboBoxInfoShowsItsText)
+{
+    ComboBoxNormal box (processor->getAppState(), nullptr);
+    box.addItemList ({ "Master", "Bus 1" }, 1);
+    box.setSelectedId (2, juce::dontSendNotification);
+    setControlInfo (box, "PAD", "Output");
+    const auto& info = box.getControlInfo();
+    EXPECT_EQ (info.object, "PAD");
+    EXPECT_EQ (info.function, "Output");
+    EXPECT_EQ (info.value, "Bus 1");
+    EXPECT_FALSE (box.getWantsKeyboardFocus());
+}
+
+TEST_F (SmallWidgetsTest, SectionBackgroundFollowsTheSkin)
+{
+    SectionBackground background (*processor);
+    EXPECT_EQ (background.getBackgroundColour(), processor->skinManager.getCurrentSkin().sectionBackground);
+    processor->skinManager.setBuiltInSkin (true);
+    background.sendLookAndFeelChange();
+    EXPECT_EQ (background.getBackgroundColour(), processor->skinManager.getCurrentSkin().sectionBackground);
+    bool clicks = true, childClicks = true;
+    background.getInterceptsMouseClicks (clicks, childClicks);
+    EXPECT_FALSE (clicks);
+}
