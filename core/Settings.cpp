@@ -1010,7 +1010,7 @@ bool Settings::isUpdateCheckAvailable()
 juce::String Settings::getProductPageUrl()
 {
     const juce::String page (RIMBALTO_PRODUCT_PAGE);
-    return page.isNotEmpty() ? page : juce::String (RIMBALTO_UPDATE_SERVER);
+    return page.isNotEmpty() ? page : getUpdateServer();
 }
 
 bool Settings::isPlainVersion (const juce::String& text)

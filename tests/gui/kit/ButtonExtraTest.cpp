@@ -5,7 +5,10 @@
 
 #include "gui/kit/ControlType.h"
 #include "gui/kit/MidiLearnMenu.h"
+#include "gui/kit/RimbaltoLogoButton.h"
 #include "gui/kit/SvgButton.h"
+#include "gui/kit/TavimoraImage.h"
+#include "gui/kit/TavimoraLogoButton.h"
 #include "gui/kit/TextButton.h"
 #include "core/ParamKeys.h"
 #include "KitWidgetTestSupport.h"
@@ -16,14 +19,19 @@ const char* const squareSvg =
     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="#fff" d="M2 2h20v20H2z"/></svg>)";
 const int squareSvgSize = (int) std::strlen (squareSvg);
 
-juce::Colour centrePixel (const juce::Drawable* drawable)
+juce::Colour pixelAt (const juce::Drawable* drawable, int x, int y)
 {
-    juce::Image image (juce::Image::ARGB, 24, 24, true);
+    juce::Image image (juce::Image::ARGB, 48, 24, true);
     {
         juce::Graphics g (image);
         drawable->draw (g, 1.0f);
     }
-    return image.getPixelAt (12, 12);
+    return image.getPixelAt (x, y);
+}
+
+juce::Colour centrePixel (const juce::Drawable* drawable)
+{
+    return pixelAt (drawable, 12, 12);
 }
 
 // Equal within rounding of the alpha round trip through a premultiplied picture.
@@ -159,4 +167,35 @@ TEST_F (ButtonTest, SvgIconColoursFollowSkinAndState)
     SvgButton button (*processor, nullptr, "Icon", ControlType::None, squareSvg, squareSvgSize);
     processor->skinManager.setBuiltInSkin (true);
     EXPECT_TRUE (sameColour (centrePixel (button.getOverImage()), processor->skinManager.getCurrentSkin().mainColor));
+}
+
+TEST_F (ButtonTest, LogosFollowTheSkin)
+{
+    for (const bool light : { false, true })
+    {
+        SCOPED_TRACE (light ? "light" : "dark");
+        processor->skinManager.setBuiltInSkin (light);
+        const auto main = processor->skinManager.getCurrentSkin().mainColor;
+
+        RimbaltoLogoButton product (*processor, nullptr, "", ControlType::None);
+        EXPECT_TRUE (sameColour (pixelAt (product.getNormalImage(), 5, 6), main));
+        EXPECT_TRUE (sameColour (pixelAt (product.getOverImage(), 5, 6), main.withAlpha (0.75f)));
+
+        // The maker's icons keep their own colours: grey on dark skins, dark grey on light ones.
+        const auto idle = light ? juce::Colour (0xff505050) : juce::Colour (0xffb4b4b4);
+        const auto hovered = light ? juce::Colours::black : juce::Colours::white;
+        TavimoraLogoButton maker (*processor, nullptr, "", ControlType::None);
+        EXPECT_TRUE (sameColour (pixelAt (maker.getNormalImage(), 12, 8), idle));
+        EXPECT_TRUE (sameColour (pixelAt (maker.getOverImage(), 12, 8), hovered));
+
+        TavimoraImage image (*processor);
+        ASSERT_NE (image.getLogo(), nullptr);
+        EXPECT_TRUE (sameColour (pixelAt (image.getLogo(), 12, 8), idle));
+    }
+
+    // A living picture follows a switch.
+    processor->skinManager.setBuiltInSkin (false);
+    TavimoraImage image (*processor);
+    processor->skinManager.setBuiltInSkin (true);
+    EXPECT_TRUE (sameColour (pixelAt (image.getLogo(), 12, 8), juce::Colour (0xff505050)));
 }

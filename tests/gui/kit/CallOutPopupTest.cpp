@@ -15,6 +15,8 @@ protected:
     CallOutPopupTest()
     {
         window.setSize (1200, 750);
+        window.addToDesktop (0);
+        window.setVisible (true);
     }
 
     ~CallOutPopupTest() override
@@ -72,6 +74,7 @@ TEST_F (CallOutPopupTest, EscClosesAndDeletesTheContent)
 {
     auto& popup = open ({ 500, 300, 100, 30 });
     EXPECT_TRUE (popup.isCurrentlyModal());
+    EXPECT_TRUE (popup.isShowing());
 
     EXPECT_FALSE (popup.keyPressed (juce::KeyPress ('a')));
     pump();
@@ -103,6 +106,21 @@ TEST_F (CallOutPopupTest, OutsideClickClosesAtOnceTargetClickOnlyAfterTheGuard)
         pump();
         EXPECT_EQ (alive, nullptr);
     }
+}
+
+TEST_F (CallOutPopupTest, ClickElsewhereInTheWindowReachesThePopupAsModalInput)
+{
+    open ({ 500, 300, 100, 30 });
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto now = juce::Time::getMillisecondCounter();
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { 20.0f, 20.0f },
+                            juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                            juce::MouseInputSource::defaultPressure, 0.0f, now);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { 20.0f, 20.0f }, {},
+                            juce::MouseInputSource::defaultPressure, 0.0f, now + 10);
+    pump();
+    EXPECT_EQ (alive, nullptr);
 }
 
 TEST_F (CallOutPopupTest, LosingTheForegroundCloses)

@@ -3,6 +3,7 @@
 // info.
 #include <gtest/gtest.h>
 
+#include "gui/kit/AlertPopup.h"
 #include "gui/kit/ComboBoxNormal.h"
 #include "gui/kit/ControlType.h"
 #include "gui/kit/FileDropArea.h"
@@ -12,6 +13,7 @@
 #include "gui/kit/SectionBackground.h"
 #include "core/ParamKeys.h"
 #include "KitWidgetTestSupport.h"
+#include "support/GuiDriver.h"
 
 namespace
 {
@@ -118,4 +120,31 @@ TEST_F (SmallWidgetsTest, SectionBackgroundFollowsTheSkin)
     bool clicks = true, childClicks = true;
     background.getInterceptsMouseClicks (clicks, childClicks);
     EXPECT_FALSE (clicks);
+}
+
+TEST_F (SmallWidgetsTest, UpdateAlertOpensTheProductPageOnceOnClick)
+{
+    Settings::setUpdateServerForTesting ("https://updates.example.org/");
+    GuiDriver gui (*processor);
+    AlertPopup alert (*processor);
+    gui.editor().addChildComponent (alert);
+    alert.setBounds (400, 300, 276, 70);
+
+    alert.showAlert ("An update is available!", 1, false);
+    EXPECT_TRUE (alert.isVisible());
+    gui.click (alert);
+    EXPECT_FALSE (alert.isVisible());
+    ASSERT_EQ (gui.launchedPrograms().size(), 1u);
+    EXPECT_EQ (gui.launchedPrograms()[0], juce::StringArray ({ "xdg-open", "https://updates.example.org/" }));
+
+    // A plain message opens nothing; one that hides by itself goes when its timer fires.
+    alert.showAlert ("Saved.", 0, true);
+    gui.click (alert);
+    EXPECT_EQ (gui.launchedPrograms().size(), 1u);
+    alert.showAlert ("Saved.", 0, true);
+    alert.timerCallback();
+    EXPECT_FALSE (alert.isVisible());
+
+    gui.editor().removeChildComponent (&alert);
+    Settings::setUpdateServerForTesting ({});
 }
