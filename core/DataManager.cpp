@@ -281,11 +281,53 @@ void setPlainParameterValue (juce::AudioProcessorValueTreeState& state, const ju
 {
     auto* parameter = state.getParameter (parameterId);
 
-    // An id the tree does not hold, or a value that is no number (a corrupt file), changes nothing.
-    if (parameter == nullptr || std::isnan (plainValue))
+    if (parameter == nullptr)
         return;
 
-    const auto& range = parameter->getNormalisableRange();
-    const auto limited = juce::jlimit (range.start, range.end, plainValue);
-    parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (limited)));
+    parameter->setValueNotifyingHost (storedToNormalised (*parameter, plainValue));
+}
+
+float storedToNormalised (const juce::RangedAudioParameter& parameter, float plainValue)
+{
+    // A value that is no finite number (a corrupt or hostile file) never reaches the audio.
+    if (! std::isfinite (plainValue))
+        return parameter.getDefaultValue();
+
+    const auto& range = parameter.getNormalisableRange();
+    const auto normalised = parameter.convertTo0to1 (juce::jlimit (range.start, range.end, plainValue));
+    return std::isfinite (normalised) ? juce::jlimit (0.0f, 1.0f, normalised) : parameter.getDefaultValue();
+}
+
+void DataManager::applyStoredParameters (const juce::ValueTree& stored)
+{
+    static const juce::Identifier idKey ("id"), valueKey ("value");
+
+    const auto& all = apvts.processor.getParameters();
+    std::vector<float> plainValues ((size_t) all.size(), std::numeric_limits<float>::quiet_NaN());
+    std::vector<bool> present ((size_t) all.size(), false);
+
+    for (const auto& child : stored)
+    {
+        auto* parameter = apvts.getParameter (child.getProperty (idKey).toString());
+        if (parameter == nullptr || ! child.hasProperty (valueKey))
+            continue;
+        const auto index = (size_t) parameter->getParameterIndex();
+        if (index < plainValues.size())
+        {
+            plainValues[index] = (float) (double) child.getProperty (valueKey);
+            present[index] = true;
+        }
+    }
+
+    for (auto* parameter : all)
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr)
+            continue;
+
+        const auto index = (size_t) ranged->getParameterIndex();
+        const float target = present[index] ? storedToNormalised (*ranged, plainValues[index]) : ranged->getDefaultValue();
+        if (ranged->getValue() != target)
+            ranged->setValueNotifyingHost (target);
+    }
 }

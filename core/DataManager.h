@@ -58,6 +58,13 @@ public:
     // [message] One nudge of "NotifyDAW" (what the poll does for each raised flag).
     void notifyHostOfHiddenChange();
 
+    // [any] Sets every host parameter from a stored "MainApvts" tree (entries "PARAM" with
+    // "id" and "value"), notifying the host of each value that changes: a finite value is
+    // limited to the parameter's range, a value that is no finite number or is absent takes
+    // the parameter's default. Parameters are atomic, so a host thread can call this and read
+    // the values back at once.
+    void applyStoredParameters (const juce::ValueTree& stored);
+
     // Id suffix and display-name prefix of a pad, send or bus (bus 0 = "Master ").
     static juce::String padIdSuffix (int padIndex)        { return juce::String (padIndex); }
     static juce::String padNamePrefix (int padIndex)      { return "Pad " + juce::String (padIndex + 1) + ": "; }
@@ -89,6 +96,11 @@ private:
 
 // [message] Sets a parameter of a tree from a plain value: converted through the parameter's
 // range (its skew included), limited to 0..1 and set notifying the host and every listener.
-// Nothing happens for an id the tree does not hold. The restore routine of every stored
-// parameter set (pads, layers, buses, sends, sequencer, equaliser).
+// A value that is no finite number sets the default. Nothing happens for an id the tree does
+// not hold. The restore routine of every stored parameter set (pads, layers, buses, sends,
+// sequencer, equaliser).
 void setPlainParameterValue (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, float plainValue);
+
+// [any] The normalised value a stored plain value restores to: limited to the range; the
+// default when it is no finite number.
+float storedToNormalised (const juce::RangedAudioParameter& parameter, float plainValue);

@@ -67,6 +67,14 @@ RimbaltoAudioProcessor::RimbaltoAudioProcessor()
     // host nor marks the kit as changed.
     appState.setProperty (StateIds::stateHiddenParamChanged, false, nullptr);
 
+    // A state that had to wait for another load comes back through the processor's own
+    // restore, maps, variables and parameters first.
+    loadSaveManager.setDeferredRestoreHandler ([this] (const juce::ValueTree& state) { restoreOnMessageThread (state); });
+
+    // A host may ask for the state before anything changed.
+    stopTimer();
+    refreshStateSnapshot();
+
     // Built: the message thread may run again (see lifetimeLock).
     lifetimeLock.reset();
 }
@@ -75,6 +83,8 @@ RimbaltoAudioProcessor::~RimbaltoAudioProcessor()
 {
     // Held until the last member is destroyed (see lifetimeLock).
     lifetimeLock.emplace();
+    stopTimer();
+    loadSaveManager.setDeferredRestoreHandler (nullptr);
 
     slicerProcessor.setPadTarget (nullptr);
 
@@ -304,9 +314,32 @@ void RimbaltoAudioProcessor::routePadGroupToOutputs (int group)
             pad->getPadTree().setProperty (StateIds::Output, j + 5, nullptr);
 }
 
+namespace
+{
+    // Set while a restore sets the host parameters on its thread: a restore is no edit.
+    thread_local bool applyingRestoredParameters = false;
+
+    constexpr int stateVersion = 2000;
+    const char* const problemWithStateText = "Problem with saved state!";
+
+    juce::String forwardSlashes (const juce::String& path) { return path.replaceCharacter ('\\', '/'); }
+
+    // "AppState" keys that the host state carries ("StateVars") or that report a change of
+    // the instrument's content; their changes refresh the host's snapshot.
+    bool changesHostState (const juce::Identifier& key)
+    {
+        for (auto* stateKey : { &StateIds::stateHiddenParamChanged, &StateIds::stateKitChanged, &StateIds::ProjectDir,
+                                &StateIds::LastUsedDirLoad, &StateIds::LastUsedDirSave, &StateIds::guiSizeHeight,
+                                &StateIds::guiActiveSkin, &StateIds::guiActivePattern, &StateIds::loadedDrumKitName })
+            if (key == *stateKey)
+                return true;
+        return false;
+    }
+}
+
 void RimbaltoAudioProcessor::parameterChanged (const juce::String&, float)
 {
-    if (! kitLoading.load())
+    if (! kitLoading.load() && ! applyingRestoredParameters)
         settings.kitChanged.exchange (true);
 }
 
@@ -317,8 +350,10 @@ void RimbaltoAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, co
         const bool loading = (bool) tree.getProperty (StateIds::stateKitLoading, false);
         kitLoading.exchange (loading);
         if (! loading)
-            finishRestore();   // a state restore ends with its load
+            markStateChanged();   // the host's snapshot follows what was loaded
     }
+    else if (tree == appState && changesHostState (property))
+        markStateChanged();
     else if (tree == prefTree && property == StateIds::BrowserOutput)
         readPreviewOutputBus();
 }
@@ -328,98 +363,66 @@ juce::AudioProcessorEditor* RimbaltoAudioProcessor::createEditor()
     return new RimbaltoAudioProcessorEditor (*this);
 }
 
-namespace
-{
-    constexpr int stateVersion = 2000;
-    const char* const problemWithStateText = "Problem with saved state!";
-
-    juce::String forwardSlashes (const juce::String& path) { return path.replaceCharacter ('\\', '/'); }
-}
+//==============================================================================
+// Host state
 
 void RimbaltoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (! juce::MessageManager::existsAndIsCurrentThread())
+    // Off the message thread the host gets the snapshot, with the parameters as they are now:
+    // it never waits for the message thread (a host may hold that thread waiting for itself).
+    // While a restore runs, the host gets the state being restored.
+    if (! juce::MessageManager::existsAndIsCurrentThread() || isRestoreRunning())
     {
-        {
-            // A host asking on its own thread while a restore runs gets the block being restored.
-            const juce::ScopedLock sl (stateLock);
-            if (restoreInProgress)
-            {
-                destData = restoredBlock;
-                return;
-            }
-        }
-
-        // Everything the state is built from is written on the message thread: build it there
-        // while that thread is held.
-        const juce::MessageManagerLock messageLock;
-        buildFullState();
-        destData.reset();
-        juce::MemoryOutputStream stream (destData, false);
-        fullState.writeToStream (stream);
+        stateSnapshot.write (destData, *mainApvts);
         return;
     }
 
-    {
-        const juce::ScopedLock sl (stateLock);
-        if (restoreInProgress)
-        {
-            destData = restoredBlock;
-            return;
-        }
-    }
-
+    const auto generation = stateSnapshot.generation();
     buildFullState();
+    stateSnapshot.storeBuilt (fullState, generation);
+
     destData.reset();
     juce::MemoryOutputStream stream (destData, false);
     fullState.writeToStream (stream);
 }
 
-namespace
+void RimbaltoAudioProcessor::markStateChanged()
 {
-    // Stores each host parameter's value as the parameter itself reports it, settled to the
-    // value a restore leaves it at. A restore takes the stored value to the normalised one and
-    // back, which on a skewed range can move it by a float step; a stored value that this
-    // round trip leaves alone restores to itself, so saving a restored state gives the same
-    // bytes and restoring them changes no parameter.
-    void storeParametersAsRestored (juce::ValueTree parameterTree, juce::AudioProcessorValueTreeState& parameters)
-    {
-        static const juce::Identifier idKey ("id"), valueKey ("value");
+    if (! isTimerRunning())
+        startTimer (snapshotDelayMs);
+}
 
-        for (auto child : parameterTree)
-        {
-            auto* parameter = parameters.getParameter (child.getProperty (idKey).toString());
-            if (parameter == nullptr || ! child.hasProperty (valueKey))
-                continue;
+void RimbaltoAudioProcessor::timerCallback()
+{
+    stopTimer();
+    refreshStateSnapshot();
+}
 
-            float value = parameter->convertFrom0to1 (parameter->getValue());
-            for (int i = 0; i < 8; ++i)
-            {
-                const float next = parameter->convertFrom0to1 (parameter->convertTo0to1 (value));
-                if (next == value)
-                    break;
-                value = next;
-            }
+void RimbaltoAudioProcessor::refreshStateSnapshot()
+{
+    // The snapshot holds the state being restored until its restore has ended.
+    if (isRestoreRunning())
+        return;
 
-            if ((float) child.getProperty (valueKey) != value)
-                child.setProperty (valueKey, value, nullptr);
-        }
-    }
+    const auto generation = stateSnapshot.generation();
+    buildFullState();
+    stateSnapshot.storeBuilt (fullState, generation);
+}
+
+bool RimbaltoAudioProcessor::isRestoreRunning() const
+{
+    return restoresBegun != restoreRequests.load() || loadSaveManager.isRestoringState()
+        || loadSaveManager.hasPendingRestore();
 }
 
 void RimbaltoAudioProcessor::buildFullState()
 {
-    // While samples of the restored state are missing, the project keeps the state it loaded,
-    // so that saving it does not lose the references.
-    if ((bool) appState.getProperty (StateIds::missingSamplesOnLoadState, false))
-        return;
-
     writeStateChildren (fullState);
 
     if (fullState.getNumChildren() == 0)
         return;
 
-    storeParametersAsRestored (fullState.getChildWithName (StateIds::MainApvts), *mainApvts);
+    HostStateSnapshot::storeParameterValues (fullState.getChildWithName (StateIds::MainApvts), *mainApvts);
 
     auto customMap = midiManager.getTriggerMapsTree().getChild (2);
     if (customMap.isValid())
@@ -462,39 +465,64 @@ void RimbaltoAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (! restored.hasType (StateIds::FullStateTree))
         return;   // not a state of this instrument: keep the current one
 
+    // A state of another version (or without its variables) changes nothing at all.
+    const auto stateVars = restored.getChildWithName (StateIds::StateVars);
+    if (! stateVars.isValid() || (int) stateVars.getProperty (StateIds::Version, 0) != stateVersion)
     {
-        const juce::ScopedLock sl (stateLock);
-        restoredBlock.replaceAll (data, (size_t) sizeInBytes);
-        restoreInProgress = true;
+        juce::WeakReference<RimbaltoAudioProcessor> weakThis (this);
+        auto showProblem = [weakThis]
+        {
+            if (auto* processor = weakThis.get())
+                processor->settings.showAlert (problemWithStateText, false, 0);
+        };
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            showProblem();
+        else
+            juce::MessageManager::callAsync (showProblem);
+        return;
     }
+
+    // The host reads its parameters back as soon as this returns (validators, undo, preset
+    // recall): they are set here, on the host's thread, before anything else. The trees, maps
+    // and samples follow on the message thread.
+    const auto parameters = restored.getChildWithName (StateIds::MainApvts);
+    if (parameters.isValid())
+    {
+        const juce::ScopedValueSetter<bool> restoring (applyingRestoredParameters, true);
+        dataManager.applyStoredParameters (parameters);
+    }
+
+    const auto request = ++restoreRequests;
+    stateSnapshot.storeRestored (restored);
 
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        restoreStateOnMessageThread (restored);
+        beginRestore (restored, request);
         return;
     }
 
     juce::WeakReference<RimbaltoAudioProcessor> weakThis (this);
-    juce::MessageManager::callAsync ([weakThis, restored]
+    juce::MessageManager::callAsync ([weakThis, restored, request]
     {
         if (auto* processor = weakThis.get())
-            processor->restoreStateOnMessageThread (restored);
+            processor->beginRestore (restored, request);
     });
 }
 
-void RimbaltoAudioProcessor::restoreStateOnMessageThread (const juce::ValueTree& restored)
+void RimbaltoAudioProcessor::beginRestore (const juce::ValueTree& restored, juce::uint32 request)
 {
-    auto stateVars = restored.getChildWithName (StateIds::StateVars);
-
-    // A state of another version (or without its variables) changes nothing at all.
-    if (! stateVars.isValid() || (int) stateVars.getProperty (StateIds::Version, 0) != stateVersion)
-    {
-        settings.showAlert (problemWithStateText, false, 0);
-        finishRestore();
+    // A host that restores twice in a row gets the second state: the first is not loaded.
+    if (request != restoreRequests.load())
         return;
-    }
 
+    restoresBegun = request;
+    restoreOnMessageThread (restored);
+}
+
+void RimbaltoAudioProcessor::restoreOnMessageThread (const juce::ValueTree& restored)
+{
     fullState = restored;
+    auto stateVars = restored.getChildWithName (StateIds::StateVars);
 
     const int activeMap = getTreeProperty (stateVars, StateIds::ActiveTriggerMap, "0").getIntValue();
     midiManager.restoreTriggerMapState (restored.getChildWithName (StateIds::TriggerMap), activeMap);
@@ -505,17 +533,18 @@ void RimbaltoAudioProcessor::restoreStateOnMessageThread (const juce::ValueTree&
 
     applyStateVars (stateVars);
 
-    // The host reads its parameters back at once: they are in place before the samples load
-    // (the load applies the same values again when it completes).
+    // Set on the host's thread already; again here for a state that waited for another load,
+    // which may have set pad parameters of its own meanwhile.
     auto parameters = restored.getChildWithName (StateIds::MainApvts);
     if (parameters.isValid())
     {
-        kitLoading.store (true);
-        mainApvts->replaceState (parameters.createCopy());
-        kitLoading.store ((bool) appState.getProperty (StateIds::stateKitLoading, false));
+        const juce::ScopedValueSetter<bool> restoring (applyingRestoredParameters, true);
+        dataManager.applyStoredParameters (parameters);
     }
 
-    restoreStateChildren (fullState);
+    // The pads, mixer and sequencer come with the samples (a state arriving while another
+    // load runs waits for it, then comes back here).
+    loadSaveManager.restoreState (settings.getLoadedKitFile(), fullState);
 
     // A restore is not a change of the project: what the steps above reported as hidden
     // changes (trigger and CC maps, parameters, variables) never nudges the host. The load
@@ -554,45 +583,6 @@ void RimbaltoAudioProcessor::applyStateVars (const juce::ValueTree& vars)
 
     appState.setProperty (StateIds::guiActivePattern,
                           juce::jlimit (0, 15, (int) vars.getProperty (StateIds::guiActivePattern, 0)), nullptr);
-}
-
-void RimbaltoAudioProcessor::restoreStateChildren (const juce::ValueTree& state)
-{
-    auto restoredState = state;
-    loadSaveManager.restoreState (settings.getLoadedKitFile(), restoredState);
-
-    // Nobody can answer a missing-sample dialog without an editor: the load goes on without
-    // those samples, and the state keeps naming them (see finishRestore).
-    if (getActiveEditor() == nullptr && loadSaveManager.getLoadingPhase() == (int) LoadSaveManager::missingListed)
-        loadSaveManager.startLoadingAudio();
-
-    if (! (bool) appState.getProperty (StateIds::stateKitLoading, false))
-        finishRestore();
-}
-
-void RimbaltoAudioProcessor::finishRestore()
-{
-    {
-        const juce::ScopedLock sl (stateLock);
-        if (! restoreInProgress)
-            return;
-        restoreInProgress = false;
-    }
-
-    // A restored pad that holds fewer layers than its stored tree names lost samples that are
-    // missing here: the project keeps the state as it was loaded until a kit load replaces it.
-    auto padsState = fullState.getChildWithName (StateIds::Pads);
-    bool anyMissing = false;
-    for (int i = 0; i < padsState.getNumChildren() && i < PadsManager::numPads && ! anyMissing; ++i)
-    {
-        int storedLayers = 0;
-        for (const auto& child : padsState.getChild (i))
-            storedLayers += child.hasType (StateIds::Layer) ? 1 : 0;
-        if (auto* pad = padsManager.getPad (i))
-            anyMissing = pad->getNumLayers() < juce::jmin (storedLayers, PadController::maxLayers);
-    }
-    if (anyMissing)
-        appState.setProperty (StateIds::missingSamplesOnLoadState, true, nullptr);
 }
 
 std::optional<juce::String> RimbaltoAudioProcessor::getNameForMidiNoteNumber (int note, int)

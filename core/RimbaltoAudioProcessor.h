@@ -4,7 +4,10 @@
 // the listener callbacks on the message thread (host parameter callbacks may come from any
 // thread and only raise an atomic flag); prepareToPlay while no block runs; processBlock on
 // the audio thread, never waiting or allocating. setStateInformation may be called on any
-// thread and hands the restore to the message thread.
+// thread: it sets the host parameters there and hands the rest of the restore to the message
+// thread. getStateInformation may be called on any thread and never waits for the message
+// thread: off it, the host gets a snapshot that the message thread rebuilds after changes (a
+// one-shot timer, 200 ms after the first change it sees).
 #pragma once
 
 #include <atomic>
@@ -23,6 +26,7 @@
 #include "pads/PadsManager.h"
 #include "midi/MidiManager.h"
 #include "files/LoadSaveManager.h"
+#include "core/HostStateSnapshot.h"
 
 class SamplePreviewSource;
 
@@ -31,7 +35,8 @@ juce::String getTreeProperty (const juce::ValueTree& tree, const juce::Identifie
 
 class RimbaltoAudioProcessor : public juce::AudioProcessor,
                                public juce::AudioProcessorValueTreeState::Listener,
-                               public juce::ValueTree::Listener
+                               public juce::ValueTree::Listener,
+                               private juce::Timer
 {
 public:
     static constexpr int numHostOutputBuses = 16;
@@ -110,20 +115,27 @@ private:
     void processSlicerBus (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi) noexcept;
     void renderPreviewSource (juce::AudioBuffer<float>& block) noexcept;
     void applyMasterGain (juce::AudioBuffer<float>& block) noexcept;
-    void restoreStateOnMessageThread (const juce::ValueTree& restored);
 
     // Host state: the children that the load-save manager writes, the processor's own
-    // children 7 to 9, and the restore of the pads.
+    // children 7 to 9, the snapshot handed to hosts off the message thread, and the restore.
     void buildFullState();
     void writeStateChildren (juce::ValueTree& state);
-    void restoreStateChildren (const juce::ValueTree& state);
     juce::ValueTree createStateVars();
     void applyStateVars (const juce::ValueTree& stateVars);
-    void finishRestore();
+    void markStateChanged();
+    void timerCallback() override;
+    void refreshStateSnapshot();
+    bool isRestoreRunning() const;
+    void beginRestore (const juce::ValueTree& restored, juce::uint32 request);
+    void restoreOnMessageThread (const juce::ValueTree& restored);
 
-    juce::CriticalSection stateLock;        // guards restoredBlock and restoreInProgress
-    juce::MemoryBlock restoredBlock;        // the block being restored, as the host gave it
-    bool restoreInProgress = false;
+    // Changes are gathered for this long before the snapshot is rebuilt (a full kit takes
+    // some milliseconds to write): a host saving off the message thread gets edits older
+    // than this.
+    static constexpr int snapshotDelayMs = 200;
+    HostStateSnapshot stateSnapshot;
+    std::atomic<juce::uint32> restoreRequests { 0 };    // restores handed over by hosts
+    juce::uint32 restoresBegun = 0;                     // [message] the last one the message thread began
 
     juce::MidiBuffer midiCopy;
     std::atomic<SamplePreviewSource*> previewSource { nullptr };

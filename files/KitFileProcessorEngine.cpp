@@ -12,9 +12,9 @@ void KitFileProcessorEngine::suspendProcessing (bool shouldSuspend)
 }
 
 //==============================================================================
-juce::ValueTree KitFileProcessorEngine::createPadsTree (const juce::File& kitFile, bool withParameters)
+juce::ValueTree KitFileProcessorEngine::createPadsTree (const juce::File&, bool withParameters)
 {
-    return processor.padsManager.createPadsTree (kitFile, false, withParameters);
+    return processor.padsManager.createPadsTree (withParameters);
 }
 
 juce::ValueTree KitFileProcessorEngine::createPadFileTree (int padIndex)
@@ -25,7 +25,7 @@ juce::ValueTree KitFileProcessorEngine::createPadFileTree (int padIndex)
         return {};
 
     juce::ValueTree out (StateIds::Pad);
-    pad->writePadTree (out, juce::File(), true, true);
+    pad->writePadTree (out, true, true);
     return out;
 }
 
@@ -217,9 +217,9 @@ juce::ValueTree KitFileProcessorEngine::copyMainParameters()
 
 void KitFileProcessorEngine::replaceMainParameters (const juce::ValueTree& state)
 {
-    auto& parameters = processor.getMainApvts();
-    if (state.hasType (parameters.state.getType()))
-        parameters.replaceState (state);
+    // Each value range-checked on its way in: a damaged state never reaches the audio.
+    if (state.hasType (StateIds::MainApvts))
+        processor.dataManager.applyStoredParameters (state);
 }
 
 void KitFileProcessorEngine::loadSlicerFile (const juce::File& loop, bool autoSlice)

@@ -57,10 +57,8 @@ LoadSaveManager::LoadSaveManager (RimbaltoAudioProcessor& p, std::unique_ptr<Kit
       formatManager (p.formatManager),
       appState (p.settings.getAppState()),
       prefTree (p.settings.getPrefTree()),
-      engine (std::move (e))
-     #if RIMBALTO_HAS_KIT_IMPORTER
-      , importer (p.settings, p.formatManager)
-     #endif
+      engine (std::move (e)),
+      importer (p.settings, p.formatManager)
 {
     jassert (engine != nullptr);
 }
@@ -174,6 +172,9 @@ bool LoadSaveManager::copySamplesInto (juce::ValueTree pads, const juce::File& f
 
         if (absPath.isEmpty())
             return;     // a layer without a sample file has nothing to copy
+
+        if ((int) layer.getProperty (KitFileSoundsLoader::sampleLoadIndex, 0) < 0)
+            return;     // a sample missing here: the kit keeps naming it where it was
 
         const auto result = KitFileSampleCopier::copyIntoFolder (juce::File (absPath), folder,
                                                                  layer.getProperty (StateIds::Checksum).toString());
@@ -344,14 +345,8 @@ void LoadSaveManager::importKit (int kind, const juce::File& file)
     if (isActionInProgress (true))
         return;
 
-    bool imported = false;
-
-   #if RIMBALTO_HAS_KIT_IMPORTER
-    imported = importer.importKit (kind, convertedKit, file)
-               && convertedKit.getChildWithName (StateIds::Pads).isValid();
-   #else
-    juce::ignoreUnused (kind, file);
-   #endif
+    const bool imported = importer.importKit (kind, convertedKit, file)
+                          && convertedKit.getChildWithName (StateIds::Pads).isValid();
 
     if (! imported)
     {
@@ -389,18 +384,57 @@ void LoadSaveManager::endKitLoading (bool keepActivePad)
 
     appState.sendPropertyChangeMessage (StateIds::guiPadColorChanged);
 
+    // The state stays pending until it runs, so that nothing takes the loaded kit for the
+    // host's state in between.
     if (pendingRestoreState.isValid())
     {
         juce::WeakReference<LoadSaveManager> weakThis (this);
-        auto kit = std::exchange (pendingRestoreKit, juce::File());
-        auto state = std::exchange (pendingRestoreState, juce::ValueTree());
-
-        juce::MessageManager::callAsync ([weakThis, kit, state]
+        juce::MessageManager::callAsync ([weakThis]
         {
             if (auto* manager = weakThis.get())
-                manager->restoreState (kit, state);
+                manager->runPendingRestore();
         });
     }
+}
+
+void LoadSaveManager::runPendingRestore()
+{
+    // Another load that began meanwhile posts this again when it ends.
+    if (! pendingRestoreState.isValid() || isLoading())
+        return;
+
+    auto kit = std::exchange (pendingRestoreKit, juce::File());
+    auto state = std::exchange (pendingRestoreState, juce::ValueTree());
+
+    if (deferredRestoreHandler != nullptr)
+        deferredRestoreHandler (state);
+    else
+        restoreState (kit, state);
+}
+
+void LoadSaveManager::setDeferredRestoreHandler (std::function<void (const juce::ValueTree&)> handler)
+{
+    deferredRestoreHandler = std::move (handler);
+}
+
+bool LoadSaveManager::isLoading() const
+{
+    return loadingPhase != idle || getAppFlag (StateIds::stateKitLoading);
+}
+
+void LoadSaveManager::setMissingSamplesDialogAttached (bool attached)
+{
+    missingSamplesDialogAttached = attached;
+
+    if (! attached)
+        continueRestoreUnlessAnswered();
+}
+
+void LoadSaveManager::continueRestoreUnlessAnswered()
+{
+    // The state keeps naming the samples left out (the pads keep their references).
+    if (restoringState && loadingPhase == missingListed && ! missingSamplesDialogAttached)
+        startLoadingAudio();
 }
 
 void LoadSaveManager::startKitSoundsLoading (const juce::File& loadedFile, juce::ValueTree tree)
@@ -511,28 +545,10 @@ void LoadSaveManager::applyLoadedKit()
             engine->setCcMapTree (ccMap, true);
     }
 
-    // A host state whose samples were not all found here keeps being handed back as it was
-    // loaded (with every sample reference), so saving the project does not lose them; the
-    // next kit load ends that.
-    const bool keepRestoredState = restoringState && anyLayerLeftOut (pads);
-
+    // Layers whose samples were not found here keep their references in their pads, so every
+    // later save still names those samples while it writes the current state.
     endKitLoading (false);
     setAppFlag (StateIds::stateKitChanged, false);
-
-    if (keepRestoredState)
-        setAppFlag (StateIds::missingSamplesOnLoadState, true);
-}
-
-bool LoadSaveManager::anyLayerLeftOut (const juce::ValueTree& pads)
-{
-    bool leftOut = false;
-
-    forEachLayer (pads, [&] (juce::ValueTree layer)
-    {
-        leftOut = leftOut || (int) layer.getProperty (KitFileSoundsLoader::sampleLoadIndex, -1) < 0;
-    });
-
-    return leftOut;
 }
 
 //==============================================================================
@@ -618,7 +634,7 @@ void LoadSaveManager::restoreState (const juce::File& kitFile, const juce::Value
 
     // The host's state wins, but never by tearing down a load that is running: it follows
     // as soon as that load has ended.
-    if (loadingPhase != idle || getAppFlag (StateIds::stateKitLoading))
+    if (isLoading())
     {
         pendingRestoreKit = kitFile;
         pendingRestoreState = fullState;
@@ -633,6 +649,7 @@ void LoadSaveManager::restoreState (const juce::File& kitFile, const juce::Value
     // The loader writes run-time properties into the tree it loads: it gets a copy, so the
     // state that the host handed over stays untouched.
     startKitSoundsLoading (kitFile.existsAsFile() ? kitFile : juce::File(), fullState.createCopy());
+    continueRestoreUnlessAnswered();
 }
 
 bool LoadSaveManager::saveStateFile (const juce::File& file)

@@ -13,19 +13,14 @@
 // Threads: everything on the message thread (the processor hands host calls over to it).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "files/KitFileEngine.h"
 #include "files/KitFileSoundsLoader.h"
 #include "files/SoundFileSearcher.h"
-
-#if __has_include("files/KitImporter.h")
- #include "files/KitImporter.h"
- #define RIMBALTO_HAS_KIT_IMPORTER 1
-#else
- #define RIMBALTO_HAS_KIT_IMPORTER 0
-#endif
+#include "files/KitImporter.h"
 
 class RimbaltoAudioProcessor;
 class Settings;
@@ -83,9 +78,21 @@ public:
     void loadKitFile (const juce::File& file);
     void importKit (int kind, const juce::File& file);
 
-    // The host state: the children of "FullStateTree" that belong to the kit, and back.
+    // The host state: the children of "FullStateTree" that belong to the kit, and back. A
+    // state that arrives while another load runs waits for it, then comes back through the
+    // deferred-restore handler (restoreState itself when none is set). A restore never waits
+    // for an answer about missing samples unless a kit-loading dialog is attached to ask.
     void writeState (juce::ValueTree& fullState);
     void restoreState (const juce::File& kitFile, const juce::ValueTree& fullState);
+    void setDeferredRestoreHandler (std::function<void (const juce::ValueTree& fullState)> handler);
+    bool hasPendingRestore() const noexcept             { return pendingRestoreState.isValid(); }
+
+    // The kit-loading dialog attaches while it is open and can answer the missing-sample list
+    // ("Search in folder...", "Ignore missing"). Without it a host-state restore that lists
+    // missing samples goes on without them at once: a host cannot wait for an answer.
+    // Detaching while such a restore waits lets it go on.
+    void setMissingSamplesDialogAttached (bool attached);
+    bool isMissingSamplesDialogAttached() const noexcept { return missingSamplesDialogAttached; }
 
     // Whole-state files (the host state block as a file).
     bool saveStateFile (const juce::File& file);
@@ -120,6 +127,7 @@ public:
     void applyLoadedPad();
 
     int getLoadingPhase() const noexcept                { return loadingPhase; }
+    bool isLoading() const;                             // a kit, state or pad file is loading
     int getTargetPad() const noexcept                   { return targetPad; }
     bool isRestoringState() const noexcept              { return restoringState; }
     juce::ValueTree getLoadingTree() const              { return loadingTree; }
@@ -139,7 +147,8 @@ private:
     bool copySamplesInto (juce::ValueTree pads, const juce::File& folder);
     void writeKitPicture (const juce::File& kitFile, const juce::File& picture);
     int resolvePatternIndex (int pattern) const;
-    static bool anyLayerLeftOut (const juce::ValueTree& pads);
+    void continueRestoreUnlessAnswered();
+    void runPendingRestore();
     void setAppFlag (const juce::Identifier& key, const juce::var& value);
     bool getAppFlag (const juce::Identifier& key) const;
 
@@ -148,9 +157,7 @@ private:
     juce::AudioFormatManager& formatManager;
     juce::ValueTree appState, prefTree;
     std::unique_ptr<KitFileEngine> engine;
-   #if RIMBALTO_HAS_KIT_IMPORTER
     KitImporter importer;
-   #endif
 
     int loadingPhase = idle;
     juce::ValueTree loadingTree;
@@ -164,6 +171,8 @@ private:
     // A host state that arrived while another load ran: restored when that load has ended.
     juce::File pendingRestoreKit;
     juce::ValueTree pendingRestoreState;
+    std::function<void (const juce::ValueTree&)> deferredRestoreHandler;
+    bool missingSamplesDialogAttached = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (LoadSaveManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoadSaveManager)

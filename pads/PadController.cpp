@@ -914,6 +914,7 @@ void PadController::resetPad()
     layers.clear();
     publishLayers();
     selectedLayers.clear();
+    missingLayers.clear();
 
     resumeLayers (true);
     setAutoPadName ({});
@@ -1385,12 +1386,8 @@ void PadController::readParameters (const juce::ValueTree& source)
             else
                 value = (float) stored;
         }
-        if (! std::isfinite (value))
-            value = fallback;   // a stored NaN or infinity never reaches the audio
-
         // What setPlainParameterValue does, with the parameter already found.
-        const auto& range = ranged->getNormalisableRange();
-        ranged->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, ranged->convertTo0to1 (juce::jlimit (range.start, range.end, value))));
+        ranged->setValueNotifyingHost (storedToNormalised (*ranged, value));
     }
 }
 
@@ -1449,17 +1446,35 @@ bool PadController::applyLoadedPadTree (const juce::ValueTree& stored, bool rest
     if (isBusy (true))
         return false;
 
-    // New layers are built first, outside the list the audio thread reads.
+    // New layers are built first, outside the list the audio thread reads. A stored layer
+    // whose sample could not be loaded here keeps its tree and its place among the layers.
     std::vector<std::unique_ptr<LayerProcessor>> built;
+    std::vector<MissingLayer> missing;
     for (const auto& child : stored)
     {
-        if ((int) built.size() >= maxLayers)
+        if ((int) (built.size() + missing.size()) >= maxLayers)
             break;
         if (! child.hasType (StateIds::Layer))
             continue;
+
+        const int position = (int) (built.size() + missing.size());
+        auto keepReference = [&]
+        {
+            if (getTreeProperty (child, StateIds::SampleFile, {}).isNotEmpty()
+                || getTreeProperty (child, StateIds::SampleFileAbsolute, {}).isNotEmpty())
+            {
+                auto reference = child.createCopy();
+                reference.setProperty (StateIds::sampleLoadIndex, -1, nullptr);
+                missing.push_back ({ position, reference });
+            }
+        };
+
         const int loadIndex = (int) child.getProperty (StateIds::sampleLoadIndex, -1);
         if (loadIndex < 0)
+        {
+            keepReference();
             continue;
+        }
 
         auto layer = createPreparedLayer();
         LayerLoadRequest request;
@@ -1468,7 +1483,10 @@ bool PadController::applyLoadedPadTree (const juce::ValueTree& stored, bool rest
         request.midiNote = midiNote.load();
         request.midiChannel = midiChannel.load();
         if (! takeLoadedSound (*layer, request, loadedSounds))
+        {
+            keepReference();
             continue;
+        }
         applySmoothingPreferences (layer->getLayerSound());
         built.push_back (std::move (layer));
     }
@@ -1482,6 +1500,7 @@ bool PadController::applyLoadedPadTree (const juce::ValueTree& stored, bool rest
         layers.push_back (std::move (layer));
     publishLayers();
     old.clear();
+    missingLayers = std::move (missing);
 
     if (! restoringState)
     {
@@ -1494,14 +1513,17 @@ bool PadController::applyLoadedPadTree (const juce::ValueTree& stored, bool rest
     equaliser.readStateFromTree (stored);
 
     const int n = (int) layers.size();
+    const double storedIndex = (double) stored.getProperty (StateIds::LayerIndex, -1);
+    missingActiveLayer = std::isfinite (storedIndex) ? (int) juce::jlimit (-1.0, (double) maxLayers - 1, storedIndex) : -1;
     if (n == 0)
     {
         setActiveLayerIndex (-1);
-        setAutoPadName ({});
+        // A pad whose samples are all missing here keeps the name it was stored with.
+        if (missingLayers.empty())
+            setAutoPadName ({});
     }
     else
     {
-        const double storedIndex = (double) stored.getProperty (StateIds::LayerIndex, -1);
         int e = std::isfinite (storedIndex) ? (int) juce::jlimit (-1.0, 1000.0, storedIndex) : -1;
         // A pad with layers always has a valid active layer.
         if (e < 0)
@@ -1517,7 +1539,7 @@ bool PadController::applyLoadedPadTree (const juce::ValueTree& stored, bool rest
     return true;
 }
 
-void PadController::writePadTree (juce::ValueTree& result, const juce::File& samplesFolder, bool padFile, bool withParameters)
+void PadController::writePadTree (juce::ValueTree& result, bool padFile, bool withParameters)
 {
     result = padTree.createCopy();
     result.removeAllChildren (nullptr);
@@ -1528,36 +1550,36 @@ void PadController::writePadTree (juce::ValueTree& result, const juce::File& sam
     const auto kitFolder = settings.getLoadedKitFile().getParentDirectory();
     const bool haveKit = settings.getLoadedKitFile() != juce::File();
 
-    for (auto& layer : layers)
+    // Layers whose samples were missing at the last load go back in at their places (as far
+    // as the layer count allows), marked by a negative "sampleLoadIndex" for the file writers.
+    const int room = maxLayers - (int) layers.size();
+    const int active = activeLayer.load();
+    size_t nextMissing = 0;
+    auto writeMissingUpTo = [&] (int position)
     {
+        while (nextMissing < missingLayers.size() && (int) nextMissing < room
+               && missingLayers[nextMissing].position <= position)
+            result.appendChild (missingLayers[nextMissing++].stored.createCopy(), nullptr);
+    };
+
+    if (layers.empty() && ! missingLayers.empty())
+        result.setProperty (StateIds::LayerIndex, missingActiveLayer, nullptr);
+
+    for (size_t i = 0; i < layers.size(); ++i)
+    {
+        auto& layer = layers[i];
+        writeMissingUpTo (result.getNumChildren());
+        if ((int) i == active && ! missingLayers.empty())
+            result.setProperty (StateIds::LayerIndex, result.getNumChildren(), nullptr);
+
         // Refreshing the stored envelope and beat count and recording where the sample is
         // stored are no edits of the layer: it must not report them to the host as changes.
         const bool wasReactive = layer->treeReactive;
         layer->treeReactive = false;
         auto state = layer->getStateTree (true);
-        juce::File sampleFile (getTreeProperty (state, StateIds::SampleFileAbsolute, {}).replaceCharacter ('\\', '/'));
-        const bool hasFile = getTreeProperty (state, StateIds::SampleFileAbsolute, {}).isNotEmpty()
-                             && juce::File::isAbsolutePath (getTreeProperty (state, StateIds::SampleFileAbsolute, {}));
-
-        if (hasFile && samplesFolder != juce::File())
-        {
-            const auto checksum = getTreeProperty (state, StateIds::Checksum, {});
-            auto destination = samplesFolder.getChildFile (sampleFile.getFileName());
-            for (int attempt = 0; attempt < 1000; ++attempt)
-            {
-                if (! destination.existsAsFile())
-                {
-                    samplesFolder.createDirectory();
-                    sampleFile.copyFileTo (destination);
-                    break;
-                }
-                if (checksum.isEmpty() || juce::MD5 (destination).toHexString() == checksum)
-                    break;
-                destination = destination.getSiblingFile (destination.getFileNameWithoutExtension() + "0"
-                                                          + destination.getFileExtension());
-            }
-            sampleFile = destination;
-        }
+        const auto absolutePath = getTreeProperty (state, StateIds::SampleFileAbsolute, {});
+        const juce::File sampleFile (absolutePath.replaceCharacter ('\\', '/'));
+        const bool hasFile = absolutePath.isNotEmpty() && juce::File::isAbsolutePath (absolutePath);
 
         juce::String relative;
         if (hasFile)
@@ -1584,6 +1606,8 @@ void PadController::writePadTree (juce::ValueTree& result, const juce::File& sam
         layer->writeParametersToTree (child);
         result.appendChild (child, nullptr);
     }
+
+    writeMissingUpTo (maxLayers);
 }
 
 void PadController::setPadName (const juce::String& name)
@@ -1678,6 +1702,7 @@ bool PadController::readClipboardTree (PadClipboardEntry* entry)
             layers.push_back (std::move (layer));
     publishLayers();
     old.clear();
+    missingLayers.clear();   // the pasted pad is a copy of the other pad's layers
 
     readPadProperties (entry->padTree, false);
     equaliser.readStateFromTree (entry->padTree);

@@ -172,7 +172,10 @@ public:
     void replaceWithRenderedFile (const juce::File& file);
 
     // Stored form (message thread, or the host's thread for the host state) ---------------------
-    void writePadTree (juce::ValueTree& result, const juce::File& samplesFolder, bool padFile, bool withParameters);
+    // Layers whose samples were missing at the last load are written too, at their places,
+    // with "sampleLoadIndex" -1 (the file writers drop that run-time property).
+    void writePadTree (juce::ValueTree& result, bool padFile, bool withParameters);
+    int getNumMissingLayers() const noexcept { return (int) missingLayers.size(); }   // [message]
     void writeParameters (juce::ValueTree& target) const;
     void readParameters (const juce::ValueTree& source);
     void readPadProperties (const juce::ValueTree& source, bool readOutput);
@@ -310,6 +313,18 @@ private:
     std::atomic<int> numLayers { 0 };
     mutable std::atomic<int> audioUsers { 0 };
     std::atomic<bool> releaseRequested { false };
+
+    // [message] Stored layers of the last kit, state or pad-file load whose samples were
+    // missing or unreadable here: each tree with the place it held among the pad's layers.
+    // writePadTree puts them back, so saving never loses a sample reference; a reset or a
+    // paste of the pad lets them go.
+    struct MissingLayer
+    {
+        int position = 0;
+        juce::ValueTree stored;
+    };
+    std::vector<MissingLayer> missingLayers;
+    int missingActiveLayer = -1;   // the stored active layer, written while only missing ones remain
 
     std::unique_ptr<SoundsLoadingData> sampleLoader;
     int loadStage = 0;

@@ -144,22 +144,14 @@ void PadsManager::selectPadRange (int first, int count)
     settings.postGuiRepaint (StateIds::guiRepaintPads);
 }
 
-juce::ValueTree PadsManager::createPadsTree (const juce::File& kitFile, bool copySamples, bool withParameters)
+juce::ValueTree PadsManager::createPadsTree (bool withParameters)
 {
     juce::ValueTree padsTree (StateIds::Pads);
-
-    juce::File samplesFolder;
-    if (copySamples && kitFile != juce::File())
-    {
-        samplesFolder = kitFile.getParentDirectory().getChildFile (kitFile.getFileNameWithoutExtension() + " samples");
-        if (! samplesFolder.createDirectory())
-            samplesFolder = juce::File();
-    }
 
     for (auto& pad : pads)
     {
         juce::ValueTree padTree (StateIds::Pad);
-        pad->writePadTree (padTree, samplesFolder, false, withParameters);
+        pad->writePadTree (padTree, false, withParameters);
         padsTree.appendChild (padTree, nullptr);
     }
     return padsTree;

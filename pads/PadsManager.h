@@ -42,9 +42,9 @@ public:
     // Selects pads first .. first + count - 1 (the view-state group buttons).  [message]
     void selectPadRange (int first, int count);
 
-    // The "Pads" tree: 64 "Pad" children in pad order; with copySamples the layers' samples are
-    // copied into "<kit name> samples" beside the kit file.  [message]
-    juce::ValueTree createPadsTree (const juce::File& kitFile, bool copySamples, bool withParameters);
+    // The "Pads" tree: 64 "Pad" children in pad order. Sample paths are relative to the current
+    // kit file; copying samples beside a kit is the load-save manager's (KitFileSampleCopier).  [message]
+    juce::ValueTree createPadsTree (bool withParameters);
 
     // [message] One pad of a loaded kit, pad file or state: a pad outside 0..63 is ignored.
     // False when the pad was busy and kept its state.

@@ -353,16 +353,21 @@ TEST_F (DataManagerTest, SetPlainParameterValueGoesThroughTheRangeAndNotifiesThe
     EXPECT_FLOAT_EQ (parameter ("Volume12").getValue(), 1.0f);
     setPlainParameterValue (dataManager.apvts, "Volume12", -1.0e9f);
     EXPECT_FLOAT_EQ (parameter ("Volume12").getValue(), 0.0f);
-    setPlainParameterValue (dataManager.apvts, "Volume12", std::numeric_limits<float>::infinity());
+    setPlainParameterValue (dataManager.apvts, "Volume12", 500.0f);
     EXPECT_FLOAT_EQ (parameter ("Volume12").getValue(), 1.0f);
 
-    // unknown ids and values that are no number change nothing
+    // unknown ids change nothing; a value that is no finite number takes the default
     const auto changesBefore = host.valueChanges;
     setPlainParameterValue (dataManager.apvts, "Volume64", 0.0f);
     setPlainParameterValue (dataManager.apvts, "NoSuchParameter", 0.0f);
-    setPlainParameterValue (dataManager.apvts, "Volume12", std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ (host.valueChanges, changesBefore);
-    EXPECT_FLOAT_EQ (parameter ("Volume12").getValue(), 1.0f);
+    for (float hostile : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity() })
+    {
+        setPlainParameterValue (dataManager.apvts, "Volume12", 500.0f);
+        setPlainParameterValue (dataManager.apvts, "Volume12", hostile);
+        EXPECT_FLOAT_EQ (parameter ("Volume12").getValue(), parameter ("Volume12").getDefaultValue());
+    }
 
     // switches
     setPlainParameterValue (dataManager.apvts, "Mute3", 1.0f);

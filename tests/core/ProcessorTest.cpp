@@ -135,7 +135,7 @@ TEST_F (ProcessorTest, MasterVolumeRampsAndUsedBusesAreClipped)
 
 TEST_F (ProcessorTest, PadGroupRoutesToHostOutputsInOrder)
 {
-    auto pads = processor->padsManager.createPadsTree ({}, false, false);
+    auto pads = processor->padsManager.createPadsTree (false);
     EXPECT_EQ (pads.getNumChildren(), 64);
     processor->routePadGroupToOutputs (2);
     for (int j = 0; j < 16; ++j)

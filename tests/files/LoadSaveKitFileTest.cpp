@@ -471,14 +471,24 @@ TEST_F (LoadSaveFixture, HostStateRoundTripWithMissingAndRestoredSamples)
     EXPECT_FALSE ((bool) processor->settings.getAppState()[StateIds::missingSamplesOnLoadState]);
     EXPECT_TRUE (state.isEquivalentTo (stateCopy));     // the host's tree is never written into
 
-    // A sample missing on this machine: the restored state stays what the host gets back.
+    // A sample missing on this machine: with a kit-loading dialog to ask, the restore waits in
+    // the missing list; the restore's flag lasts as long as the load.
     ASSERT_TRUE (kick.moveFileTo (temp["kit/moved.wav"]));
+    manager->setMissingSamplesDialogAttached (true);
     manager->restoreState (temp["kit/Kit.pulsekit"], state);
     ASSERT_EQ (manager->getLoadingPhase(), LoadSaveManager::missingListed);
+    EXPECT_TRUE ((bool) processor->settings.getAppState()[StateIds::missingSamplesOnLoadState]);
     manager->startLoadingAudio();
     ASSERT_TRUE (waitUntilIdle());
     EXPECT_EQ (pads->pads[4].getNumChildren(), 0);
-    EXPECT_TRUE ((bool) processor->settings.getAppState()[StateIds::missingSamplesOnLoadState]);
+    EXPECT_FALSE ((bool) processor->settings.getAppState()[StateIds::missingSamplesOnLoadState]);
+
+    // Without a dialog nobody could answer: the restore goes on without the missing sample.
+    manager->setMissingSamplesDialogAttached (false);
+    manager->restoreState (temp["kit/Kit.pulsekit"], state);
+    EXPECT_NE (manager->getLoadingPhase(), LoadSaveManager::missingListed);
+    ASSERT_TRUE (waitUntilIdle());
+    EXPECT_FALSE ((bool) processor->settings.getAppState()[StateIds::stateKitLoading]);
 
     // A state of another version changes nothing.
     vars.setProperty (StateIds::Version, 1999, nullptr);

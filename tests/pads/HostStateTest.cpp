@@ -2,6 +2,7 @@
 // repeated saves and after a restore, refusal of other versions, host-thread calls during a
 // restore, missing samples, note names, hidden-change nudges, and processors created and
 // destroyed with loads in flight.
+#include <future>
 #include <thread>
 #include "pads/PadTestSupport.h"
 
@@ -129,6 +130,26 @@ TEST_F (HostStateTest, HostThreadGetsTheBlockBeingRestored)
     ASSERT_TRUE (waitFor ([this] { return pad (0).getNumLayers() == 1; }));
 }
 
+namespace
+{
+    // The stored "Layer" trees of a pad in a state block.
+    juce::Array<juce::ValueTree> storedLayers (const juce::MemoryBlock& block, int padIndex)
+    {
+        juce::Array<juce::ValueTree> layers;
+        const auto state = juce::ValueTree::readFromData (block.getData(), block.getSize());
+        for (const auto& child : state.getChildWithName (StateIds::Pads).getChild (padIndex))
+            if (child.hasType (StateIds::Layer))
+                layers.add (child);
+        return layers;
+    }
+
+    float storedParameter (const juce::MemoryBlock& block, const juce::String& id)
+    {
+        const auto state = juce::ValueTree::readFromData (block.getData(), block.getSize());
+        return (float) state.getChildWithName (StateIds::MainApvts).getChildWithProperty ("id", id)["value"];
+    }
+}
+
 TEST_F (HostStateTest, MissingSamplesNeverAskAndKeepTheirReferences)
 {
     auto doomed = sample ("doomed.wav");
@@ -141,8 +162,158 @@ TEST_F (HostStateTest, MissingSamplesNeverAskAndKeepTheirReferences)
     restore (saved);
     EXPECT_EQ (pad (0).getNumLayers(), 0);
     EXPECT_EQ (pad (1).getNumLayers(), 1);
-    EXPECT_TRUE ((bool) processor->getAppState()[StateIds::missingSamplesOnLoadState]);
-    EXPECT_EQ (save(), saved);   // the project still names the missing sample
+    EXPECT_FALSE ((bool) processor->getAppState()[StateIds::missingSamplesOnLoadState]);
+    EXPECT_EQ (save(), saved);   // untouched, the project is what it was, missing sample included
+}
+
+// After a restore that left a sample out, the project still follows every edit, and still
+// names the missing sample: in this instance and in the next one that opens the project.
+TEST_F (HostStateTest, EditsAfterARestoreWithAMissingSampleAreSavedWithItsReference)
+{
+    auto doomed = sample ("doomed.wav");
+    dropFiles (0, { doomed });
+    giveLayers (1, 1);
+    settle();
+    const auto checksum = storedLayers (save(), 0)[0][StateIds::Checksum].toString();
+    ASSERT_EQ (checksum.length(), 32);
+    const auto saved = save();
+    doomed.deleteFile();
+
+    restore (saved);
+    ASSERT_EQ (pad (0).getNumLayers(), 0);
+    setParameter ("Volume1", -9.0f);
+    pad (1).setPadName ("Rim");
+    settle();
+
+    auto expectEditsAndReference = [&] (const juce::MemoryBlock& block)
+    {
+        EXPECT_NEAR (storedParameter (block, "Volume1"), -9.0f, 0.01f);
+        const auto state = juce::ValueTree::readFromData (block.getData(), block.getSize());
+        EXPECT_EQ (state.getChildWithName (StateIds::Pads).getChild (1)[StateIds::PadName].toString(), "Rim");
+        const auto layers = storedLayers (block, 0);
+        ASSERT_EQ (layers.size(), 1);
+        EXPECT_EQ (juce::File (layers[0][StateIds::SampleFileAbsolute].toString()), doomed);
+        EXPECT_TRUE (layers[0][StateIds::SampleFile].toString().endsWith ("doomed.wav"));
+        EXPECT_EQ (layers[0][StateIds::Checksum].toString(), checksum);
+        EXPECT_FALSE (layers[0].hasProperty (StateIds::sampleLoadIndex));
+    };
+
+    const auto edited = save();
+    expectEditsAndReference (edited);
+
+    juce::AudioProcessor* createPluginFilter();
+    std::unique_ptr<RimbaltoAudioProcessor> next (dynamic_cast<RimbaltoAudioProcessor*> (createPluginFilter()));
+    ASSERT_NE (next, nullptr);
+    next->setStateInformation (edited.getData(), (int) edited.getSize());
+    ASSERT_TRUE (waitFor ([&] { return ! (bool) next->getAppState()[StateIds::stateKitLoading]; }));
+    EXPECT_EQ (next->padsManager.getPad (1)->getPadName(), "Rim");
+    EXPECT_NEAR (next->padsManager.getPad (1)->readParameter (ParamKeys::Volume), -9.0f, 0.01f);
+    juce::MemoryBlock again;
+    next->getStateInformation (again);
+    expectEditsAndReference (again);
+}
+
+// Hosts opening a project restore twice in a row; with samples missing, both loads end and
+// the instrument takes further loads afterwards.
+TEST_F (HostStateTest, TwoRestoresInARowWithMissingSamplesBothEnd)
+{
+    auto doomed = sample ("doomed.wav");
+    dropFiles (0, { doomed });
+    pad (0).setPadName ("First");
+    settle();
+    const auto first = save();
+    pad (0).setPadName ("Second");
+    giveLayers (2, 1);
+    settle();
+    const auto second = save();
+    doomed.deleteFile();
+
+    audioStopped();
+    processor->setStateInformation (first.getData(), (int) first.getSize());
+    processor->setStateInformation (second.getData(), (int) second.getSize());
+
+    ASSERT_TRUE (waitFor ([this] { return processor->loadSaveManager.getLoadingPhase() == LoadSaveManager::idle
+                                          && ! processor->loadSaveManager.hasPendingRestore()
+                                          && ! (bool) processor->getAppState()[StateIds::stateKitLoading]; }));
+    EXPECT_EQ (pad (0).getPadName(), "Second");
+    EXPECT_EQ (pad (2).getNumLayers(), 1);
+    EXPECT_FALSE (processor->loadSaveManager.isActionInProgress (false));
+    EXPECT_EQ (storedLayers (save(), 0).size(), 1);
+}
+
+// A host thread that restores a state reads every parameter back at once and gets the block
+// it restored, before the message thread has done anything.
+TEST_F (HostStateTest, ParametersAreInPlaceWhenARestoreFromAHostThreadReturns)
+{
+    juce::Random random (23);
+    for (auto* parameter : processor->getParameters())
+        parameter->setValueNotifyingHost (random.nextFloat());
+    settle();
+    const auto saved = save();
+
+    // What the block holds (switches are stored as 0 or 1).
+    std::vector<float> expected;
+    const auto savedState = juce::ValueTree::readFromData (saved.getData(), saved.getSize()).getChildWithName (StateIds::MainApvts);
+    for (auto* parameter : processor->getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        ASSERT_NE (ranged, nullptr);
+        expected.push_back (ranged->convertTo0to1 ((float) savedState.getChildWithProperty ("id", ranged->paramID)["value"]));
+    }
+
+    for (auto* parameter : processor->getParameters())
+        parameter->setValueNotifyingHost (random.nextFloat());
+
+    std::vector<float> readBack;
+    juce::MemoryBlock blockBack;
+    std::thread host ([&]
+    {
+        processor->setStateInformation (saved.getData(), (int) saved.getSize());
+        for (auto* parameter : processor->getParameters())
+            readBack.push_back (parameter->getValue());
+        processor->getStateInformation (blockBack);
+    });
+    host.join();
+
+    ASSERT_EQ (readBack.size(), expected.size());
+    int wrong = 0;
+    for (size_t i = 0; i < expected.size(); ++i)
+        wrong += std::abs (readBack[i] - expected[i]) < 1.0e-6f ? 0 : 1;
+    EXPECT_EQ (wrong, 0);
+    EXPECT_EQ (blockBack, saved);
+
+    ASSERT_TRUE (waitFor ([this] { return ! (bool) processor->getAppState()[StateIds::stateKitLoading]; }));
+    pumpMessages (50);
+    EXPECT_EQ (save(), saved);
+}
+
+// A host saving on a worker thread while its message thread waits (for the host's own lock,
+// say) gets the state at once instead of waiting for that thread.
+TEST_F (HostStateTest, AHostThreadGetsTheStateWhileTheMessageThreadIsBlocked)
+{
+    giveLayers (3, 1);
+    pad (3).setPadName ("Conga");
+    setParameter ("Volume3", -4.0f);
+    settle();   // the snapshot follows the edits
+    const auto expected = save();
+
+    std::promise<juce::MemoryBlock> promise;
+    auto result = promise.get_future();
+    std::thread host ([&]
+    {
+        juce::MemoryBlock block;
+        processor->getStateInformation (block);
+        promise.set_value (block);
+    });
+
+    // This (the message) thread does not run its loop while it waits.
+    const bool answered = result.wait_for (std::chrono::seconds (3)) == std::future_status::ready;
+    if (! answered)
+        waitFor ([&] { return result.wait_for (std::chrono::milliseconds (0)) == std::future_status::ready; }, 10000);
+    host.join();
+
+    ASSERT_TRUE (answered);
+    EXPECT_EQ (result.get(), expected);
 }
 
 TEST_F (HostStateTest, HostNoteNamesFollowTheActiveTriggerMap)

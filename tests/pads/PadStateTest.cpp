@@ -20,7 +20,7 @@ TEST_F (PadStateTest, WrittenTreeHoldsPropertiesParametersEqualiserAndLayersInOr
 {
     giveLayers (0, 2);
     juce::ValueTree stored (StateIds::Pad);
-    pad (0).writePadTree (stored, {}, false, true);
+    pad (0).writePadTree (stored, false, true);
 
     const juce::StringArray expected {
         "PadName", "IsCustomName", "PadColor", "VoiceMode", "PlayMode", "LayerMode", "LayerIndex", "Cut", "CutBy",
@@ -46,7 +46,7 @@ TEST_F (PadStateTest, WrittenTreeHoldsPropertiesParametersEqualiserAndLayersInOr
     EXPECT_FALSE (layer.hasProperty (StateIds::sampleLoadIndex));
 
     juce::ValueTree hostForm (StateIds::Pad);
-    pad (0).writePadTree (hostForm, {}, false, false);
+    pad (0).writePadTree (hostForm, false, false);
     EXPECT_FALSE (hostForm.hasProperty ("Volume"));
 }
 
@@ -55,29 +55,8 @@ TEST_F (PadStateTest, RelativePathsFollowTheKitFolder)
     giveLayers (0, 1);
     processor->settings.setLoadedKitFile (folder.getChildFile ("kits/funk.pulsekit"));
     juce::ValueTree stored (StateIds::Pad);
-    pad (0).writePadTree (stored, {}, false, false);
+    pad (0).writePadTree (stored, false, false);
     EXPECT_EQ (stored.getChild (0)[StateIds::SampleFile].toString(), "../layer0.wav");
-}
-
-TEST_F (PadStateTest, CopiedSamplesReuseIdenticalFilesAndRenameOthers)
-{
-    giveLayers (0, 1);
-    auto samples = folder.getChildFile ("kit samples");
-    samples.createDirectory();
-
-    juce::ValueTree first (StateIds::Pad);
-    pad (0).writePadTree (first, samples, false, false);
-    EXPECT_TRUE (samples.getChildFile ("layer0.wav").existsAsFile());
-
-    juce::ValueTree again (StateIds::Pad);
-    pad (0).writePadTree (again, samples, false, false);
-    EXPECT_FALSE (samples.getChildFile ("layer00.wav").existsAsFile());
-
-    samples.getChildFile ("layer0.wav").replaceWithText ("another file of that name");
-    juce::ValueTree third (StateIds::Pad);
-    pad (0).writePadTree (third, samples, false, false);
-    EXPECT_TRUE (samples.getChildFile ("layer00.wav").existsAsFile());
-    EXPECT_TRUE (third.getChild (0)[StateIds::SampleFileAbsolute].toString().endsWith ("layer00.wav"));
 }
 
 TEST_F (PadStateTest, HostileValuesAreRangeCheckedOnRead)
@@ -204,8 +183,8 @@ TEST_F (PadStateTest, WritingTwiceGivesTheSameTree)
 {
     giveLayers (0, 3);
     juce::ValueTree a (StateIds::Pad), b (StateIds::Pad);
-    pad (0).writePadTree (a, {}, false, true);
-    pad (0).writePadTree (b, {}, false, true);
+    pad (0).writePadTree (a, false, true);
+    pad (0).writePadTree (b, false, true);
     EXPECT_TRUE (a.isEquivalentTo (b));
     EXPECT_EQ (a.toXmlString(), b.toXmlString());
 }

@@ -1,0 +1,48 @@
+// The host state block as a host thread gets it without waiting for the message thread: a
+// private copy of the last "FullStateTree" that the message thread built (or that a restore
+// brought in), written out with the host parameters' values as they are at the moment of the
+// request. A host that saves its project on a worker thread while its message thread waits
+// for the plug-in (a VST2 host holding its own lock) never blocks on this instrument.
+//
+// Threads: store() and storeBuilt() on the message thread, storeRestored() on the thread that
+// restores a state (any), write() on any thread. The lock is held only to swap or take the
+// tree handle; the tree is never changed after it is stored, so readers need no lock while
+// they copy it.
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class HostStateSnapshot
+{
+public:
+    // [message] A state the message thread has just built; kept as a deep copy.
+    void store (const juce::ValueTree& built);
+
+    // [message] The same, for a state whose building began when generation() read
+    // startGeneration: dropped when a restore stored its state meanwhile (that one is newer).
+    void storeBuilt (const juce::ValueTree& built, juce::uint32 startGeneration);
+
+    // [any] A state a host has just handed over; newer than anything being built.
+    void storeRestored (const juce::ValueTree& restored);
+
+    // [any] Counts restores stored so far.
+    juce::uint32 generation() const noexcept;
+
+    // [any] The stored state with every "MainApvts" entry holding its parameter's present
+    // value, as a value-tree stream. Empty when nothing was stored yet.
+    void write (juce::MemoryBlock& destination, juce::AudioProcessorValueTreeState& parameters) const;
+
+    // [any] Sets each entry of a "MainApvts" tree to its parameter's present value, settled
+    // to the value a restore leaves it at: a restore takes the stored value to the normalised
+    // one and back, which on a skewed range can move it by a float step; a value that this
+    // round trip leaves alone restores to itself, so saving a restored state gives the same
+    // bytes and restoring them changes no parameter.
+    static void storeParameterValues (juce::ValueTree parameterTree, juce::AudioProcessorValueTreeState& parameters);
+
+private:
+    juce::ValueTree take() const;
+
+    mutable juce::SpinLock lock;
+    juce::ValueTree state;
+    juce::uint32 restores = 0;
+};
