@@ -426,8 +426,16 @@ void LoadSaveManager::setMissingSamplesDialogAttached (bool attached)
 {
     missingSamplesDialogAttached = attached;
 
+    // A dialog replaced by a new one in the same step is no reason to go on without asking.
     if (! attached)
-        continueRestoreUnlessAnswered();
+    {
+        juce::WeakReference<LoadSaveManager> weakThis (this);
+        juce::MessageManager::callAsync ([weakThis]
+        {
+            if (auto* manager = weakThis.get())
+                manager->continueRestoreUnlessAnswered();
+        });
+    }
 }
 
 void LoadSaveManager::continueRestoreUnlessAnswered()

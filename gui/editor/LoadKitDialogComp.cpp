@@ -36,10 +36,14 @@ LoadKitDialogComp::LoadKitDialogComp (RimbaltoAudioProcessor& p, InfoLabel& info
 
     lookAndFeelChanged();
     startTimer (pollIntervalMs);
+
+    // While this is open a host-state restore with missing samples waits for the user's answer.
+    loadSave->setMissingSamplesDialogAttached (true);
 }
 
 LoadKitDialogComp::~LoadKitDialogComp()
 {
+    loadSave->setMissingSamplesDialogAttached (false);
     stopTimer();
     setLookAndFeel (nullptr);
 }

@@ -2,7 +2,8 @@
 // Polls the load-save manager's loading phase every 25 ms and shows one view per phase: the list
 // of missing sample files with "Search in folder..." and "Ignore missing", the search with
 // "Cancel" and a spinner, and the decoding with the spinner alone. Unlike the framed dialogs it
-// has no close button: the load-save manager ends it. Message thread only.
+// has no close button: the load-save manager ends it. While it exists it is attached to the
+// load-save manager as the one who answers a host-state restore's missing list. Message thread only.
 #pragma once
 
 #include "gui/kit/TextButton.h"
