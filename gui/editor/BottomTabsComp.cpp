@@ -25,11 +25,11 @@ BottomTabsComp::BottomTabsComp (RimbaltoAudioProcessor& processor, InfoLabel& in
     building = false;
 }
 
-// The first tab added becomes current on its own; while the tabs are being built that must not
-// overwrite the stored tab.
+// The first tab added becomes current on its own, and removing the tabs leaves none current:
+// neither is a choice of the user's, so neither overwrites the stored tab.
 void BottomTabsComp::currentTabChanged (int newCurrentTabIndex, const juce::String&)
 {
-    if (building)
+    if (building || newCurrentTabIndex < 0)
         return;
     settings.getAppState().setProperty (StateIds::guiActiveBottomTab, newCurrentTabIndex, nullptr);
 }

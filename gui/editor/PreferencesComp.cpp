@@ -1,6 +1,22 @@
 #include "gui/editor/PreferencesComp.h"
+#include "core/RimbaltoAudioProcessor.h"
 
-PreferencesComp::PreferencesComp (RimbaltoAudioProcessor& p, InfoLabel& info)
-    : PlaceholderComp (p, "Preferences"), infoLabel (info)
+PreferencesComp::PreferencesComp (RimbaltoAudioProcessor& processor, InfoLabel& infoLabel)
+    : tabs (processor, infoLabel)
 {
+    setName ("Preferences");
+    addAndMakeVisible (tabs);
+    setOpaque (true);
+}
+
+void PreferencesComp::paint (juce::Graphics& g)
+{
+    g.setColour (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), 2.0f);
+}
+
+void PreferencesComp::resized()
+{
+    tabs.setTabBarDepth (juce::roundToInt ((float) getHeight() * 0.04f));
+    tabs.setBounds (getLocalBounds());
 }

@@ -1,16 +1,18 @@
-// The preferences panel that docks over the right quarter of the page area in place of the
-// browser. Until its tabs arrive it shows its name. Message thread only; no timers.
+// The preferences window: a panel docked over the right quarter of the editor's page area in
+// place of the browser, holding the tabs "UI", "AUDIO", "MIDI" and "MISC". Every change is
+// written at once (no OK or Cancel), and changes made elsewhere show in the open window. The
+// header's preferences button shows and hides it. Message thread only; no timers.
 #pragma once
 
-#include "gui/kit/PlaceholderComp.h"
+#include "gui/editor/PreferencesTabsComp.h"
 
-class InfoLabel;
-
-class PreferencesComp final : public PlaceholderComp
+class PreferencesComp final : public juce::Component
 {
 public:
     PreferencesComp (RimbaltoAudioProcessor& processor, InfoLabel& infoLabel);
 
-private:
-    InfoLabel& infoLabel;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    PreferencesTabsComp tabs;
 };

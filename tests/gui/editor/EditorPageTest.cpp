@@ -150,6 +150,10 @@ TEST_F (EditorPageTest, BottomTabsFollowTheStoredTabBothWays)
     tabs.getTabbedButtonBar().getTabButton (1)->triggerClick();
     pumpMessages (50);
     EXPECT_EQ ((int) processor->getAppState()[StateIds::guiActiveBottomTab], 1);
+
+    // Closing the page is no tab choice: the next page opens on the same tab.
+    page.reset();
+    EXPECT_EQ ((int) processor->getAppState()[StateIds::guiActiveBottomTab], 1);
 }
 
 TEST_F (EditorPageTest, TabButtonsOpenForBrowserAndFileDragsOnly)
