@@ -120,6 +120,10 @@ void RimbaltoAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     currentSampleRate = sampleRate;
     currentBlockSize = maximumBlockSize;
     midiCopy.ensureSize (8192);
+    chunkMidi.ensureSize (8192);
+    chunkMidiOut.ensureSize (8192);
+    chunkBuffer.setSize (juce::jmax (2, getTotalNumOutputChannels(), getTotalNumInputChannels()),
+                         juce::jmax (1, maximumBlockSize));
 
     if (auto* source = previewSource.load())
         source->prepareToPlay (maximumBlockSize, sampleRate);
@@ -144,13 +148,62 @@ void RimbaltoAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
 void RimbaltoAudioProcessor::processBlock (juce::AudioBuffer<float>& block, juce::MidiBuffer& hostMidi)
 {
     juce::ScopedNoDenormals noDenormals;
+
+    if (currentBlockSize > 0 && block.getNumSamples() > currentBlockSize)
+        renderInChunks (block, hostMidi);
+    else
+        renderBlock (block, hostMidi, getPlayHead());
+}
+
+// Some hosts (VST2 hosts, some audio devices) pass a block longer than the size they prepared.
+// Every part of the engine is sized for the prepared size, so such a block is rendered as
+// consecutive blocks of that size, each with the MIDI of its own span and the play head moved
+// to its start: it sounds exactly as the same audio passed in prepared-size blocks.
+void RimbaltoAudioProcessor::renderInChunks (juce::AudioBuffer<float>& block, juce::MidiBuffer& hostMidi)
+{
+    const int numSamples = block.getNumSamples();
+    const int numChannels = juce::jmin (block.getNumChannels(), chunkBuffer.getNumChannels());
+    const bool hostHasPlayHead = chunkPlayHead.capture (getPlayHead(), currentSampleRate);
+    const bool midiOut = settings.outputMidi.load();
+    chunkMidiOut.clear();
+
+    for (int start = 0; start < numSamples; start += currentBlockSize)
+    {
+        const int length = juce::jmin (currentBlockSize, numSamples - start);
+        chunkBuffer.setSize (numChannels, length, false, false, true);
+        chunkMidi.clear();
+        chunkMidi.addEvents (hostMidi, start, length, -start);
+        chunkPlayHead.setOffset (start);
+
+        renderBlock (chunkBuffer, chunkMidi, hostHasPlayHead ? &chunkPlayHead : nullptr);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            block.copyFrom (ch, start, chunkBuffer, ch, 0, length);
+        if (midiOut)
+            chunkMidiOut.addEvents (chunkMidi, 0, length, start);
+    }
+
+    for (int ch = numChannels; ch < block.getNumChannels(); ++ch)
+        block.clear (ch, 0, numSamples);
+
+    // With "OutputMidi" on, the host gets the block's MIDI with the generated notes, as from a
+    // single block; otherwise its MIDI is left as it came in.
+    if (midiOut)
+    {
+        hostMidi.clear();
+        hostMidi.addEvents (chunkMidiOut, 0, -1, 0);
+    }
+}
+
+void RimbaltoAudioProcessor::renderBlock (juce::AudioBuffer<float>& block, juce::MidiBuffer& hostMidi,
+                                          juce::AudioPlayHead* playHead)
+{
     const int numSamples = block.getNumSamples();
 
     settings.audioBlockSeen.store (true);
     settings.velocityTable.trySwapPendingTable();
 
     // Transport: follow the host only in the plug-in with "SeqSync" on.
-    auto* playHead = getPlayHead();
     const float syncValue = seqSync != nullptr ? seqSync->load() : 0.0f;
     const bool syncOff = isStandalone() || ! (syncValue >= 0.5f);
     const double bpmManual = seqBpmManual != nullptr ? (double) seqBpmManual->load() : 120.0;

@@ -16,6 +16,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "core/ChunkPlayHead.h"
 #include "core/StateIds.h"
 #include "core/Settings.h"
 #include "core/DataManager.h"
@@ -112,6 +113,8 @@ public:
     LoadSaveManager loadSaveManager;
 
 private:
+    void renderBlock (juce::AudioBuffer<float>& block, juce::MidiBuffer& hostMidi, juce::AudioPlayHead* playHead);
+    void renderInChunks (juce::AudioBuffer<float>& block, juce::MidiBuffer& hostMidi);
     void processSlicerBus (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi) noexcept;
     void renderPreviewSource (juce::AudioBuffer<float>& block) noexcept;
     void applyMasterGain (juce::AudioBuffer<float>& block) noexcept;
@@ -138,6 +141,10 @@ private:
     juce::uint32 restoresBegun = 0;                     // [message] the last one the message thread began
 
     juce::MidiBuffer midiCopy;
+    // A block longer than the prepared size: one prepared-size chunk at a time (renderInChunks).
+    juce::AudioBuffer<float> chunkBuffer;
+    juce::MidiBuffer chunkMidi, chunkMidiOut;
+    ChunkPlayHead chunkPlayHead;
     std::atomic<SamplePreviewSource*> previewSource { nullptr };
     std::unique_ptr<juce::AudioBuffer<float>> scratchBuffer;
     std::atomic<bool> kitLoading { false };

@@ -478,6 +478,38 @@ TEST_P (HostValidation, EverySampleRateAndBlockSize)
     }
 }
 
+// A VST2 program bank whose chunk is the instrument's state, with that state replaced by the
+// given tree (the chunk is the tree itself, at the end of the bank).
+juce::MemoryBlock withInstrumentTree (const juce::MemoryBlock& bank, const juce::ValueTree& tree)
+{
+    const juce::String typeName ("FullStateTree");
+    const auto* bytes = static_cast<const char*> (bank.getData());
+    size_t offset = 0;
+    while (offset + (size_t) typeName.length() < bank.getSize()
+           && std::memcmp (bytes + offset, typeName.toRawUTF8(), (size_t) typeName.length() + 1) != 0)
+        ++offset;
+
+    auto readBigEndian = [&] (size_t at) { return (size_t) juce::ByteOrder::bigEndianInt (bytes + at); };
+    if (offset < 8 || readBigEndian (offset - 4) != bank.getSize() - offset)
+        return {};
+    const bool hasTotalSize = readBigEndian (4) != 0;   // JUCE's host leaves it at 0
+
+    juce::MemoryOutputStream out;
+    tree.writeToStream (out);
+    juce::MemoryBlock result (bank.getData(), offset);
+    result.append (out.getData(), out.getDataSize());
+    auto* header = static_cast<char*> (result.getData());
+    auto writeBigEndian = [&] (size_t at, size_t value)
+    {
+        const auto word = juce::ByteOrder::swapIfLittleEndian ((juce::uint32) value);
+        std::memcpy (header + at, &word, 4);
+    };
+    writeBigEndian (offset - 4, out.getDataSize());
+    if (hasTotalSize)
+        writeBigEndian (4, result.getSize() - 8);
+    return result;
+}
+
 TEST_P (HostValidation, BlockLargerThanPrepared)
 {
     // VST3 makes the prepared size a hard limit for the host, and JUCE's VST3 wrapper copies
@@ -486,14 +518,89 @@ TEST_P (HostValidation, BlockLargerThanPrepared)
     if (GetParam() == Format::vst3)
         GTEST_SKIP() << "VST3 hosts may not exceed the prepared block size";
 
-    std::mt19937 random (10);
+    // A kit of one pad playing a two-second tone, brought in through the host state.
+    auto folder = juce::File::createTempFile ("rimbalto-long-blocks");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto wav = folder.getChildFile ("tone.wav");
+    {
+        // 16-bit mono PCM at 48 kHz, written field by field (the test links no audio formats).
+        constexpr int frames = 96000;
+        juce::MemoryOutputStream out;
+        out.write ("RIFF", 4);
+        out.writeInt (36 + frames * 2);
+        out.write ("WAVEfmt ", 8);
+        out.writeInt (16);
+        out.writeShort (1);          // PCM
+        out.writeShort (1);          // mono
+        out.writeInt (48000);
+        out.writeInt (48000 * 2);
+        out.writeShort (2);
+        out.writeShort (16);
+        out.write ("data", 4);
+        out.writeInt (frames * 2);
+        for (int i = 0; i < frames; ++i)
+            out.writeShort ((short) std::lround (16000.0 * std::sin (juce::MathConstants<double>::twoPi * 220.0 * i / 48000.0)));
+        ASSERT_TRUE (wav.replaceWithData (out.getData(), out.getDataSize()));
+    }
+
+    auto tree = findInstrumentTree (stateOf (*plugin));
+    auto firstPad = tree.getChildWithName ("Pads").getChild (0);
+    ASSERT_TRUE (firstPad.hasType ("Pad"));
+    juce::ValueTree layer ("Layer");
+    layer.setProperty ("SampleFileAbsolute", wav.getFullPathName(), nullptr);
+    firstPad.appendChild (layer, nullptr);
+    const auto kit = withInstrumentTree (stateOf (*plugin), tree);
+    ASSERT_GT (kit.getSize(), 0u) << "the program bank is not laid out as expected";
+
+    // Notes on pad 1 at these samples, several beyond the prepared size of a block.
+    const std::pair<int, int> notes[] = { { 300, 127 }, { 1500, 90 }, { 2047, 110 }, { 9000, 70 }, { 20000, 120 } };
+    constexpr int prepared = 256, total = 32768;
+
+    auto render = [&] (int hostBlock)
+    {
+        auto instance = load (48000.0, prepared);
+        juce::AudioBuffer<float> result (instance->getTotalNumOutputChannels(), total);
+        if (instance == nullptr)
+            return result;
+        instance->setStateInformation (kit.getData(), (int) kit.getSize());
+        pumpMessages (1500);   // the samples load on their own threads
+
+        juce::AudioBuffer<float> buffer (result.getNumChannels(), hostBlock);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < total; start += hostBlock)
+        {
+            buffer.clear();
+            midi.clear();
+            for (auto [time, velocity] : notes)
+                if (time >= start && time < start + hostBlock)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) velocity), time - start);
+            instance->processBlock (buffer, midi);
+            for (int ch = 0; ch < result.getNumChannels(); ++ch)
+                result.copyFrom (ch, start, buffer, ch, 0, hostBlock);
+        }
+        instance->releaseResources();
+        return result;
+    };
+
+    const auto reference = render (prepared);
     OutputCheck check;
-    plugin->releaseResources();
-    plugin->prepareToPlay (48000.0, 256);
-    runBlocks (*plugin, 4, 256, random, check);
-    runBlocks (*plugin, 4, 2048, random, check);
-    runBlocks (*plugin, 4, 256, random, check);
+    check.add (reference);
+    ASSERT_GT (check.peak, 0.1f) << "the kit did not load";
+
+    for (int hostBlock : { 1024, 2048, 4096 })
+    {
+        SCOPED_TRACE ("blocks of " + juce::String (hostBlock));
+        const auto longBlocks = render (hostBlock);
+        check.add (longBlocks);
+        int differing = 0, first = -1;
+        for (int ch = 0; ch < reference.getNumChannels(); ++ch)
+            for (int i = 0; i < total; ++i)
+                if (reference.getSample (ch, i) != longBlocks.getSample (ch, i) && differing++ == 0)
+                    first = i;
+        EXPECT_EQ (differing, 0) << "first difference at sample " << first;
+    }
     EXPECT_TRUE (check.clean()) << check;
+    folder.deleteRecursively();
 }
 
 TEST_P (HostValidation, NotesOnAndOffWithAllNotesOff)
