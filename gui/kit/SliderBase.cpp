@@ -100,39 +100,40 @@ const ParamIdMap* SliderBase::getParameterIdMap() const
     }
 }
 
-juce::RangedAudioParameter* SliderBase::findTargetParameter() const
+bool SliderBase::typedValueGoesToParameter() const noexcept
 {
+    // The layer of the active pad (Layer) and the types without a parameter set edit through the
+    // slider's own value and its attachment instead.
     switch (controlType)
     {
-        case ControlType::Pad:
-        case ControlType::Bus:
-        case ControlType::MasterMixSlot:
-        case ControlType::Bus1MixSlot:
-        case ControlType::Bus2MixSlot:
-        case ControlType::Bus3MixSlot:
-        case ControlType::Bus4MixSlot:
-        case ControlType::Send1:
-        case ControlType::Send2:
-        case ControlType::PadSlot:
-        {
-            const auto* map = getParameterIdMap();
-            const auto* id = map != nullptr ? findParamId (*map, paramKey) : nullptr;
-            return id != nullptr ? mainParameters.getParameter (*id) : nullptr;
-        }
-
-        case ControlType::Unique:
-            return getName().isNotEmpty() ? mainParameters.getParameter (getName()) : nullptr;
-
-        case ControlType::LayerSlot:
-        {
-            auto* pad = pads.getPad ((int) appState.getProperty (StateIds::guiActivePad, 0));
-            auto* layer = pad != nullptr ? pad->getLayer ((int) getProperties().getWithDefault ("sliderIndex", -1)) : nullptr;
-            return layer != nullptr ? layer->getParameters().getParameter (juce::String (paramKey)) : nullptr;
-        }
-
+        case ControlType::None:
+        case ControlType::Layer:
+        case ControlType::Sequencer:
+        case ControlType::Special:
+            return false;
         default:
-            return nullptr;
+            return true;
     }
+}
+
+juce::RangedAudioParameter* SliderBase::findTargetParameter() const
+{
+    if (! typedValueGoesToParameter())
+        return nullptr;
+
+    if (controlType == ControlType::Unique)
+        return getName().isNotEmpty() ? mainParameters.getParameter (getName()) : nullptr;
+
+    if (controlType == ControlType::LayerSlot)
+    {
+        auto* pad = pads.getPad ((int) appState.getProperty (StateIds::guiActivePad, 0));
+        auto* layer = pad != nullptr ? pad->getLayer ((int) getProperties().getWithDefault ("sliderIndex", -1)) : nullptr;
+        return layer != nullptr ? layer->getParameters().getParameter (juce::String (paramKey)) : nullptr;
+    }
+
+    const auto* map = getParameterIdMap();
+    const auto* id = map != nullptr ? findParamId (*map, paramKey) : nullptr;
+    return id != nullptr ? mainParameters.getParameter (*id) : nullptr;
 }
 
 //==============================================================================
@@ -216,28 +217,10 @@ void SliderBase::applyTypedValue (const juce::String& typed)
     if (! typedTextReads (text, value))
         return;
 
-    switch (controlType)
-    {
-        case ControlType::Pad:
-        case ControlType::Bus:
-        case ControlType::MasterMixSlot:
-        case ControlType::Bus1MixSlot:
-        case ControlType::Bus2MixSlot:
-        case ControlType::Bus3MixSlot:
-        case ControlType::Bus4MixSlot:
-        case ControlType::Send1:
-        case ControlType::Send2:
-        case ControlType::PadSlot:
-        case ControlType::Unique:
-        case ControlType::LayerSlot:
-            if (auto* parameter = findTargetParameter())
-                setAsGesture (*parameter, (float) value);
-            break;
-
-        default:
-            setValueAsGesture (juce::jlimit (getMinimum(), getMaximum(), value));
-            break;
-    }
+    if (! typedValueGoesToParameter())
+        setValueAsGesture (juce::jlimit (getMinimum(), getMaximum(), value));
+    else if (auto* parameter = findTargetParameter())   // none: a missing pad, layer or key changes nothing
+        setAsGesture (*parameter, (float) value);
 }
 
 void SliderBase::valueChanged (juce::Value& value)

@@ -118,6 +118,7 @@ protected:
 
 private:
     void valueChanged (juce::Value&) override;
+    bool typedValueGoesToParameter() const noexcept;
     void switchSectionOn();
     void showPopupMenu();
     juce::MouseEvent withThumbOffset (const juce::MouseEvent& e) const;

@@ -42,18 +42,7 @@ bool sameColour (juce::Colour a, juce::Colour b)
            && close (a.getBlue(), b.getBlue());
 }
 
-class ButtonTest : public ProcessorFixture
-{
-protected:
-    void sendCc (int controller, int value)
-    {
-        midi.clear();
-        midi.addEvent (juce::MidiMessage::controllerEvent (1, controller, value), 0);
-        runBlock (blockSize);
-        midi.clear();
-        processor->midiManager.publishPending();
-    }
-};
+class ButtonTest : public KitWidgetFixture {};
 }
 
 TEST_F (ButtonTest, InfoValueShowsOnOffOnlyForEnabledToggles)

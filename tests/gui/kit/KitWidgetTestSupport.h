@@ -6,6 +6,33 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "support/ProcessorFixture.h"
 
+// A processor for widget tests, with the helpers they share.
+class KitWidgetFixture : public ProcessorFixture
+{
+protected:
+    // One block carrying a controller message (or none), then the MIDI manager's timer work.
+    void sendCc (int controller, int value)
+    {
+        midi.clear();
+        if (controller >= 0)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, controller, value), 0);
+        runBlock (blockSize);
+        midi.clear();
+        processor->midiManager.publishPending();
+    }
+
+    juce::RangedAudioParameter& parameter (const juce::String& id)
+    {
+        return *processor->getMainApvts().getParameter (id);
+    }
+
+    float plainValue (const juce::String& id)
+    {
+        auto& p = parameter (id);
+        return p.convertFrom0to1 (p.getValue());
+    }
+};
+
 // Counts the begin and end of host gestures, per parameter index.
 struct GestureRecorder final : public juce::AudioProcessorListener
 {

@@ -7,6 +7,7 @@
 #include "gui/kit/ControlType.h"
 #include "gui/kit/KnobMainComp.h"
 #include "gui/kit/MidiLearnMenu.h"
+#include "gui/kit/PopupMenuValueEditor.h"
 #include "gui/kit/TextSlider.h"
 #include "core/NoteDivisions.h"
 #include "core/ParamKeys.h"
@@ -16,33 +17,13 @@ namespace
 {
 const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
 
-class SliderTest : public ProcessorFixture
+class SliderTest : public KitWidgetFixture
 {
 protected:
     void TearDown() override
     {
         juce::ModifierKeys::currentModifiers = {};
-        ProcessorFixture::TearDown();
-    }
-
-    void sendCc (int controller, int value)
-    {
-        midi.clear();
-        midi.addEvent (juce::MidiMessage::controllerEvent (1, controller, value), 0);
-        runBlock (blockSize);
-        midi.clear();
-        processor->midiManager.publishPending();
-    }
-
-    float plainValue (const juce::String& id)
-    {
-        auto* parameter = processor->getMainApvts().getParameter (id);
-        return parameter->convertFrom0to1 (parameter->getValue());
-    }
-
-    juce::AudioProcessorParameterWithID& parameter (const juce::String& id)
-    {
-        return *processor->getMainApvts().getParameter (id);
+        KitWidgetFixture::TearDown();
     }
 };
 }
@@ -116,8 +97,21 @@ TEST_F (SliderTest, TypedValueGoesToTheAddressedParameterAsOneGesture)
     EXPECT_NEAR (knob.getValue(), -3.5, 0.01);
     EXPECT_NEAR (plainValue ("Volume0"), 0.0f, 1.0e-6f);
 
-    // Through the shared Value the menu's field writes (its listener runs on the message loop).
-    knob.getPopupValue().setValue ("-12");
+    // Through the menu's own field, which writes the shared Value (heard on the message loop).
+    const auto menu = knob.buildPopupMenu();
+    PopupMenuValueEditor* field = nullptr;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (auto* custom = dynamic_cast<PopupMenuValueEditor*> (it.getItem().customComponent.get()))
+            field = custom;
+    ASSERT_NE (field, nullptr);
+    EXPECT_EQ (field->getLabel().getText(), knob.getTextFromValue (knob.getValue()));
+    field->getLabel().setText ("-12", juce::sendNotificationSync);
+    pumpMessages (30);
+    EXPECT_NEAR (plainValue ("Volume2"), -12.0f, 0.01f);
+    // The same text typed again is applied again.
+    setParameter ("Volume2", 0.0f);
+    field->getLabel().setText ("-11", juce::dontSendNotification);
+    field->getLabel().setText ("-12", juce::sendNotificationSync);
     pumpMessages (30);
     EXPECT_NEAR (plainValue ("Volume2"), -12.0f, 0.01f);
 
@@ -286,4 +280,38 @@ TEST_F (SliderTest, WholeStepWheelAndFineAltSteps)
     knob.mouseDown (mouseEvent (knob, centre, leftButton));
     knob.mouseUp (mouseEvent (knob, centre, leftButton));
     EXPECT_NEAR (plainValue ("Pitch0"), 2.0f, 1.0e-4f);
+}
+
+TEST_F (SliderTest, BidirectionalArcGrowsFromTheTopEitherWay)
+{
+    Knob knob (*processor, nullptr, "PAN", ParamKeys::Pan, ControlType::Pad, false);
+    knob.setRange (0.0, 1.0);
+    knob.setBounds (0, 0, 100, 100);
+    knob.setFillColour (juce::Colours::red);
+    knob.getProperties().set ("bidirectSlider", true);
+
+    // Points on the arc's radius (0.95 × 50 less half the 28 % thickness) 36 degrees right and
+    // left of the top, and at the top.
+    const auto isRed = [&] (double value, int x, int y)
+    {
+        knob.setValue (value, juce::dontSendNotification);
+        juce::Image image (juce::Image::ARGB, 100, 100, true);
+        juce::Graphics g (image);
+        knob.paintEntireComponent (g, false);
+        const auto pixel = image.getPixelAt (x, y);
+        return pixel.getRed() > 200 && pixel.getGreen() < 60 && pixel.getAlpha() > 200;
+    };
+
+    EXPECT_FALSE (isRed (0.5, 50, 10));
+    EXPECT_FALSE (isRed (0.5, 74, 17));
+    EXPECT_TRUE (isRed (0.75, 74, 17));
+    EXPECT_FALSE (isRed (0.75, 26, 17));
+    EXPECT_TRUE (isRed (0.25, 26, 17));
+    EXPECT_FALSE (isRed (0.25, 74, 17));
+
+    // Without the property the arc runs from the start of the sweep (bottom left).
+    knob.getProperties().set ("bidirectSlider", false);
+    EXPECT_FALSE (isRed (0.25, 26, 17));
+    EXPECT_TRUE (isRed (0.75, 26, 17));
+    EXPECT_TRUE (isRed (0.75, 74, 17));
 }

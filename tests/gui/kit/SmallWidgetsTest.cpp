@@ -17,18 +17,7 @@
 
 namespace
 {
-class SmallWidgetsTest : public ProcessorFixture
-{
-protected:
-    void blockWithMidi (bool withMidi)
-    {
-        midi.clear();
-        if (withMidi)
-            midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 10), 0);
-        runBlock (blockSize);
-        midi.clear();
-    }
-};
+class SmallWidgetsTest : public KitWidgetFixture {};
 }
 
 TEST_F (SmallWidgetsTest, MidiLightFollowsBlocksWithMidiInTheSkinsColour)
@@ -40,12 +29,12 @@ TEST_F (SmallWidgetsTest, MidiLightFollowsBlocksWithMidiInTheSkinsColour)
         MidiLed led (*processor);
         const auto& skin = processor->skinManager.getCurrentSkin();
 
-        blockWithMidi (true);
+        sendCc (1, 10);
         led.timerCallback();
         EXPECT_TRUE (led.isLit());
         EXPECT_EQ (led.getFillColour(), light ? skin.muteColor : skin.soloColor);
 
-        blockWithMidi (false);
+        sendCc (-1, 0);
         led.timerCallback();
         EXPECT_FALSE (led.isLit());
         EXPECT_EQ (led.getFillColour(), skin.extremeText.withAlpha (0.1f));

@@ -13,12 +13,12 @@
 
 namespace
 {
-class WidgetsInEditorTest : public ProcessorFixture
+class WidgetsInEditorTest : public KitWidgetFixture
 {
 protected:
     void SetUp() override
     {
-        ProcessorFixture::SetUp();
+        KitWidgetFixture::SetUp();
         gui = std::make_unique<GuiDriver> (*processor);
         processor->getAppState().setProperty (StateIds::guiKnobsBlockDiv, 5.0, nullptr);
     }
@@ -29,7 +29,7 @@ protected:
         for (auto* widget : placed)
             gui->editor().removeChildComponent (widget);
         gui.reset();
-        ProcessorFixture::TearDown();
+        KitWidgetFixture::TearDown();
     }
 
     // Puts a widget on top of the editor.
@@ -39,12 +39,6 @@ protected:
         widget.setBounds (bounds);
         widget.toFront (false);
         placed.push_back (&widget);
-    }
-
-    float plainValue (const juce::String& id)
-    {
-        auto* parameter = processor->getMainApvts().getParameter (id);
-        return parameter->convertFrom0to1 (parameter->getValue());
     }
 
     static bool menuWasOpen() { return juce::PopupMenu::dismissAllActiveMenus(); }
