@@ -7,15 +7,15 @@ SettingsComponent::SettingsComponent (RimbaltoAudioProcessor& p, InfoLabel& info
                                       juce::AudioDeviceManager& deviceManager, int maxInputChannels, int maxOutputChannels)
     : DialogCompBase (p, info, widthShare, heightShare, title, true),
       appState (p.appState), shell (standaloneShell),
-      deviceSelector (deviceManager, 0, maxInputChannels, 0, maxOutputChannels, true, p.producesMidi(), true, false)
+      deviceComp (p, &info, deviceManager, maxInputChannels, maxOutputChannels, true, p.producesMidi(), true)
 {
-    addAndMakeVisible (deviceSelector);
+    addAndMakeVisible (deviceComp);
 }
 
 void SettingsComponent::resized()
 {
     DialogCompBase::resized();
-    deviceSelector.setBounds (bodyArea);
+    deviceComp.setBounds (bodyArea);
 }
 
 void SettingsComponent::closeDialog()

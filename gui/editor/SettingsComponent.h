@@ -1,10 +1,11 @@
-// "AUDIO/MIDI DEVICES" (standalone only): the device settings on the dialog frame. Until the
-// instrument's own device panel arrives, JUCE's device selector fills the box. Its close button
-// writes "guiDevicesDialogToggle"; the editor deletes it. Message thread only; no timers.
+// "AUDIO/MIDI DEVICES" (standalone only): the device selector on the dialog frame (device type,
+// devices, channels, rate, buffer size, MIDI inputs and output). The instrument has no audio
+// input, so there is no "Mute Input" toggle. Its close button writes "guiDevicesDialogToggle";
+// the editor deletes it. Message thread only; no timers.
 #pragma once
 
-#include <juce_audio_utils/juce_audio_utils.h>
 #include "gui/editor/DialogCompBase.h"
+#include "gui/editor/AudioDeviceComp.h"
 
 class StandaloneShell;
 
@@ -21,5 +22,6 @@ public:
 private:
     juce::ValueTree appState;
     StandaloneShell& shell;
-    juce::AudioDeviceSelectorComponent deviceSelector;
+public:
+    AudioDeviceComp deviceComp;
 };
