@@ -44,8 +44,9 @@ RimbaltoAudioProcessorEditor::RimbaltoAudioProcessorEditor (RimbaltoAudioProcess
       loadSave (&p.loadSaveManager),
       tooltipBox (this, 1000),
       infoLabel (p, p.appState),
-      productLogoButton (p, &infoLabel, "RIMBALTO 2"),
-      makerLogoButton (p, &infoLabel, "T"),
+      headerBackground (p),
+      productLogoButton (p, &infoLabel, "", ControlType::None),
+      makerLogoButton (p, &infoLabel, "", ControlType::None),
       menuButton (p, &infoLabel, "", ControlType::None, BinaryData::MenuIcon_svg, BinaryData::MenuIcon_svgSize),
       padPageButton (p, &infoLabel, "PadPage", ControlType::Special, BinaryData::EditorIcon_svg, BinaryData::EditorIcon_svgSize),
       seqPageButton (p, &infoLabel, "SeqPage", ControlType::Special, BinaryData::SequencerIcon_svg, BinaryData::SequencerIcon_svgSize),
@@ -54,6 +55,9 @@ RimbaltoAudioProcessorEditor::RimbaltoAudioProcessorEditor (RimbaltoAudioProcess
       browserButton (p, &infoLabel, "", ControlType::None, BinaryData::BrowserIcon_svg, BinaryData::BrowserIcon_svgSize),
       preferencesButton (p, &infoLabel, "", ControlType::None, BinaryData::PreferencesIcon_svg, BinaryData::PreferencesIcon_svgSize),
       saveKitButton (p, &infoLabel, "", ControlType::None, BinaryData::SaveKitIcon_svg, BinaryData::SaveKitIcon_svgSize),
+      midiLed (p),
+      hostTempoLabel (p.appState),
+      alertPopup (p),
       bpmSlider (p, &infoLabel, "SeqBpmManual", ControlType::None, 1.0),
       volumeKnob (p, &infoLabel, "Volume", "GlobalVolume", ControlType::Unique, true),
       editorPage (p, infoLabel),
@@ -64,6 +68,7 @@ RimbaltoAudioProcessorEditor::RimbaltoAudioProcessorEditor (RimbaltoAudioProcess
     setAccessible (false);
     setLookAndFeel (&processor.lookAndFeel);
 
+    addAndMakeVisible (headerBackground);
     addAndMakeVisible (infoLabel);
     addAndMakeVisible (midiLed);
 
@@ -126,7 +131,6 @@ RimbaltoAudioProcessorEditor::RimbaltoAudioProcessorEditor (RimbaltoAudioProcess
     addAndMakeVisible (versionLabel);
 
     alertPopup.setAlwaysOnTop (true);
-    alertPopup.setJustificationType (juce::Justification::centred);
     addChildComponent (alertPopup);
     addChildComponent (hostTempoLabel);
     hostTempoLabel.setEnabled (false);
@@ -135,6 +139,7 @@ RimbaltoAudioProcessorEditor::RimbaltoAudioProcessorEditor (RimbaltoAudioProcess
     prefTree.addListener (this);
     skins->addListener (this);
     attachParameters();
+    addAndMakeVisible (headerLine);
     // After the attachments: their first value is not news for the info line.
     volumeKnob.onValueChange = [this] { infoLabel.showInfo (volumeKnob.getControlInfo()); };
     bpmSlider.onValueChange = [this] { infoLabel.showInfo (bpmSlider.getControlInfo()); };
@@ -206,12 +211,7 @@ void RimbaltoAudioProcessorEditor::attachParameters()
 // Painting and layout
 void RimbaltoAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    const auto& skin = skins->getCurrentSkin();
-    g.fillAll (skin.mainBackground);
-    g.setColour (skin.headerBackground);
-    g.fillRect (headerBounds);
-    g.setColour (skin.barBackground);
-    g.fillRect (headerLineBounds.withHeight (juce::jmin (1, headerLineBounds.getHeight())));
+    g.fillAll (skins->getCurrentSkin().mainBackground);
 }
 
 void RimbaltoAudioProcessorEditor::lookAndFeelChanged()
@@ -254,8 +254,8 @@ void RimbaltoAudioProcessorEditor::layoutChildren()
     const auto r = [] (double x) { return juce::roundToInt (x); };
 
     const int headerH = juce::jmin (B.getHeight() - 2, juce::roundToInt ((float) H * 0.057f));
-    headerBounds = { B.getX() + 1, B.getY() + 1, nonNegative (B.getWidth() - 2), nonNegative (headerH) };
-    headerLineBounds = { 0, B.getY() + 1 + headerH, W, nonNegative (r (headerH * 0.09)) };
+    headerBackground.setBounds (B.getX() + 1, B.getY() + 1, nonNegative (B.getWidth() - 2), nonNegative (headerH));
+    headerLine.setBounds (0, B.getY() + 1 + headerH, W, nonNegative (r (headerH * 0.09)));
 
     dialogArea = { B.getX() + 1, B.getY() + 1 + headerH, nonNegative (B.getWidth() - 2), nonNegative (B.getHeight() - 2 - headerH) };
     const auto C = dialogArea;
@@ -530,22 +530,8 @@ void RimbaltoAudioProcessorEditor::showLoadKitDialog (bool show)
 
 void RimbaltoAudioProcessorEditor::showAlert()
 {
-    const auto text = settings->alertText;
-    alertPopup.getProperties().set ("mode", settings->alertKind);
-    alertPopup.setText (text, juce::dontSendNotification);
-    alertPopup.setVisible (text.isNotEmpty());
+    alertPopup.showAlert (settings->alertText, settings->alertKind, settings->alertAutoHide);
     alertPopup.toFront (false);
-
-    const int serial = ++alertSerial;
-    if (settings->alertAutoHide)
-    {
-        juce::Component::SafePointer<RimbaltoAudioProcessorEditor> safeThis (this);
-        juce::Timer::callAfterDelay (3000, [safeThis, serial]
-        {
-            if (safeThis != nullptr && safeThis->alertSerial == serial)
-                safeThis->alertPopup.setVisible (false);
-        });
-    }
 
     // Cleared without telling this editor, so the same text written again shows again.
     appState.setPropertyExcludingListener (this, StateIds::guiAlertPopupText, juce::String(), nullptr);

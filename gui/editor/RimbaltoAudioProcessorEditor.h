@@ -25,6 +25,13 @@
 #include "gui/kit/TextButton.h"
 #include "gui/kit/TextSlider.h"
 #include "gui/kit/Knob.h"
+#include "gui/kit/HeaderBackground.h"
+#include "gui/kit/GradientLine.h"
+#include "gui/kit/RimbaltoLogoButton.h"
+#include "gui/kit/TavimoraLogoButton.h"
+#include "gui/kit/MidiLed.h"
+#include "gui/kit/HostTempoLabel.h"
+#include "gui/kit/AlertPopup.h"
 #include "gui/editor/EditorPage.h"
 #include "gui/editor/PreferencesComp.h"
 #include "gui/sequencer/SequencerPage.h"
@@ -113,8 +120,8 @@ public:
     // What the editor shows, for its panels and tests.
     InfoLabel& getInfoLabel() noexcept                       { return infoLabel; }
     juce::Rectangle<int> getDialogArea() const noexcept      { return dialogArea; }
-    juce::Rectangle<int> getHeaderBounds() const noexcept    { return headerBounds; }
-    juce::Rectangle<int> getHeaderLineBounds() const noexcept { return headerLineBounds; }
+    juce::Rectangle<int> getHeaderBounds() const noexcept    { return headerBackground.getBounds(); }
+    juce::Rectangle<int> getHeaderLineBounds() const noexcept { return headerLine.getBounds(); }
     AboutDialogComp* getAboutDialog() const noexcept         { return aboutDialog.get(); }
     SaveAsDialogComp* getSaveAsDialog() const noexcept       { return saveAsDialog.get(); }
     LoadKitDialogComp* getLoadKitDialog() const noexcept     { return loadKitDialog.get(); }
@@ -124,7 +131,7 @@ public:
     SequencerPage& getSequencerPage() noexcept               { return sequencerPage; }
     BrowserComp& getBrowser() noexcept                       { return browser; }
     PreferencesComp& getPreferences() noexcept               { return preferences; }
-    juce::Label& getAlertPopup() noexcept                    { return alertPopup; }
+    AlertPopup& getAlertPopup() noexcept                     { return alertPopup; }
     bool isKeyLocked() const noexcept                        { return keyLock; }
 
 private:
@@ -150,16 +157,17 @@ private:
 
     TooltipBox tooltipBox;
     InfoLabel infoLabel;
-    // Temporary: text buttons, an empty light and plain labels until the kit's logo buttons,
-    // MIDI light, host tempo label and alert popup arrive.
-    TextButton productLogoButton, makerLogoButton;
+    HeaderBackground headerBackground;
+    GradientLine headerLine;
+    RimbaltoLogoButton productLogoButton;
+    TavimoraLogoButton makerLogoButton;
     juce::Label versionLabel;
     SvgButton menuButton, padPageButton, seqPageButton, syncButton, playButton,
               browserButton, preferencesButton, saveKitButton;
     ControlInfo busyInfo;
-    juce::Component midiLed;
-    juce::Label hostTempoLabel;
-    juce::Label alertPopup;
+    MidiLed midiLed;
+    HostTempoLabel hostTempoLabel;
+    AlertPopup alertPopup;
     TextSlider bpmSlider;
     Knob volumeKnob;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncAttachment, playAttachment;
@@ -170,7 +178,7 @@ private:
     BrowserComp browser;
     PreferencesComp preferences;
 
-    juce::Rectangle<int> dialogArea, headerBounds, headerLineBounds;
+    juce::Rectangle<int> dialogArea;
     std::unique_ptr<AboutDialogComp> aboutDialog;
     std::unique_ptr<SaveAsDialogComp> saveAsDialog;
     std::unique_ptr<LoadKitDialogComp> loadKitDialog;
@@ -179,7 +187,6 @@ private:
 
     bool keyLock = false;
     bool relayoutAtOnce = false;
-    int alertSerial = 0;                         // a newer alert keeps an older one's hide from firing
     juce::Array<juce::File> skinMenuFiles;       // the skin files the last maker-logo menu listed
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (RimbaltoAudioProcessorEditor)

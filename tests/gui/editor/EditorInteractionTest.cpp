@@ -8,6 +8,7 @@
 #include "gui/editor/SaveAsDialogComp.h"
 #include "gui/editor/LoadKitDialogComp.h"
 #include "gui/editor/ResizeOverlayComp.h"
+#include "gui/editor/ConfirmationBox.h"
 
 class EditorInteractionTest : public ProcessorFixture
 {
@@ -54,7 +55,7 @@ TEST_F (EditorInteractionTest, HeaderClicks)
     EXPECT_FALSE (editor->getBrowser().isVisible());
 
     // The product logo toggles the about box; its own close button closes it too.
-    auto* logo = gui.find ([] (juce::Component& c) { auto* b = dynamic_cast<juce::TextButton*> (&c); return b != nullptr && b->getButtonText() == "RIMBALTO 2"; });
+    auto* logo = gui.findByClass<RimbaltoLogoButton>();
     ASSERT_NE (logo, nullptr);
     gui.click (*logo);
     gui.pump();
@@ -131,6 +132,7 @@ TEST_F (EditorInteractionTest, SaveAsAndLoadThroughTheFileDialogs)
     EXPECT_NE (processor->settings.getLastUsedDirectory (false), folder);
 
     setParameter ("Volume3", 0.0f);
+    ConfirmationBox::setAnswerForTesting (true);        // the kit has changed since it was saved
     gui.answerChoosersWith ({ kit });
     editor->handleMainMenuChoice (RimbaltoAudioProcessorEditor::loadKitId);
     auto* volume3 = processor->getMainApvts().getParameter ("Volume3");
@@ -142,5 +144,6 @@ TEST_F (EditorInteractionTest, SaveAsAndLoadThroughTheFileDialogs)
     editor->handleMakerLogoMenuChoice (RimbaltoAudioProcessorEditor::showSkinsFolderId);
     ASSERT_EQ (gui.launchedPrograms().size(), 1u);
     EXPECT_EQ (gui.launchedPrograms()[0], juce::StringArray (juce::String ("xdg-open"), processor->skinManager.getSkinsFolder().getFullPathName()));
+    ConfirmationBox::setAnswerForTesting (std::nullopt);
     folder.deleteRecursively();
 }
