@@ -7,7 +7,6 @@ KnobMainComp::KnobMainComp (RimbaltoAudioProcessor& p, InfoLabel* infoLine, cons
       knob (p, infoLine, caption, key, type, useImage), label (p, caption)
 {
     setName (juce::String (key));
-    label.setName (juce::String (key));
     label.setJustificationType (juce::Justification::centredTop);
     setLookAndFeel (&p.lookAndFeel);
     addAndMakeVisible (knob);

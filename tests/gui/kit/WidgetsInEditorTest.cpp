@@ -29,6 +29,7 @@ protected:
         for (auto* widget : placed)
             gui->editor().removeChildComponent (widget);
         gui.reset();
+        juce::ModifierKeys::currentModifiers = {};
         KitWidgetFixture::TearDown();
     }
 
