@@ -220,7 +220,27 @@ void SliderBase::applyTypedValue (const juce::String& typed)
     if (! typedValueGoesToParameter())
         setValueAsGesture (juce::jlimit (getMinimum(), getMaximum(), value));
     else if (auto* parameter = findTargetParameter())   // none: a missing pad, layer or key changes nothing
+    {
         setAsGesture (*parameter, (float) value);
+        if (onUserEdit != nullptr)
+            onUserEdit();
+    }
+}
+
+void SliderBase::startedDragging()
+{
+    if (dragDepth++ == 0)
+        valueAtDragStart = getValue();
+}
+
+void SliderBase::stoppedDragging()
+{
+    // Every edit through the slider itself ends its drag notification here: mouse drags, wheel
+    // steps, double-click and CTRL-click resets, the text box and setValueAsGesture. A press that
+    // changed nothing is no edit.
+    dragDepth = juce::jmax (0, dragDepth - 1);
+    if (dragDepth == 0 && getValue() != valueAtDragStart && onUserEdit != nullptr)
+        onUserEdit();
 }
 
 void SliderBase::valueChanged (juce::Value& value)

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "gui/kit/ControlInfo.h"
@@ -77,6 +78,11 @@ public:
     void mouseDoubleClick (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
 
+    // Called after each edit the user makes with this control (a drag, wheel step, reset, typed
+    // value or menu choice) once its value is set; never for automation or a MIDI CC. Panels
+    // copy the edit to the other selected pads or layers here.
+    std::function<void()> onUserEdit;
+
     const char* getParamKey() const noexcept { return paramKey; }
     int getControlType() const noexcept { return controlType; }
 
@@ -115,9 +121,13 @@ protected:
     int lastDragScreenY = 0;
     juce::Point<float> mouseDownScreenPosition;
     int controlType = 0;
+    int dragDepth = 0;                 // drag notifications nest (a reset inside a press)
+    double valueAtDragStart = 0.0;
 
 private:
     void valueChanged (juce::Value&) override;
+    void startedDragging() override;
+    void stoppedDragging() override;
     bool typedValueGoesToParameter() const noexcept;
     void switchSectionOn();
     void showPopupMenu();

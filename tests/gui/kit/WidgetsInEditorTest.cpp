@@ -200,3 +200,34 @@ TEST_F (WidgetsInEditorTest, HoverFeedsTheEditorsInfoLine)
     EXPECT_EQ (infoLine->getFunctionText(), "Mute");
     EXPECT_EQ (infoLine->getValueText(), "OFF");
 }
+
+TEST_F (WidgetsInEditorTest, UserEditsAreReportedAutomationAndCcAreNot)
+{
+    KnobMainComp volume (*processor, nullptr, "VOLUME", ParamKeys::Volume, ControlType::Pad, false);
+    place (volume, { 100, 100, 60, 90 });
+    volume.attachToParameter ("Volume0", 0.0f);
+    auto& knob = volume.getKnob();
+    int edits = 0;
+    knob.onUserEdit = [&] { ++edits; };
+
+    struct Step { const char* what; std::function<void()> act; int expected; };
+    const Step steps[] {
+        { "drag", [&] { gui->drag (knob, { 0, -20 }); }, 1 },
+        { "wheel", [&] { gui->wheel (knob, 0.2f); }, 1 },
+        { "double-click", [&] { gui->doubleClick (knob); }, 1 },
+        { "typed", [&] { knob.applyTypedValue ("-3"); }, 1 },
+        { "typed nonsense", [&] { knob.applyTypedValue ("abc"); }, 0 },
+        { "automation", [&] { setParameter ("Volume0", -9.0f); }, 0 },
+        { "controller", [&] { processor->midiManager.startCcLearn ("Volume", ControlType::Pad);
+                               sendCc (9, 0); sendCc (9, 100); }, 0 },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        edits = 0;
+        step.act();
+        gui->pump();
+        EXPECT_EQ (edits, step.expected);
+    }
+}
