@@ -3,6 +3,7 @@
 #include "core/RimbaltoAudioProcessor.h"
 #include "core/Settings.h"
 #include "core/Launcher.h"
+#include "BinaryData.h"
 #include "core/StateIds.h"
 #include "files/KitFileReader.h"
 #include "files/KitImportReader.h"
@@ -19,33 +20,6 @@
 namespace
 {
 //==============================================================================
-// The icons, drawn in pure white on a 24 × 24 grid; every white is recoloured per state.
-const char* const muteIconSvg =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="#fff" d="M4 20V4h4l4 7 4-7h4v16h-3V9l-5 8-5-8v11z"/></svg>)";
-const char* const soloIconSvg =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="#fff" d="M5 4h14v3H8v3.5h11V20H5v-3h11v-3.5H5z"/></svg>)";
-const char* const muteSeqRowIconSvg =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="#fff" d="M5 17V5h3l4 5 4-5h3v12h-3V10l-4 5-4-5v7zM3 19h18v2H3z"/></svg>)";
-const char* const soloSeqRowIconSvg =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="#fff" d="M6 4h12v3H9v2h9v8H6v-3h9v-2H6zM3 19h18v2H3z"/></svg>)";
-const char* const copySeqRowIconSvg =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="#fff" d="M4 4h11v3H7v8H4zM9 9h11v11H9z"/></svg>)";
-const char* const pasteSeqRowIconSvg =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="#fff" d="M6 5h3v2h6V5h3v16H6zM9 3h6v3H9z"/></svg>)";
-const char* const clearSeqRowIconSvg =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="#fff" d="M5 7l2-2 5 5 5-5 2 2-5 5 5 5-2 2-5-5-5 5-2-2 5-5z"/></svg>)";
-const char* const randomSeqRowIconSvg =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><g fill="#fff"><circle cx="7" cy="7" r="2"/><circle cx="17" cy="7" r="2"/><circle cx="12" cy="12" r="2"/><circle cx="7" cy="17" r="2"/><circle cx="17" cy="17" r="2"/></g></svg>)";
-const char* const alterSeqRowIconSvg =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="#fff" d="M2 14l5-6 5 8 5-8 5 6v4l-5-6-5 8-5-8-5 6z"/></svg>)";
-const char* const shiftLeftSeqRowIconSvg =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="#fff" d="M3 12l8-7v4h10v6H11v4z"/></svg>)";
-const char* const shiftRightSeqRowIconSvg =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="#fff" d="M21 12l-8-7v4H3v6h10v4z"/></svg>)";
-const char* const moveUpSeqRowIconSvg =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="#fff" d="M12 3l7 8h-4v10H9V11H5z"/></svg>)";
-const char* const moveDownSeqRowIconSvg =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="#fff" d="M12 21l7-8h-4V3H9v10H5z"/></svg>)";
 
 // The icon sets in iconKind order, with the colour each takes as accent.
 enum class Accent { mute, solo, main };
@@ -57,45 +31,34 @@ struct IconSetSource
 };
 
 const std::array<IconSetSource, Skin::numIconSets> iconSetSources { {
-    { muteIconSvg, Accent::mute },
-    { soloIconSvg, Accent::solo },
-    { muteSeqRowIconSvg, Accent::mute },
-    { soloSeqRowIconSvg, Accent::solo },
-    { copySeqRowIconSvg, Accent::main },
-    { pasteSeqRowIconSvg, Accent::main },
-    { clearSeqRowIconSvg, Accent::main },
-    { randomSeqRowIconSvg, Accent::main },
-    { alterSeqRowIconSvg, Accent::main },
-    { shiftLeftSeqRowIconSvg, Accent::main },
-    { shiftRightSeqRowIconSvg, Accent::main },
-    { moveUpSeqRowIconSvg, Accent::main },
-    { moveDownSeqRowIconSvg, Accent::main },
+    { BinaryData::MuteIcon_svg, Accent::mute },
+    { BinaryData::SoloIcon_svg, Accent::solo },
+    { BinaryData::MuteSeqRowIcon_svg, Accent::mute },
+    { BinaryData::SoloSeqRowIcon_svg, Accent::solo },
+    { BinaryData::CopySeqRowIcon_svg, Accent::main },
+    { BinaryData::PasteSeqRowIcon_svg, Accent::main },
+    { BinaryData::ClearSeqRowIcon_svg, Accent::main },
+    { BinaryData::RandomSeqRowIcon_svg, Accent::main },
+    { BinaryData::AlterSeqRowIcon_svg, Accent::main },
+    { BinaryData::ShiftLeftSeqRowIcon_svg, Accent::main },
+    { BinaryData::ShiftRightSeqRowIcon_svg, Accent::main },
+    { BinaryData::MoveUpSeqRowIcon_svg, Accent::main },
+    { BinaryData::MoveDownSeqRowIcon_svg, Accent::main },
 } };
 
 //==============================================================================
-// The built-in knob pictures: a disc with a rim and a lit upper half, drawn at start rather than
-// stored.
+// The built-in knob pictures (resources/images, drawn by scripts/make-resource-pictures.py).
 enum class KnobStyle { gray, dark, white };
 
 juce::Image makeBuiltInKnobImage (KnobStyle style)
 {
-    constexpr int size = 64;
-    juce::Image image (juce::Image::ARGB, size, size, true);
-    juce::Graphics g (image);
-
-    const auto body = style == KnobStyle::gray ? juce::Colour (0xff4a4a4a)
-                    : style == KnobStyle::dark ? juce::Colour (0xff262626)
-                                               : juce::Colour (0xfff4f4f4);
-    const auto rim = style == KnobStyle::white ? juce::Colour (0xffb4b4b4) : juce::Colour (0xff0d0d0d);
-    const auto area = juce::Rectangle<float> (0.0f, 0.0f, (float) size, (float) size).reduced (2.0f);
-
-    g.setColour (rim);
-    g.fillEllipse (area);
-    g.setColour (body);
-    g.fillEllipse (area.reduced (3.0f));
-    g.setColour (body.brighter (0.2f));
-    g.fillEllipse (area.reduced (3.0f).removeFromTop (area.getHeight() * 0.5f).reduced (area.getWidth() * 0.15f, 2.0f));
-    return image;
+    switch (style)
+    {
+        case KnobStyle::dark:   return juce::ImageCache::getFromMemory (BinaryData::KnobDark_png, BinaryData::KnobDark_pngSize);
+        case KnobStyle::white:  return juce::ImageCache::getFromMemory (BinaryData::KnobWhite_png, BinaryData::KnobWhite_pngSize);
+        case KnobStyle::gray:
+        default:                return juce::ImageCache::getFromMemory (BinaryData::KnobGray_png, BinaryData::KnobGray_pngSize);
+    }
 }
 
 //==============================================================================
