@@ -12,6 +12,7 @@
 #include "gui/kit/TextButton.h"
 #include "core/ParamKeys.h"
 #include "KitWidgetTestSupport.h"
+#include <BinaryData.h>
 
 namespace
 {
@@ -160,6 +161,35 @@ TEST_F (ButtonTest, SvgIconColoursFollowSkinAndState)
 
 TEST_F (ButtonTest, LogosFollowTheSkin)
 {
+    const auto render = [] (const juce::Drawable* drawable)
+    {
+        juce::Image image (juce::Image::ARGB, 128, 32, true);
+        juce::Graphics g (image);
+        drawable->draw (g, 1.0f);
+        return image;
+    };
+    const auto renderSvg = [&] (const char* data, int size)
+    {
+        return render (juce::Drawable::createFromImageData (data, (size_t) size).get());
+    };
+    const auto sameImage = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+
+    // A point the white product logo covers fully.
+    const auto logo = renderSvg (BinaryData::RimbaltoLogo_svg, BinaryData::RimbaltoLogo_svgSize);
+    juce::Point<int> covered { -1, -1 };
+    for (int y = 0; y < logo.getHeight() && covered.x < 0; ++y)
+        for (int x = 0; x < logo.getWidth() && covered.x < 0; ++x)
+            if (logo.getPixelAt (x, y) == juce::Colours::white)
+                covered = { x, y };
+    ASSERT_GE (covered.x, 0);
+
     for (const bool light : { false, true })
     {
         SCOPED_TRACE (light ? "light" : "dark");
@@ -167,24 +197,28 @@ TEST_F (ButtonTest, LogosFollowTheSkin)
         const auto main = processor->skinManager.getCurrentSkin().mainColor;
 
         RimbaltoLogoButton product (*processor, nullptr, "", ControlType::None);
-        EXPECT_TRUE (sameColour (pixelAt (product.getNormalImage(), 5, 6), main));
-        EXPECT_TRUE (sameColour (pixelAt (product.getOverImage(), 5, 6), main.withAlpha (0.75f)));
+        EXPECT_TRUE (sameColour (render (product.getNormalImage()).getPixelAt (covered.x, covered.y), main));
+        EXPECT_TRUE (sameColour (render (product.getOverImage()).getPixelAt (covered.x, covered.y), main.withAlpha (0.75f)));
 
-        // The maker's icons keep their own colours: grey on dark skins, dark grey on light ones.
-        const auto idle = light ? juce::Colour (0xff505050) : juce::Colour (0xffb4b4b4);
-        const auto hovered = light ? juce::Colours::black : juce::Colours::white;
+        // The maker's icons keep their own colours, one pair per kind of skin.
+        const auto idle = light ? renderSvg (BinaryData::TavimoraIconAlt_svg, BinaryData::TavimoraIconAlt_svgSize)
+                                : renderSvg (BinaryData::TavimoraIcon_svg, BinaryData::TavimoraIcon_svgSize);
+        const auto hovered = light ? renderSvg (BinaryData::TavimoraIconOverAlt_svg, BinaryData::TavimoraIconOverAlt_svgSize)
+                                   : renderSvg (BinaryData::TavimoraIconOver_svg, BinaryData::TavimoraIconOver_svgSize);
         TavimoraLogoButton maker (*processor, nullptr, "", ControlType::None);
-        EXPECT_TRUE (sameColour (pixelAt (maker.getNormalImage(), 12, 8), idle));
-        EXPECT_TRUE (sameColour (pixelAt (maker.getOverImage(), 12, 8), hovered));
+        EXPECT_TRUE (sameImage (render (maker.getNormalImage()), idle));
+        EXPECT_TRUE (sameImage (render (maker.getOverImage()), hovered));
+        EXPECT_FALSE (sameImage (idle, hovered));
 
         TavimoraImage image (*processor);
         ASSERT_NE (image.getLogo(), nullptr);
-        EXPECT_TRUE (sameColour (pixelAt (image.getLogo(), 12, 8), idle));
+        EXPECT_TRUE (sameImage (render (image.getLogo()), idle));
     }
 
     // A living picture follows a switch.
     processor->skinManager.setBuiltInSkin (false);
     TavimoraImage image (*processor);
     processor->skinManager.setBuiltInSkin (true);
-    EXPECT_TRUE (sameColour (pixelAt (image.getLogo(), 12, 8), juce::Colour (0xff505050)));
+    EXPECT_TRUE (sameImage (render (image.getLogo()),
+                            renderSvg (BinaryData::TavimoraIconAlt_svg, BinaryData::TavimoraIconAlt_svgSize)));
 }
