@@ -506,6 +506,18 @@ juce::ValueTree RimbaltoAudioProcessor::createStateVars()
     return vars;
 }
 
+bool RimbaltoAudioProcessor::isRestorableState (const void* data, size_t sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes == 0 || ! ValueTreeStreamCheck::isReadable (data, sizeInBytes))
+        return false;
+
+    const auto restored = juce::ValueTree::readFromData (data, sizeInBytes);
+    const auto stateVars = restored.getChildWithName (StateIds::StateVars);
+    return restored.hasType (StateIds::FullStateTree)
+        && stateVars.isValid()
+        && (int) stateVars.getProperty (StateIds::Version, 0) == stateVersion;
+}
+
 void RimbaltoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 0)

@@ -66,6 +66,9 @@ public:
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    // Whether setStateInformation would restore this block: readable, rooted at
+    // "FullStateTree", with the state variables of this version. Any thread.
+    static bool isRestorableState (const void* data, size_t sizeInBytes);
     // Note names for hosts that ask: "Seq MUTE", "Pattern n" or the pad on the note; no name
     // when the optional is empty.
     std::optional<juce::String> getNameForMidiNoteNumber (int note, int midiChannel);

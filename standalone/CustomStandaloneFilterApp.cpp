@@ -1,85 +1,112 @@
-// The standalone application: one main window that holds the instrument, its audio and MIDI
-// devices and the standalone settings file (saved state, device set-up, window position),
-// kept with the instrument's other user files in ~/.config/Tavimora/Rimbalto2/.
-// Message thread only.
-#include <JuceHeader.h>
-#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+#include "standalone/CustomStandaloneFilterApp.h"
+#include "core/Settings.h"
 
 namespace juce
 {
 
-class CustomStandaloneFilterApp : public JUCEApplication
+CustomStandaloneFilterApp::CustomStandaloneFilterApp()
 {
-public:
-    CustomStandaloneFilterApp()
+    PropertiesFile::Options options;
+    options.applicationName = getApplicationName();
+    options.filenameSuffix = ".settings";
+    options.osxLibrarySubFolder = "Application Support";
+   #if JUCE_LINUX || JUCE_BSD
+    options.folderName = getMakerDataFolder().getFullPathName();
+   #endif
+    // Written only on purpose (a dropped state at once, everything else at the end), so an
+    // instance that does not quit last never overwrites the file behind another one's back.
+    options.millisecondsBeforeSaving = -1;
+    appProperties.setStorageParameters (options);
+}
+
+CustomStandaloneFilterApp::~CustomStandaloneFilterApp()
+{
+    mainWindow = nullptr;
+}
+
+File CustomStandaloneFilterApp::getSettingsFile() const
+{
+    return appProperties.getStorageParameters().getDefaultFile();
+}
+
+StandaloneFilterWindow* CustomStandaloneFilterApp::createWindow()
+{
+    return new StandaloneFilterWindow (getApplicationName(),
+                                       LookAndFeel::getDefaultLookAndFeel().findColour (ResizableWindow::backgroundColourId),
+                                       appProperties.getUserSettings(), false, {}, nullptr, {}, false);
+}
+
+void CustomStandaloneFilterApp::initialise (const String&)
+{
+    // Replaces JUCE's own Ctrl-C handling, which ends the loop without saving anything.
+    quitSignals = std::make_unique<QuitSignalWatcher> ([]
     {
-        PropertiesFile::Options options;
-        options.applicationName = getApplicationName();
-        options.filenameSuffix = ".settings";
-        options.osxLibrarySubFolder = "Application Support";
-       #if JUCE_LINUX || JUCE_BSD
-        options.folderName = "~/.config/Tavimora/Rimbalto2";
-       #endif
-        appProperties.setStorageParameters (options);
+        if (auto* app = JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+    });
+
+    instances = std::make_unique<StandaloneInstanceRegistry> (getSettingsFile().getParentDirectory());
+
+    // A damaged file is replaced by an empty one before the framework reads it: every key
+    // then takes its default.
+    Settings::makePreferencesFileReadable (getSettingsFile());
+
+    mainWindow.reset (createWindow());
+    mainWindow->setVisible (true);
+}
+
+void CustomStandaloneFilterApp::shutdown()
+{
+    // Stores the window position, stops audio, deletes the editor, the processor (which saves
+    // the instrument's preferences) and the holder (which stores the device set-up).
+    mainWindow = nullptr;
+
+    writeSettingsFile();
+    quitSignals = nullptr;
+}
+
+void CustomStandaloneFilterApp::writeSettingsFile()
+{
+    const auto write = [this]
+    {
+        if (! appProperties.saveIfNeeded())
+            Logger::writeToLog ("Rimbalto2: could not write " + getSettingsFile().getFullPathName());
+    };
+
+    if (instances == nullptr || ! instances->isRegistered())
+    {
+        write();
+        return;
     }
 
-    ~CustomStandaloneFilterApp() override
+    if (! instances->writeIfLastAndLeave (write))
+        Logger::writeToLog ("Rimbalto2: another instance is still running; it writes the settings when it quits");
+
+    instances = nullptr;
+}
+
+void CustomStandaloneFilterApp::systemRequestedQuit()
+{
+    if (mainWindow != nullptr)
+        mainWindow->getPluginHolder()->savePluginState();
+
+    // A dialog (device settings, file chooser, alert) is closed first; the quit follows once
+    // nothing modal is left.
+    if (ModalComponentManager::getInstance()->cancelAllModalComponents())
     {
-        mainWindow = nullptr;
-    }
-
-    const String getApplicationName() override              { return "Rimbalto2"; }
-    const String getApplicationVersion() override           { return "2.2.0"; }
-    bool moreThanOneInstanceAllowed() override              { return true; }
-    void anotherInstanceStarted (const String&) override    {}
-
-    virtual StandaloneFilterWindow* createWindow()
-    {
-        auto* window = new StandaloneFilterWindow (getApplicationName(),
-                                                   LookAndFeel::getDefaultLookAndFeel().findColour (ResizableWindow::backgroundColourId),
-                                                   appProperties.getUserSettings(), false, {}, nullptr, {}, false);
-        window->setName ("RIMBALTO 2");
-        return window;
-    }
-
-    void initialise (const String&) override
-    {
-        mainWindow.reset (createWindow());
-        mainWindow->setVisible (true);
-    }
-
-    void shutdown() override
-    {
-        mainWindow = nullptr;
-        appProperties.saveIfNeeded();
-    }
-
-    // A quit while a dialog is open closes the dialog first and tries again 100 ms later.
-    void systemRequestedQuit() override
-    {
-        if (mainWindow != nullptr)
-            mainWindow->pluginHolder->savePluginState();
-
-        if (ModalComponentManager::getInstance()->cancelAllModalComponents())
+        Timer::callAfterDelay (quitRetryDelayMs, []
         {
-            Timer::callAfterDelay (100, []
-            {
-                if (auto* app = JUCEApplicationBase::getInstance())
-                    app->systemRequestedQuit();
-            });
-        }
-        else
-        {
-            quit();
-        }
+            if (auto* app = JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+        });
+        return;
     }
 
-private:
-    ApplicationProperties appProperties;
-    std::unique_ptr<StandaloneFilterWindow> mainWindow;
-};
+    quit();
+}
 
 } // namespace juce
 
+// The program's application object (JUCE's standalone client is told to use this one).
 juce::JUCEApplicationBase* juce_CreateApplication();
 juce::JUCEApplicationBase* juce_CreateApplication() { return new juce::CustomStandaloneFilterApp(); }
