@@ -13,6 +13,7 @@ packages=(
   libxcursor-dev libxcomposite-dev libxext-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
   xvfb xauth x11-utils sox
+  openbox xdotool wmctrl jackd2 imagemagick
   valgrind clang-14 libclang-rt-14-dev ardour drumgizmo
 )
 

@@ -69,6 +69,11 @@ void CustomStandaloneFilterApp::writeSettingsFile()
 {
     const auto write = [this]
     {
+        // Written whole even when nothing changed here: the last instance's state is the one
+        // kept, whatever was written to the file while it ran.
+        if (auto* file = appProperties.getUserSettings())
+            file->setNeedsToBeSaved (true);
+
         if (! appProperties.saveIfNeeded())
             Logger::writeToLog ("Rimbalto2: could not write " + getSettingsFile().getFullPathName());
     };

@@ -53,7 +53,14 @@ QuitSignalWatcher::QuitSignalWatcher (std::function<void()> onQuitSignal)
     action.sa_flags = static_cast<int> (SA_RESTART | SA_RESETHAND);
 
     for (size_t i = 0; i < std::size (watchedSignals); ++i)
-        ::sigaction (watchedSignals[i], &action, &previousActions[i]);
+    {
+        ::sigaction (watchedSignals[i], nullptr, &previousActions[i]);
+
+        // A signal the program was started with ignored stays ignored (nohup, a script's
+        // background job).
+        if (previousActions[i].sa_handler != SIG_IGN)
+            ::sigaction (watchedSignals[i], &action, nullptr);
+    }
 }
 
 QuitSignalWatcher::~QuitSignalWatcher()

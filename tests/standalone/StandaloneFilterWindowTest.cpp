@@ -1,0 +1,155 @@
+// The main window: it opens around the editor at 1200 × 750 with the title "RIMBALTO 2", at
+// the stored position pulled into the screen (or centred), stores its position when it goes,
+// registers itself as the editor's way to the standalone only while it exists, tells the user
+// when no audio device could be opened, and resets the instrument to its default state with
+// the device left running.
+#include "standalone/StandaloneFilterWindow.h"
+#include "core/RimbaltoAudioProcessor.h"
+#include "StandaloneTestSupport.h"
+
+namespace Keys = StandaloneSettingsKeys;
+
+void* createWindowManagerAtoms();   // tests/host/WindowManagerAtoms.cpp
+
+namespace
+{
+    using Window = juce::StandaloneFilterWindow;
+
+    // Once per process, before the first window: kept open, so the atoms live as long as the test.
+    [[maybe_unused]] void* const windowManagerAtoms = createWindowManagerAtoms();
+
+    std::unique_ptr<Window> makeWindow (juce::PropertySet* settings)
+    {
+        return std::make_unique<Window> ("Rimbalto2", juce::Colours::black, settings, false);
+    }
+
+    juce::Rectangle<int> primaryUserArea()
+    {
+        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    }
+}
+
+using StandaloneFilterWindowTest = StandaloneShellTest;
+
+TEST_F (StandaloneFilterWindowTest, OpensAroundTheEditorAndIsTheShellWhileItExists)
+{
+    ASSERT_EQ (StandaloneShell::get(), nullptr);
+    {
+        auto window = makeWindow (settings.get());
+
+        EXPECT_EQ (window->getName(), "RIMBALTO 2");
+        EXPECT_TRUE (window->isUsingNativeTitleBar());
+        ASSERT_NE (window->getContentComponent(), nullptr);
+        EXPECT_EQ (window->getContentComponent()->getWidth(), 1200);
+        EXPECT_EQ (window->getContentComponent()->getHeight(), 750);
+        EXPECT_NE (window->getAudioProcessor()->getActiveEditor(), nullptr);
+
+        auto* shell = StandaloneShell::get();
+        ASSERT_NE (shell, nullptr);
+        EXPECT_EQ (&shell->getDeviceManager(), &window->getDeviceManager());
+        EXPECT_EQ (shell->getMaxInputChannels(), 0);
+        EXPECT_EQ (shell->getMaxOutputChannels(), 2);
+
+        const auto chosen = settingsFile.getSiblingFile ("state.pulsestate");
+        shell->setLastFile (chosen);
+        EXPECT_EQ (shell->getLastFile(), chosen);
+    }
+    EXPECT_EQ (StandaloneShell::get(), nullptr);
+}
+
+TEST_F (StandaloneFilterWindowTest, OpensCentredWithoutAStoredPositionAndStoresItsPositionWhenItGoes)
+{
+    const auto area = primaryUserArea();
+
+    for (const bool storedAsNone : { false, true })
+    {
+        SCOPED_TRACE (storedAsNone ? "stored -100" : "missing");
+        settings->clear();
+        if (storedAsNone)
+        {
+            settings->setValue (Keys::windowX, Keys::noWindowPosition);
+            settings->setValue (Keys::windowY, 300);
+        }
+
+        auto window = makeWindow (settings.get());
+        EXPECT_EQ (window->getPosition(), Window::centreInUserArea (window->getWidth(), window->getHeight(), area));
+
+        window->setTopLeftPosition (area.getX() + 17, area.getY() + 23);
+        window = nullptr;
+        EXPECT_EQ (settings->getIntValue (Keys::windowX), area.getX() + 17);
+        EXPECT_EQ (settings->getIntValue (Keys::windowY), area.getY() + 23);
+    }
+
+    // Stored inside the screen: opens there.
+    auto window = makeWindow (settings.get());
+    EXPECT_EQ (window->getPosition(), juce::Point<int> (area.getX() + 17, area.getY() + 23));
+}
+
+TEST (StandaloneWindowPlacement, AStoredPositionIsPulledIntoTheUserArea)
+{
+    const juce::Rectangle<int> area { 0, 30, 1600, 970 };
+    struct PlacementCase { const char* name; juce::Point<int> stored; int width, height; juce::Point<int> expected; };
+    const PlacementCase cases[] = {
+        { "inside",                 { 100, 120 },   1200, 750,  { 100, 120 } },
+        { "past the right edge",    { 900, 100 },   1200, 750,  { 400, 100 } },
+        { "past the bottom edge",   { 10, 800 },    1200, 750,  { 10, 250 } },
+        { "above and left",         { -500, -40 },  1200, 750,  { 0, 30 } },
+        { "wider than the area",    { 300, 100 },   2400, 750,  { 0, 100 } },
+        { "taller than the area",   { 300, 500 },   1200, 1500, { 300, 30 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (Window::clampToUserArea (c.stored, c.width, c.height, area), c.expected);
+    }
+
+    EXPECT_EQ (Window::centreInUserArea (1200, 750, area), juce::Point<int> (200, 140));
+}
+
+TEST_F (StandaloneFilterWindowTest, WithoutAudioDeviceTheWindowOpensAndTheEditorShowsWhy)
+{
+    useFakeDevice (false);
+    auto window = makeWindow (settings.get());
+
+    auto* instrument = dynamic_cast<RimbaltoAudioProcessor*> (window->getAudioProcessor());
+    ASSERT_NE (instrument, nullptr);
+    EXPECT_NE (instrument->getActiveEditor(), nullptr);
+    EXPECT_TRUE (instrument->getAppState()[StateIds::guiAlertPopupText].toString()
+                     .contains (juce::StandalonePluginHolder::noAudioDeviceText));
+}
+
+TEST_F (StandaloneFilterWindowTest, ResetToDefaultStateKeepsTheDeviceRunningAndForgetsTheSavedState)
+{
+    auto window = makeWindow (settings.get());
+    auto* device = window->getDeviceManager().getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+
+    auto* processorBefore = window->getAudioProcessor();
+    const float defaultVolume = masterVolume (*processorBefore)->getValue();
+    masterVolume (*processorBefore)->setValueNotifyingHost (0.2f);
+    window->getPluginHolder()->savePluginState();
+    ASSERT_TRUE (settings->containsKey (Keys::filterState));
+
+    // The editor asks from inside its own menu: nothing happens until that call has returned.
+    StandaloneShell::get()->resetToDefaultState();
+    EXPECT_EQ (window->getAudioProcessor(), processorBefore);
+    pumpMessages (50);
+
+    auto* processorAfter = window->getAudioProcessor();
+    ASSERT_NE (processorAfter, nullptr);
+    EXPECT_FLOAT_EQ (masterVolume (*processorAfter)->getValue(), defaultVolume);
+    EXPECT_FALSE (settings->containsKey (Keys::filterState));
+    EXPECT_NE (processorAfter->getActiveEditor(), nullptr);
+    EXPECT_EQ (window->getContentComponent()->getWidth(), 1200);
+    EXPECT_EQ (window->getPluginHolder()->player.getCurrentProcessor(), processorAfter);
+
+    // The same device, never stopped.
+    EXPECT_EQ (window->getDeviceManager().getCurrentAudioDevice(), device);
+    EXPECT_TRUE (device->isPlaying());
+    EXPECT_NE (StandaloneShell::get(), nullptr);
+
+    // Quitting afterwards saves the new state again.
+    window->getPluginHolder()->savePluginState();
+    EXPECT_TRUE (settings->containsKey (Keys::filterState));
+}
