@@ -67,11 +67,13 @@ void CustomStandaloneFilterApp::shutdown()
 
 void CustomStandaloneFilterApp::writeSettingsFile()
 {
-    const auto write = [this]
+    auto* file = appProperties.getUserSettings();
+
+    const auto write = [this, file]
     {
         // Written whole even when nothing changed here: the last instance's state is the one
         // kept, whatever was written to the file while it ran.
-        if (auto* file = appProperties.getUserSettings())
+        if (file != nullptr)
             file->setNeedsToBeSaved (true);
 
         if (! appProperties.saveIfNeeded())
@@ -85,7 +87,13 @@ void CustomStandaloneFilterApp::writeSettingsFile()
     }
 
     if (! instances->writeIfLastAndLeave (write))
+    {
+        // The properties file would otherwise write itself when it is deleted.
+        if (file != nullptr)
+            file->setNeedsToBeSaved (false);
+
         Logger::writeToLog ("Rimbalto2: another instance is still running; it writes the settings when it quits");
+    }
 
     instances = nullptr;
 }

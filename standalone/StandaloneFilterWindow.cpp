@@ -1,5 +1,6 @@
 #include "standalone/StandaloneFilterWindow.h"
 #include "standalone/StandaloneSettingsKeys.h"
+#include "standalone/NativeWindowPosition.h"
 #include "core/RimbaltoAudioProcessor.h"
 
 namespace juce
@@ -180,8 +181,9 @@ StandaloneFilterWindow::~StandaloneFilterWindow()
 
     if (auto* props = pluginHolder->settings.get())
     {
-        props->setValue (Keys::windowX, getX());
-        props->setValue (Keys::windowY, getY());
+        const auto shown = getShownPosition();
+        props->setValue (Keys::windowX, shown.x);
+        props->setValue (Keys::windowY, shown.y);
     }
 
     // The look-and-feel belongs to the processor that goes below.
@@ -293,25 +295,48 @@ void StandaloneFilterWindow::visibilityChanged()
     if (isVisible() && ! positionSettled && ! isTimerRunning())
     {
         settleTicksLeft = unframedTicks;
-        startTimer (20);
+        ticksInPlace = 0;
+        startTimer (settleTickMs);
     }
+}
+
+bool StandaloneFilterWindow::isFramed() const
+{
+    auto* peer = getPeer();
+    const auto frame = peer != nullptr ? peer->getFrameSizeIfPresent() : ComponentPeer::OptionalBorderSize {};
+    return frame && ! frame->isEmpty();
+}
+
+Point<int> StandaloneFilterWindow::getShownPosition() const
+{
+    if (const auto shown = getNativeWindowPosition (*this))
+        return *shown;
+
+    return getPosition();
 }
 
 void StandaloneFilterWindow::timerCallback()
 {
-    auto* peer = getPeer();
-    const auto frame = peer != nullptr ? peer->getFrameSizeIfPresent() : ComponentPeer::OptionalBorderSize {};
-    const bool framed = frame && ! frame->isEmpty();
+    const bool framed = isFramed();
 
-    if (framed && getPosition() != intendedPosition)
-        setTopLeftPosition (intendedPosition);
-
-    // The window manager's move may still be on its way when the frame is known: watch a few
-    // more ticks.
     if (framed)
-        settleTicksLeft = jmin (settleTicksLeft, framedTicks);
+    {
+        if (getShownPosition() != intendedPosition)
+        {
+            // JUCE sends no move for a position it believes the window has already.
+            if (getPosition() == intendedPosition)
+                setTopLeftPosition (intendedPosition.translated (0, 1));
 
-    if (--settleTicksLeft <= 0)
+            setTopLeftPosition (intendedPosition);
+            ticksInPlace = 0;
+        }
+        else
+        {
+            ++ticksInPlace;
+        }
+    }
+
+    if ((framed && ticksInPlace >= ticksInPlaceToSettle) || --settleTicksLeft <= 0)
     {
         positionSettled = true;
         stopTimer();

@@ -4,10 +4,11 @@
 // processor, its devices and its saved state), keeps its screen position in the standalone
 // settings ("windowX", "windowY") and resets the instrument to its default state on request.
 // While it exists it is the registered StandaloneShell through which the editor reaches the
-// device manager, the last state file and the reset. One short timer (20 ms, for at most 2 s
-// after the window first shows): once the window manager has framed the window, it puts the
-// window back where it was meant to open (placed before its frame was known, the frame would
-// land there instead and each restart would creep by the title bar). Message thread only.
+// device manager, the last state file and the reset. One short timer (20 ms, from the first
+// showing until the window has stayed where it was meant to open for 200 ms, at most 3 s):
+// once the window manager has framed the window, a window it left elsewhere is put back (placed
+// before its frame was known, the frame would land there instead and each restart would creep
+// by the title bar). Message thread only.
 #pragma once
 
 #include "standalone/BorderedBoundsConstrainer.h"
@@ -98,16 +99,19 @@ private:
     void placeWindow();
     void visibilityChanged() override;
     void timerCallback() override;
+    bool isFramed() const;
+    // Where the system shows the window (JUCE's record can lag behind a new window's moves).
+    Point<int> getShownPosition() const;
     void adoptEditorLookAndFeel();
     void showStartupProblems();
 
     DecoratorConstrainer decoratorConstrainer { *this };
     std::unique_ptr<StandalonePluginHolder> pluginHolder;
     ShellConnection shellConnection { *this };
-    static constexpr int unframedTicks = 100, framedTicks = 10;
+    static constexpr int settleTickMs = 20, unframedTicks = 150, ticksInPlaceToSettle = 10;
     Point<int> intendedPosition;
     bool positionSettled = false;
-    int settleTicksLeft = 0;
+    int settleTicksLeft = 0, ticksInPlace = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneFilterWindow)
 };

@@ -18,9 +18,10 @@
 #      It fails by returning non-zero; `fail "why"` prints the reason and returns 1.
 #   2. Add "<name> <seconds>" to STEPS at the end of this file.
 #   Start the program only with start_app (never with & yourself): it records the process so
-#   that the end of the test kills it. Keep what a later step needs in a file under $WORK.
+#   that the end of the step kills it if the step left it running (`keep_running <n>` hands a
+#   program on to the next step instead). Keep what a later step needs in a file under $WORK.
 #   Call `screenshot <moment>` where a picture helps (it becomes NN-<step>-<moment>.png).
-#   Helpers: start_app, wait_window, window_size, window_position, move_window, close_window,
+#   Helpers: start_app, keep_running, wait_window, window_size, window_position, move_window, close_window,
 #   wait_exit, app_log, settings_keys, settings_get, settings_put, param, set_param,
 #   jack_ports, wait_until, screenshot, fail. Input goes through xdotool against the window id, e.g.
 #     xdotool mousemove --window "$wid" 100 200 click 1
@@ -74,6 +75,22 @@ stop_pid() {
   kill -KILL "$pid" 2> /dev/null
 }
 
+# A step that failed half-way may leave its programs running: they go before the next step.
+stop_leftover_apps() {
+  local pidfile
+  for pidfile in "$WORK"/app-*.pid; do
+    [ -e "$pidfile" ] || continue
+    [ -e "${pidfile%.pid}.status" ] && continue
+    # Handed on to the next step (once).
+    if [ -e "${pidfile%.pid}.keep" ]; then
+      rm -f "${pidfile%.pid}.keep"
+      continue
+    fi
+    log "  stopping program $(basename "${pidfile%.pid}") left running"
+    stop_pid "$(cat "$pidfile")"
+  done
+}
+
 cleanup() {
   local pid
   # Newest first: the programs before the servers they use.
@@ -122,6 +139,7 @@ start_app() {
 }
 
 app_pid() { cat "$WORK/app-$1.pid"; }
+keep_running() { : > "$WORK/app-$1.keep"; }
 app_log() { cat "$LOG_DIR/app-$1.log"; }
 
 # (xdotool joins several search conditions with "or": the title is checked here instead.)
@@ -135,11 +153,18 @@ find_window() {
 
 has_window() { [ -n "$(find_window "$1")" ]; }
 
-# wait_window <n> [seconds]: prints the id of program n's main window once it shows.
+# wait_window <n> [seconds]: prints the id of program n's main window once it shows and has
+# come to rest (the window manager frames and places a new window in several moves).
 wait_window() {
   local n=$1 seconds=${2:-60} wid
   wait_until "$seconds" has_window "$n" || { fail "no window '$TITLE' from program $n"; return 1; }
   wid=$(find_window "$n")
+  local last="" current still=0 deadline=$((SECONDS + 10))
+  while [ $still -lt 3 ] && [ $SECONDS -lt $deadline ]; do
+    current=$(window_position "$wid")
+    if [ "$current" = "$last" ]; then still=$((still + 1)); else still=0; last=$current; fi
+    sleep 0.2
+  done
   echo "$wid"
 }
 
@@ -191,7 +216,7 @@ expect_eq() {  # expect_eq <what> <expected> <actual>
   [ "$2" = "$3" ] || { fail "$1: expected '$2', got '$3'"; return 1; }
 }
 
-export -f log remember_pid fail wait_until start_app app_pid app_log find_window has_window \
+export -f log remember_pid fail wait_until start_app app_pid keep_running app_log find_window has_window \
   wait_window window_size window_position position_differs move_window close_window wait_exit \
   settings_keys settings_get settings_put param set_param saved_position jack_ports \
   has_jack_port has_output_ports screenshot expect_eq
@@ -211,6 +236,7 @@ step_first_start() {
   wait_until 20 has_jack_port "Rimbalto2:out_1" || { fail "no JACK port Rimbalto2:out_1"; jack_ports; return 1; }
   has_jack_port "Rimbalto2:out_2" || { fail "no JACK port Rimbalto2:out_2"; return 1; }
   screenshot open
+  keep_running "$n"
 }
 
 # Closing the window through the window manager saves the state, the device set-up and the
@@ -243,7 +269,6 @@ step_restart_restores_position_and_state() {
   local n wid first second
   n=$(start_app) || return 1
   wid=$(wait_window "$n") || return 1
-  sleep 0.5
   screenshot restored
   expect_eq "restored position" "$(cat "$WORK/position")" "$(window_position "$wid")" || return 1
   close_window "$wid"
@@ -253,7 +278,6 @@ step_restart_restores_position_and_state() {
 
   n=$(start_app) || return 1
   wid=$(wait_window "$n") || return 1
-  sleep 0.5
   expect_eq "position after a second restart" "$(cat "$WORK/position")" "$(window_position "$wid")" || return 1
   close_window "$wid"
   wait_exit "$n" || return 1
@@ -401,6 +425,7 @@ for entry in "${STEPS[@]}"; do
     tail -5 "$LOG_DIR/e2e.log"
   fi
   screenshot end
+  stop_leftover_apps
 done
 
 log "e2e: $passed passed, $failed failed"

@@ -5,18 +5,14 @@
 // the device left running.
 #include "standalone/StandaloneFilterWindow.h"
 #include "core/RimbaltoAudioProcessor.h"
+#include "gui/editor/RimbaltoAudioProcessorEditor.h"
 #include "StandaloneTestSupport.h"
 
 namespace Keys = StandaloneSettingsKeys;
 
-void* createWindowManagerAtoms();   // tests/host/WindowManagerAtoms.cpp
-
 namespace
 {
     using Window = juce::StandaloneFilterWindow;
-
-    // Once per process, before the first window: kept open, so the atoms live as long as the test.
-    [[maybe_unused]] void* const windowManagerAtoms = createWindowManagerAtoms();
 
     std::unique_ptr<Window> makeWindow (juce::PropertySet* settings)
     {
@@ -112,11 +108,13 @@ TEST_F (StandaloneFilterWindowTest, WithoutAudioDeviceTheWindowOpensAndTheEditor
     useFakeDevice (false);
     auto window = makeWindow (settings.get());
 
-    auto* instrument = dynamic_cast<RimbaltoAudioProcessor*> (window->getAudioProcessor());
-    ASSERT_NE (instrument, nullptr);
-    EXPECT_NE (instrument->getActiveEditor(), nullptr);
-    EXPECT_TRUE (instrument->getAppState()[StateIds::guiAlertPopupText].toString()
-                     .contains (juce::StandalonePluginHolder::noAudioDeviceText));
+    auto* editor = dynamic_cast<RimbaltoAudioProcessorEditor*> (window->getAudioProcessor()->getActiveEditor());
+    ASSERT_NE (editor, nullptr);
+    pumpMessages (50);
+
+    // Stays until the user dismisses it.
+    EXPECT_TRUE (editor->getAlertPopup().isVisible());
+    EXPECT_TRUE (editor->getAlertPopup().getText().contains (juce::StandalonePluginHolder::noAudioDeviceText));
 }
 
 TEST_F (StandaloneFilterWindowTest, ResetToDefaultStateKeepsTheDeviceRunningAndForgetsTheSavedState)
