@@ -285,6 +285,18 @@ void RimbaltoAudioProcessor::renderPreviewSource (juce::AudioBuffer<float>& bloc
         target.addFrom (1, 0, view, 1, 0, numSamples);
 }
 
+void RimbaltoAudioProcessor::clipOutput (float* samples, int numSamples) noexcept
+{
+    // A sample that is no finite number (a filter that blew up) leaves as silence: clipping
+    // alone would turn it into a full-scale constant.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float x = samples[i];
+        const bool finite = std::abs (x) <= std::numeric_limits<float>::max();
+        samples[i] = finite ? juce::jlimit (-outputClipLevel, outputClipLevel, x) : 0.0f;
+    }
+}
+
 void RimbaltoAudioProcessor::applyMasterGain (juce::AudioBuffer<float>& block) noexcept
 {
     const float volumeDb = globalVolume->get();
@@ -334,8 +346,7 @@ void RimbaltoAudioProcessor::applyMasterGain (juce::AudioBuffer<float>& block) n
         const int firstChannel = getChannelIndexInProcessBlockBuffer (false, bus, 0);
         const int numChannels = getChannelCountOfBus (false, bus);
         for (int ch = firstChannel; ch < juce::jmin (firstChannel + numChannels, block.getNumChannels()); ++ch)
-            juce::FloatVectorOperations::clip (block.getWritePointer (ch), block.getReadPointer (ch),
-                                               -outputClipLevel, outputClipLevel, block.getNumSamples());
+            clipOutput (block.getWritePointer (ch), block.getNumSamples());
     }
 }
 

@@ -121,6 +121,8 @@ private:
     void processSlicerBus (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi) noexcept;
     void renderPreviewSource (juce::AudioBuffer<float>& block) noexcept;
     void applyMasterGain (juce::AudioBuffer<float>& block) noexcept;
+    // Limits one output channel to +-outputClipLevel; a sample that is no finite number becomes 0.
+    static void clipOutput (float* samples, int numSamples) noexcept;
 
     // Host state: the children that the load-save manager writes, the processor's own
     // children 7 to 9, the snapshot handed to hosts off the message thread, and the restore.

@@ -234,15 +234,20 @@ void KitFileSoundsLoader::processLayerSound (LoadedSound& sound, const juce::Val
     if (sound.audio == nullptr || sound.processedAudio == nullptr || sound.lengthInSamples <= 0)
         return;
 
-    SampleJobRunner::LayerSettings settings;
-    settings.normaliseType = juce::jlimit (0, 3, (int) layer.getProperty (StateIds::NormalizeType, 0));
-    settings.reverse = (double) layer.getProperty ("IsReverse", 0) >= 0.5;
-    settings.stretchOn = (double) layer.getProperty ("StretchIsOn", 0) >= 0.5;
-    settings.stretchMode = juce::jlimit (0, 2, (int) layer.getProperty (StateIds::StretchMode, 0));
-
-    // Values from a file may be anything: non-numbers fall back, the rest is limited to what
-    // the stretcher accepts (ratio 0.25..4, pitch scale 0.5..2 = -12..12 semitones).
+    // Values from a file may be anything: non-numbers take the layer's defaults (as the layer
+    // reads them, so the decoded audio matches the layer's settings), the rest is limited to
+    // what the stretcher accepts (ratio 0.25..4, pitch scale 0.5..2 = -12..12 semitones).
     const auto finiteOr = [] (double value, double fallback) { return std::isfinite (value) ? value : fallback; };
+    const auto number = [&layer, &finiteOr] (const juce::Identifier& key, double fallback)
+    {
+        return finiteOr ((double) layer.getProperty (key, fallback), fallback);
+    };
+
+    SampleJobRunner::LayerSettings settings;
+    settings.normaliseType = (int) juce::jlimit (0.0, 3.0, number (StateIds::NormalizeType, 0.0));
+    settings.reverse = number ("IsReverse", 0.0) >= 0.5;
+    settings.stretchOn = number ("StretchIsOn", 0.0) >= 0.5;
+    settings.stretchMode = (int) juce::jlimit (0.0, 2.0, number (StateIds::StretchMode, 0.0));
     settings.stretchRatio = juce::jlimit (0.25, 4.0, finiteOr ((double) layer.getProperty ("StretchRatio", 0.0), 1.0));
     settings.stretchPitch = juce::jlimit (-12.0, 12.0, finiteOr ((double) layer.getProperty ("StretchPitch", 0.0), 0.0));
 

@@ -133,6 +133,38 @@ TEST_F (ProcessorTest, MasterVolumeRampsAndUsedBusesAreClipped)
     pad.setInjectedSignal (nullptr);
 }
 
+// A pad whose audio is no finite number (a filter that blew up) is silence at the output,
+// never a full-scale constant.
+TEST_F (ProcessorTest, NonFiniteSamplesNeverLeaveTheOutput)
+{
+    auto& pad = *processor->padsManager.pads[0];
+    pad.getPadTree().setProperty (StateIds::Output, 7, nullptr);   // host output bus 3
+
+    for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity() })
+    {
+        juce::AudioBuffer<float> signal (2, blockSize);
+        signal.clear();
+        for (int i = 0; i < blockSize; i += 3)
+            signal.setSample (0, i, bad);
+        signal.setSample (1, 1, 0.25f);
+        pad.setInjectedSignal (&signal);
+
+        for (int b = 0; b < 3; ++b)
+        {
+            runBlock (blockSize);
+            for (int ch = 0; ch < output.getNumChannels(); ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    ASSERT_TRUE (std::isfinite (output.getSample (ch, i))) << ch << " " << i;
+                    ASSERT_LE (std::abs (output.getSample (ch, i)), RimbaltoAudioProcessor::outputClipLevel);
+                }
+        }
+        EXPECT_EQ (output.getSample (4, 0), 0.0f);
+        pad.setInjectedSignal (nullptr);
+    }
+}
+
 TEST_F (ProcessorTest, PadGroupRoutesToHostOutputsInOrder)
 {
     auto pads = processor->padsManager.createPadsTree (false);
