@@ -106,6 +106,8 @@ public:
 
     // [message] A row's pad button: type 1 note-on, 2 note-off. False when the queue is full.
     bool queueGuiNote (int type, int velocity, int row);
+    // [message] Room left in the GUI note queue: callers keep room for the note-offs they owe.
+    int getGuiNoteFreeSpace() const noexcept        { return guiNoteFifo.getFreeSpace(); }
     // [audio] Turns the queued GUI notes into MIDI at sample 0.
     void emitQueuedNotes (juce::MidiBuffer& midi, const PatternBankData& playCopy) noexcept;
     // [audio] Notes played while recording: a note is recorded on release at its start step.
