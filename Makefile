@@ -7,7 +7,7 @@ COMPILE_JOBS ?= $(shell n=$$(nproc); m=$$(( $$(awk '/MemTotal/ {print int($$2/10
 CMAKE_FLAGS ?=
 STANDALONE  := $(BUILD_DIR)/Rimbalto2_artefacts/$(BUILD_TYPE)/Standalone/Rimbalto2
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench clean screenshots
 
 all: build
 
@@ -30,6 +30,11 @@ test: build
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 	./scripts/run-render-bench.sh $(BUILD_DIR) 5
+
+# The editor and every registered view in both skins, without an X display, to
+# $(BUILD_DIR)/screenshots/<name>-<skin>[-<percent>].png (see tools/screenshots/ScreenshotRegistry.h).
+screenshots: configure
+	cmake --build $(BUILD_DIR) --target screenshots --parallel $(JOBS)
 
 clean:
 	rm -rf $(BUILD_DIR)

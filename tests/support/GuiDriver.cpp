@@ -32,6 +32,8 @@ GuiDriver::~GuiDriver()
 
 void GuiDriver::openEditor()
 {
+    // The editor opens at the height the settings hold, as after a host restores it.
+    processor.getAppState().setProperty ("guiSizeHeight", size.y, nullptr);
     editorComponent.reset (processor.createEditorIfNeeded());
     if (editorComponent == nullptr)
     {
