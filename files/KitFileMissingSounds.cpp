@@ -1,5 +1,6 @@
 #include "files/KitFileMissingSounds.h"
 #include "files/KitFileWriter.h"
+#include "files/KitFileReader.h"
 #include "core/StateIds.h"
 
 juce::File KitFileMissingSounds::resolveRelative (const juce::File& workingFolder, const juce::String& relativePath)
@@ -55,8 +56,9 @@ void KitFileMissingSounds::collectPad (int padIndex, juce::ValueTree pad, const 
 
         const auto rel = resolveRelative (workingFolder, relPath);
         const auto abs = juce::File::isAbsolutePath (absPath) ? juce::File (absPath) : juce::File();
-        const bool relExists = rel.existsAsFile();
-        const bool absExists = abs.existsAsFile();
+        // A pipe, device or folder of the sample's name is no sample: it counts as missing.
+        const bool relExists = KitFileReader::isRegularFile (rel);
+        const bool absExists = KitFileReader::isRegularFile (abs);
 
         auto useRelative = [&]
         {

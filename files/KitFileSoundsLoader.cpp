@@ -1,4 +1,5 @@
 #include "files/KitFileSoundsLoader.h"
+#include "files/KitFileReader.h"
 #include "core/StateIds.h"
 #include "files/SoundsLoadingDataBase.h"
 #include "slicer/BufferProcessor.h"
@@ -113,12 +114,13 @@ void KitFileSoundsLoader::prepareLayer (juce::ValueTree layer, std::vector<Decod
     const auto absPath = layer.getProperty (StateIds::SampleFileAbsolute).toString();
     const auto relPath = layer.getProperty (StateIds::SampleFile).toString();
 
+    // Only a regular file is a sample: a pipe, device or folder of that name is missing.
     auto file = KitFileMissingSounds::resolveRelative (workingFolder, relPath);
 
-    if (! file.existsAsFile())
+    if (! KitFileReader::isRegularFile (file))
         file = juce::File::isAbsolutePath (absPath) ? juce::File (absPath) : juce::File();
 
-    if (! file.existsAsFile())
+    if (! KitFileReader::isRegularFile (file))
     {
         layer.setProperty (sampleLoadIndex, missingSample, nullptr);
         return;
@@ -142,6 +144,9 @@ void KitFileSoundsLoader::decodeJob (DecodeJob& job) const
     // The stored slice bounds are range-checked against the file before anything is allocated.
     juce::int64 fileLength = 0;
     {
+        if (! KitFileReader::isRegularFile (job.file))
+            return;
+
         std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (job.file));
 
         if (reader == nullptr)

@@ -1,4 +1,5 @@
 #include "files/KitFileWriter.h"
+#include "files/KitFileReader.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -74,7 +75,8 @@ bool KitFileWriter::writeImage (const juce::Image& image, const juce::File& targ
 
 bool KitFileWriter::copyFile (const juce::File& source, const juce::File& target)
 {
-    if (! source.existsAsFile())
+    // A pipe or device named like a sample would never end (or never open).
+    if (! KitFileReader::isRegularFile (source))
         return false;
 
     juce::FileInputStream in (source);
@@ -92,7 +94,7 @@ bool KitFileWriter::copyFile (const juce::File& source, const juce::File& target
 
 juce::String KitFileWriter::md5Of (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    if (! KitFileReader::isRegularFile (file))
         return {};
 
     juce::FileInputStream in (file);

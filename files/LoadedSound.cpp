@@ -1,4 +1,5 @@
 #include "LoadedSound.h"
+#include "files/KitFileReader.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -79,6 +80,10 @@ std::unique_ptr<LoadedSound> LoadedSound::decodeFile (juce::AudioFormatManager& 
                                                       bool withChecksum,
                                                       bool withFolderList)
 {
+    // Opening a pipe waits for a writer and a device never ends: only regular files are read.
+    if (! KitFileReader::isRegularFile (file))
+        return {};
+
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
     if (reader == nullptr || ! sizeIsPlausible (*reader, file, wantedRange))

@@ -1,4 +1,5 @@
 #include "files/SoundFileSearcher.h"
+#include "files/KitFileReader.h"
 #include "files/KitFileWriter.h"
 #include "core/StateIds.h"
 
@@ -60,6 +61,10 @@ void SoundFileSearcher::timerCallback()
 
 bool SoundFileSearcher::checksumMatches (const MissingSound& group, const juce::File& candidate)
 {
+    // A pipe or device of the right name is never a sample (and reading it would never end).
+    if (! KitFileReader::isRegularFile (candidate))
+        return false;
+
     return group.checksum.isEmpty() || KitFileWriter::md5Of (candidate) == group.checksum;
 }
 

@@ -1,4 +1,5 @@
 #include "midi/SequencerProcessor.h"
+#include "files/KitFileReader.h"
 #include "midi/SeqIds.h"
 #include "midi/SeqMidiFile.h"
 #include "core/DataManager.h"
@@ -1208,7 +1209,8 @@ bool SequencerProcessor::exportPatternToMidiFile (int pattern, const juce::File&
 
 bool SequencerProcessor::importMidiFileToPattern (int pattern, const juce::File& file)
 {
-    if (pattern < 0 || pattern >= numPatterns)
+    // Only a regular file: opening a pipe would wait for a writer on the message thread.
+    if (pattern < 0 || pattern >= numPatterns || ! KitFileReader::isRegularFile (file))
         return false;
 
     juce::FileInputStream input (file);

@@ -1,4 +1,5 @@
 #include "SlicerLoopLoader.h"
+#include "files/KitFileReader.h"
 
 SlicerLoopLoader::SlicerLoopLoader (juce::AudioFormatManager& formats)
     : juce::Thread ("SampleLoader"), formatManager (formats)
@@ -14,6 +15,10 @@ SlicerLoopLoader::~SlicerLoopLoader()
 
 std::unique_ptr<LoadedSound> SlicerLoopLoader::decodeLoop (juce::AudioFormatManager& formats, const juce::File& loopFile)
 {
+    // A pipe or device named like a loop would keep this thread waiting for good.
+    if (! KitFileReader::isRegularFile (loopFile))
+        return {};
+
     std::unique_ptr<juce::AudioFormatReader> probe (formats.createReaderFor (loopFile));
 
     if (probe == nullptr)
