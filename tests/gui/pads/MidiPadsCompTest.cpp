@@ -234,7 +234,8 @@ TEST_F (MidiPadsTest, MenuItemsFollowThePad)
     for (int pad = 0; pad < 3; ++pad)
         EXPECT_EQ ((int) processor->padsManager.getPad (pad)->getPadTree()[StateIds::VoiceMode], 1) << pad;
 
-    // "Trigger C", item 5 is pad 37.
+    // "Trigger C", item 5 is pad 37, labelled by its number.
+    processor->getPrefTree().setProperty (StateIds::ShowOnPad, 3, nullptr);
     grid->handleContextMenuChoice (0, MidiPadsComp::triggerFirstId + 37);
     EXPECT_EQ ((int) processor->padsManager.getPad (0)->getPadTree()[StateIds::Trigger], 37);
     EXPECT_TRUE (texts (0).contains ("Trigger: 37"));
