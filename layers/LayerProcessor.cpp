@@ -203,8 +203,10 @@ void LayerProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 
 void LayerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    // A block in which the message thread holds the synthesiser (a direct trigger, a stop, a
-    // sound change) renders nothing for this layer rather than waiting.
+    // A block in which the message thread holds the synthesiser renders nothing for this layer
+    // rather than waiting. It holds it only for structural changes (a new sound or record, a
+    // hard stop), which silence the layer anyway; notes, direct triggers, fading stops and the
+    // user interface's queries never take it (see LayerSynth).
     if (! synth->renderBlock (buffer, midi))
         synth->clearPeaks();
 

@@ -48,7 +48,11 @@ void LayerSynth::noteOn (int midiChannel, int midiNoteNumber, float velocity)
 
     if (! isCalledFromAudioSide())
     {
+        if (handOver ({ HandOver::Kind::note, { midiChannel, midiNoteNumber, velocity, true, layerArmed.load(), false } }))
+            return;
+
         const juce::ScopedLock sl (lock);
+        playHandOvers();
         startNoteLocked (midiChannel, midiNoteNumber, velocity, layerArmed.load(), false);
         return;
     }
@@ -69,8 +73,14 @@ void LayerSynth::noteOff (int midiChannel, int midiNoteNumber, float, bool)
 {
     if (! isCalledFromAudioSide())
     {
+        const bool force = forceNoteOff.exchange (false);
+
+        if (handOver ({ HandOver::Kind::note, { midiChannel, midiNoteNumber, 0.0f, false, true, force } }))
+            return;
+
         const juce::ScopedLock sl (lock);
-        noteOffLocked (midiChannel, midiNoteNumber, forceNoteOff.exchange (false));
+        playHandOvers();
+        noteOffLocked (midiChannel, midiNoteNumber, force);
         return;
     }
 
@@ -89,11 +99,82 @@ void LayerSynth::noteOff (int midiChannel, int midiNoteNumber, float, bool)
 
 void LayerSynth::triggerDirect (int midiChannel, int midiNoteNumber, float velocity)
 {
+    const PendingNote note { midiChannel, midiNoteNumber, velocity, true, layerArmed.load(), false };
+
+    if (handOver ({ HandOver::Kind::direct, note }))
+        return;
+
     const juce::ScopedLock sl (lock);
+    playHandOvers();
     lastStartedVoice = nullptr;
 
     if (getLayerSound() != nullptr && ! isBlocked())
-        startNoteLocked (midiChannel, midiNoteNumber, velocity, layerArmed.load(), true);
+        startNoteLocked (midiChannel, midiNoteNumber, velocity, note.armed, true);
+
+    publishPlayPosition();
+}
+
+bool LayerSynth::handOver (const HandOver& item) noexcept
+{
+    auto scope = handOverFifo.write (1);
+
+    if (scope.blockSize1 < 1)
+        return false;
+
+    handOvers[scope.startIndex1] = item;
+    return true;
+}
+
+void LayerSynth::playHandOvers()
+{
+    if (playheadResetRequested.load() && playheadResetRequested.exchange (false) && lastStartedVoice != nullptr)
+        lastStartedVoice->resetPlayPosition();
+
+    if (handOverFifo.getNumReady() == 0)
+        return;
+
+    handOverFifo.read (handOverFifo.getNumReady()).forEach ([this] (int index)
+    {
+        const auto& item = handOvers[index];
+        const auto& n = item.note;
+
+        switch (item.kind)
+        {
+            case HandOver::Kind::note:
+                if (! n.on)
+                    noteOffLocked (n.channel, n.note, n.force);
+                else if (! isBlocked())
+                    startNoteLocked (n.channel, n.note, n.velocity, n.armed, false);
+                break;
+
+            case HandOver::Kind::direct:
+                lastStartedVoice = nullptr;
+                if (getLayerSound() != nullptr && ! isBlocked())
+                    startNoteLocked (n.channel, n.note, n.velocity, n.armed, true);
+                break;
+
+            case HandOver::Kind::stopAll:
+                stopAllVoicesLocked (true);
+                break;
+        }
+    });
+}
+
+void LayerSynth::publishPlayPosition() noexcept
+{
+    double seconds = -1.0;
+
+    if (lastStartedVoice != nullptr && lastStartedVoice->isVoiceActive())
+    {
+        const int position = lastStartedVoice->getPlayPosition();
+        auto* sound = static_cast<LayerSound*> (lastStartedVoice->getCurrentlyPlayingSound().get());
+        const double soundRate = sound != nullptr ? sound->getSampleRate() : getSampleRate();
+
+        if (position > 0)
+            seconds = soundRate > 0.0 ? position / soundRate : 0.0;
+    }
+
+    playPosition.store (seconds);
 }
 
 void LayerSynth::startNoteLocked (int midiChannel, int midiNoteNumber, float velocity, bool armed, bool direct)
@@ -161,6 +242,7 @@ void LayerSynth::noteOffLocked (int midiChannel, int midiNoteNumber, bool force)
 void LayerSynth::stopVoicesForNote (int midiChannel, int midiNoteNumber, bool allowTailOff)
 {
     const juce::ScopedLock sl (lock);
+    playHandOvers();
     const bool force = forceNoteOff.load();
 
     for (auto* v : voices)
@@ -181,8 +263,17 @@ void LayerSynth::stopVoicesForNote (int midiChannel, int midiNoteNumber, bool al
 
 void LayerSynth::stopAllVoices (bool allowTailOff)
 {
-    const juce::ScopedLock sl (lock);
+    // A stop that lets the notes fade (mute, solo) goes to the audio thread: the tails sound on.
+    if (allowTailOff && ! isCalledFromAudioSide() && handOver ({ HandOver::Kind::stopAll, {} }))
+        return;
 
+    const juce::ScopedLock sl (lock);
+    playHandOvers();
+    stopAllVoicesLocked (allowTailOff);
+}
+
+void LayerSynth::stopAllVoicesLocked (bool allowTailOff)
+{
     if (getLayerSound() == nullptr)
         return;
 
@@ -205,12 +296,14 @@ void LayerSynth::stopAllVoices (bool allowTailOff)
 void LayerSynth::stopAllAndClearSounds()
 {
     const juce::ScopedLock sl (lock);
+    playHandOvers();
 
     if (getLayerSound() == nullptr)
         return;
 
-    stopAllVoices (false);
+    stopAllVoicesLocked (false);
     lastStartedVoice = nullptr;
+    publishPlayPosition();
     clearSounds();
 }
 
@@ -236,12 +329,14 @@ bool LayerSynth::installSound (LayerSound* newSound, const LayerPadBinding& padB
     sound->noteOffEnabled.store (noteOffsEnabled.load());
 
     const juce::ScopedLock sl (lock);
+    playHandOvers();
 
     for (auto* voice : voices)
         if (voice->isVoiceActive())
             stopVoice (voice, 0.0f, false);
 
     lastStartedVoice = nullptr;
+    publishPlayPosition();
     clearSounds();
     return addSound (sound.get()) != nullptr;
 }
@@ -249,6 +344,7 @@ bool LayerSynth::installSound (LayerSound* newSound, const LayerPadBinding& padB
 std::unique_ptr<LoadedSound> LayerSynth::replaceLoadedSound (std::unique_ptr<LoadedSound> record)
 {
     const juce::ScopedLock sl (lock);
+    playHandOvers();
 
     if (getNumSounds() == 0)
         return record;
@@ -256,6 +352,8 @@ std::unique_ptr<LoadedSound> LayerSynth::replaceLoadedSound (std::unique_ptr<Loa
     for (auto* voice : voices)
         if (voice->isVoiceActive())
             stopVoice (voice, 0.0f, false);
+
+    publishPlayPosition();
 
     auto* sound = static_cast<LayerSound*> (getSound (0).get());
     return sound->exchangeLoadedSound (std::move (record));
@@ -272,8 +370,7 @@ void LayerSynth::prepare (double newSampleRate, int blockSize)
 
 void LayerSynth::setVelocityTable (const VelocityLookupTable* table)
 {
-    const juce::ScopedLock sl (lock);
-
+    // The voices read it at their next note: no lock.
     for (auto* voice : voices)
         static_cast<LayerVoice*> (voice)->setVelocityTable (table);
 
@@ -297,11 +394,15 @@ bool LayerSynth::renderBlock (juce::AudioBuffer<float>& buffer, const juce::Midi
         return false;
 
     clearPeaks();
+    playHandOvers();
     playPendingNotes();
 
     // An idle layer costs a lock test and eight flag reads: no voice is asked to render.
     if (midi.isEmpty() && ! isAnyVoiceActive())
+    {
+        publishPlayPosition();
         return true;
+    }
 
     // Without MIDI the voices render straight away (JUCE's block loop would only take the
     // lock a second time).
@@ -310,6 +411,7 @@ bool LayerSynth::renderBlock (juce::AudioBuffer<float>& buffer, const juce::Midi
     else
         renderNextBlock (buffer, midi, 0, buffer.getNumSamples());
 
+    publishPlayPosition();
     return true;
 }
 
@@ -378,29 +480,11 @@ int LayerSynth::getNumActiveVoices() const noexcept
     return count;
 }
 
-double LayerSynth::getPlayPositionSeconds() const
-{
-    const juce::ScopedLock sl (lock);
-
-    if (lastStartedVoice == nullptr || ! lastStartedVoice->isVoiceActive())
-        return -1.0;
-
-    const int position = lastStartedVoice->getPlayPosition();
-
-    if (position <= 0)
-        return -1.0;
-
-    auto* sound = getLayerSound();
-    const double soundRate = sound != nullptr ? sound->getSampleRate() : getSampleRate();
-    return soundRate > 0.0 ? position / soundRate : 0.0;
-}
-
 void LayerSynth::resetPlayhead()
 {
-    const juce::ScopedLock sl (lock);
-
-    if (lastStartedVoice != nullptr)
-        lastStartedVoice->resetPlayPosition();
+    // The audio thread applies it before its next block; the position reads as none from now.
+    playheadResetRequested.store (true);
+    playPosition.store (-1.0);
 }
 
 int LayerSynth::startExtraVoice (int mode, int blockSize)

@@ -20,11 +20,16 @@ struct SliceInfo;
 // and reports the play position of the last started voice.
 // Threads: notes come from the audio thread (MIDI in renderNextBlock, pad triggers) or from
 // the message thread (user-interface notes); direct triggers, stops and sound changes from the
-// message thread. All of them take JUCE's synthesiser lock, except that the audio thread only
-// ever tries it: a note the audio thread cannot hand over at once waits in a small queue that
-// the next rendered block plays first, and a block that finds the lock busy renders nothing
-// (see LayerProcessor::processBlock). The flags are atomics that their owners write without
-// the lock.
+// message thread. The audio thread only ever tries JUCE's synthesiser lock: a note it cannot
+// hand over at once waits in a small queue that the next rendered block plays first, and a
+// block that finds the lock busy renders nothing (see LayerProcessor::processBlock). So the
+// message thread takes the lock only for structural changes (a new sound or record, prepare,
+// hard stops), which silence the layer anyway: its notes, note-offs, direct triggers, tail-off
+// stops and playhead resets go to the audio thread through a lock-free queue that the next
+// block plays first (under the lock, if the queue is full), the play position is published by
+// the audio thread, and the velocity table is an atomic pointer in each voice. A layer that
+// sounds thus never drops a block because the user interface looked at it. The flags are
+// atomics that their owners write without the lock.
 class LayerSynth final : public juce::Synthesiser
 {
 public:
@@ -76,7 +81,9 @@ public:
     bool isAnyVoiceActive() const;
     int getNumActiveVoices() const noexcept;   // [audio] between blocks, or on the audio thread
 
-    double getPlayPositionSeconds() const;   // -1 when no started voice plays
+    // [any] The play position of the last started voice as of the last rendered block, in
+    // seconds; -1 when no started voice plays. Lock-free.
+    double getPlayPositionSeconds() const noexcept   { return playPosition.load(); }
     void resetPlayhead();                    // [message] the last started voice forgets its position
 
     // Offline render with the extra voice (render thread).
@@ -100,11 +107,23 @@ protected:
 private:
     struct PendingNote { int channel, note; float velocity; bool on, armed, force; };
 
+    // What the message thread hands to the audio thread instead of taking the lock.
+    struct HandOver
+    {
+        enum class Kind { note, direct, stopAll };
+        Kind kind;
+        PendingNote note;
+    };
+
     bool installSound (LayerSound* newSound, const LayerPadBinding& padBinding);
     void startNoteLocked (int midiChannel, int midiNoteNumber, float velocity, bool armed, bool direct);
     void noteOffLocked (int midiChannel, int midiNoteNumber, bool force);
     void playPendingNotes();
     bool isCalledFromAudioSide() const noexcept;
+    bool handOver (const HandOver& item) noexcept;   // [message] false: the queue is full
+    void playHandOvers();                            // [audio, under the lock]
+    void stopAllVoicesLocked (bool allowTailOff);
+    void publishPlayPosition() noexcept;             // [under the lock]
 
     juce::AudioProcessorValueTreeState& layerParameters;
     LayerVoice* lastStartedVoice = nullptr;
@@ -116,6 +135,13 @@ private:
     static constexpr int pendingCapacity = 64;
     PendingNote pendingNotes[pendingCapacity] {};
     int numPendingNotes = 0;
+
+    // Message thread to audio thread (one writer, one reader).
+    static constexpr int handOverCapacity = 64;
+    juce::AbstractFifo handOverFifo { handOverCapacity };
+    HandOver handOvers[handOverCapacity] {};
+    std::atomic<bool> playheadResetRequested { false };
+    std::atomic<double> playPosition { -1.0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LayerSynth)
 };

@@ -80,7 +80,8 @@ LayerSound* LayerVoice::currentLayerSound() const noexcept
 
 float LayerVoice::curveVelocity (float magnitude) const noexcept
 {
-    return velocityTable != nullptr ? velocityTable->lookup (magnitude) : magnitude;
+    const auto* table = velocityTable.load();
+    return table != nullptr ? table->lookup (magnitude) : magnitude;
 }
 
 //==============================================================================

@@ -43,7 +43,7 @@ public:
     void setNoteChannel (int channel) noexcept             { noteChannel = channel; }
 
     void prepare (int blockSize);                                    // [message]
-    void setVelocityTable (const VelocityLookupTable* table) noexcept { velocityTable = table; }
+    void setVelocityTable (const VelocityLookupTable* table) noexcept { velocityTable.store (table); }   // [any]
 
     // Per-note setup; a negative velocity auditions the layer. False when the sound cannot
     // play at all (no audio, no sample rate): the caller then frees the voice.
@@ -89,7 +89,7 @@ private:
     float peaks[2] {};
     std::atomic<int> playPosition { -1 };
 
-    const VelocityLookupTable* velocityTable = nullptr;
+    std::atomic<const VelocityLookupTable*> velocityTable { nullptr };
     juce::AudioBuffer<float> scratch;
     int blockSize = 0;
     int mode = live;

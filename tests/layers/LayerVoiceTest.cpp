@@ -405,6 +405,75 @@ TEST (LayerVoice, RenderingNeverAllocates)
     EXPECT_EQ (guard.allocations(), 0);
 }
 
+// The user interface looks at a sounding layer as often as it likes (its play position, the
+// velocity table, direct triggers that the pad refuses): the audio thread renders every block
+// exactly as when nobody looks, none goes silent for a lock the message thread holds.
+TEST (LayerVoice, MessageThreadQueriesNeverCostABlock)
+{
+    constexpr int numBlocks = 1500;
+
+    auto render = [] (bool withReader)
+    {
+        LayerRig rig;
+        EXPECT_TRUE (rig.load (makeSound ({ dc (0.5f, numBlocks * blockSize + 1000) })));
+        rig.synth().directTriggerBlocked = true;
+        rig.noteOn();
+
+        juce::AudioBuffer<float> result (2, numBlocks * blockSize);
+        std::atomic<bool> done { false };
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> block (2, blockSize);
+            for (int b = 0; b < numBlocks; ++b)
+            {
+                block.clear();
+                rig.layer->processBlock (block, rig.noMidi);
+                for (int ch = 0; ch < 2; ++ch)
+                    result.copyFrom (ch, b * blockSize, block, ch, 0, blockSize);
+            }
+            done = true;
+        });
+
+        long queries = 0;
+        double lastPosition = -1.0;
+        while (! done.load())
+        {
+            if (! withReader)
+                continue;
+            lastPosition = juce::jmax (lastPosition, rig.synth().getPlayPositionSeconds());
+            rig.synth().setVelocityTable (nullptr);
+            // A refused direct trigger also ends the play position's report: only once seen.
+            if (++queries % 512 == 0 && lastPosition > 0.0)
+                rig.layer->triggerNote (127, padNote, 1.0f);
+        }
+        audio.join();
+
+        if (withReader)
+        {
+            EXPECT_GT (queries, 1000);
+            EXPECT_GT (lastPosition, 0.0);   // the reader saw the voice move
+        }
+        return result;
+    };
+
+    const auto quiet = render (false);
+    const auto watched = render (true);
+    ASSERT_GT (quiet.getMagnitude (0, 0, quiet.getNumSamples()), 0.4f);
+
+    int silentBlocks = 0, differingBlocks = 0;
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        bool differs = false;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = b * blockSize; i < (b + 1) * blockSize; ++i)
+                differs = differs || quiet.getSample (ch, i) != watched.getSample (ch, i);
+        differingBlocks += differs ? 1 : 0;
+        silentBlocks += watched.getMagnitude (0, b * blockSize, blockSize) == 0.0f ? 1 : 0;
+    }
+    EXPECT_EQ (silentBlocks, 0);
+    EXPECT_EQ (differingBlocks, 0);
+}
+
 TEST (LayerVoice, AudioThreadNeverWaitsForTheSynthesiserLock)
 {
     LayerRig rig;
