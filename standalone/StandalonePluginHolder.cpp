@@ -25,8 +25,7 @@ StandalonePluginHolder::StandalonePluginHolder (PropertySet* settingsToUse,
 
     createPlugin();
 
-    const auto inChannels = channelConfiguration.size() > 0 ? (int) channelConfiguration[0].numIns
-                                                            : processor->getMainBusNumInputChannels();
+    const auto inChannels = getNumInputChannels();
 
     if (preferredSetupOptions != nullptr)
         options = std::make_unique<AudioDeviceManager::AudioDeviceSetup> (*preferredSetupOptions);
@@ -90,41 +89,26 @@ void StandalonePluginHolder::stopPlaying()
 }
 
 //==============================================================================
-int StandalonePluginHolder::getNumInputChannels() const
+int StandalonePluginHolder::getNumChannels (bool isInput) const
 {
     if (processor == nullptr)
         return 0;
 
-    return channelConfiguration.size() > 0 ? (int) channelConfiguration[0].numIns
-                                           : processor->getMainBusNumInputChannels();
+    if (channelConfiguration.size() > 0)
+        return isInput ? channelConfiguration[0].numIns : channelConfiguration[0].numOuts;
+
+    return isInput ? processor->getMainBusNumInputChannels() : processor->getMainBusNumOutputChannels();
 }
 
-int StandalonePluginHolder::getNumOutputChannels() const
+int StandalonePluginHolder::getMaxChannels (bool isInput) const
 {
-    if (processor == nullptr)
-        return 0;
+    int count = 0;
 
-    return channelConfiguration.size() > 0 ? (int) channelConfiguration[0].numOuts
-                                           : processor->getMainBusNumOutputChannels();
-}
-
-int StandalonePluginHolder::getMaxInputChannels() const
-{
-    int count = channelConfiguration.size() > 0 ? jmax (0, (int) channelConfiguration[0].numIns) : 0;
+    if (channelConfiguration.size() > 0)
+        count = jmax (0, (int) (isInput ? channelConfiguration[0].numIns : channelConfiguration[0].numOuts));
 
     if (processor != nullptr)
-        if (auto* bus = processor->getBus (true, 0))
-            count = jmax (0, bus->getDefaultLayout().size());
-
-    return count;
-}
-
-int StandalonePluginHolder::getMaxOutputChannels() const
-{
-    int count = channelConfiguration.size() > 0 ? jmax (0, (int) channelConfiguration[0].numOuts) : 0;
-
-    if (processor != nullptr)
-        if (auto* bus = processor->getBus (false, 0))
+        if (auto* bus = processor->getBus (isInput, 0))
             count = jmax (0, bus->getDefaultLayout().size());
 
     return count;

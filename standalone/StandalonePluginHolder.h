@@ -56,12 +56,14 @@ public:
     void setLastFile (const FileChooser& chooser);
     void setLastFile (const File& chosen);
 
-    int getNumInputChannels() const;
-    int getNumOutputChannels() const;
-    // Channel counts the device dialog may offer: the channel configuration, else the default
-    // layouts of the processor's main buses.
-    int getMaxInputChannels() const;
-    int getMaxOutputChannels() const;
+    // The channel counts the devices open with: the channel configuration, else the processor's
+    // main buses (0 and 2 for the instrument).
+    int getNumInputChannels() const    { return getNumChannels (true); }
+    int getNumOutputChannels() const   { return getNumChannels (false); }
+    // Channel counts the device dialog may offer: the default layouts of the processor's main
+    // buses, else the channel configuration.
+    int getMaxInputChannels() const    { return getMaxChannels (true); }
+    int getMaxOutputChannels() const   { return getMaxChannels (false); }
 
     Value& getMuteInputValue() noexcept                           { return shouldMuteInput; }
     bool getProcessorHasPotentialFeedbackLoop() const noexcept    { return processorHasPotentialFeedbackLoop; }
@@ -72,7 +74,7 @@ public:
     StringArray takeStartupProblems();
 
     static constexpr const char* noAudioDeviceText =
-        "No audio device could be opened!\nChoose one in the audio and MIDI device settings.";
+        "No audio device could be opened!\nChoose one under Audio/MIDI Devices in the main menu.";
     static constexpr const char* stateDroppedText =
         "The saved state could not be restored: the instrument starts in its default state.";
 
@@ -136,6 +138,9 @@ private:
 
     void timerCallback() override;
     void valueChanged (Value& value) override;
+
+    int getNumChannels (bool isInput) const;
+    int getMaxChannels (bool isInput) const;
 
     // Whether the processor would take this block as its state (always for a processor that
     // does not say).

@@ -151,3 +151,37 @@ TEST_F (StandaloneFilterWindowTest, ResetToDefaultStateKeepsTheDeviceRunningAndF
     window->getPluginHolder()->savePluginState();
     EXPECT_TRUE (settings->containsKey (Keys::filterState));
 }
+
+TEST_F (StandaloneFilterWindowTest, TheWindowFollowsTheEditorAndADragOfItsEdgeKeepsTheEditorsLimits)
+{
+    auto window = makeWindow (settings.get());
+    auto* editor = window->getAudioProcessor()->getActiveEditor();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_TRUE (window->isResizable());
+
+    // The editor's own size menu: the window takes the new size (no frame of its own: native).
+    editor->setSize (1800, 1125);
+    EXPECT_EQ (window->getContentComponent()->getBounds().getWidth(), 1800);
+    EXPECT_EQ (window->getWidth(), 1800);
+    EXPECT_EQ (window->getHeight(), 1125);
+
+    // A drag of the window's edge to sizes the editor refuses: its aspect ratio and limits hold.
+    struct DragCase { const char* name; int width, height; };
+    const DragCase cases[] = {
+        { "wider than tall enough", 1500, 700 },
+        { "below the smallest",     300, 200 },
+        { "beyond the largest",     4000, 2600 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        window->setBoundsConstrained ({ window->getX(), window->getY(), c.width, c.height });
+        const auto editorSize = editor->getBounds();
+        EXPECT_NEAR ((double) editorSize.getWidth() / editorSize.getHeight(), 1.6, 0.01);
+        EXPECT_GE (editorSize.getWidth(), 600);
+        EXPECT_LE (editorSize.getWidth(), 2400);
+        EXPECT_EQ (window->getWidth(), editorSize.getWidth());
+        EXPECT_EQ (window->getHeight(), editorSize.getHeight());
+    }
+}
