@@ -4,34 +4,33 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "midi/CcGroup.h"
 
 namespace ControlType
 {
+    // The learnable types are the CC-map groups themselves.
     enum Value : int
     {
         None = 0,
-        Pad = 1,            // the active pad ("guiActivePad")
-        Layer = 2,          // the active layer of the active pad
-        Bus = 3,            // the active bus ("guiActiveBus": 0 master, 1..4 buses)
-        MasterMixSlot = 4,
-        Bus1MixSlot = 5,
-        Bus2MixSlot = 6,
-        Bus3MixSlot = 7,
-        Bus4MixSlot = 8,
-        Send1 = 9,
-        Send2 = 10,
-        Unique = 11,        // the host parameter whose id is the control's component name
-        PadSlot = 12,       // the pad of the component property "sliderIndex" (pad mixer strips)
-        LayerSlot = 13,     // the layer of the active pad of "sliderIndex" (layer mixer strips)
-        Sequencer = 14,     // buttons of the pad sequence tab and the sequencer header
-        Special = 16        // special actions, learnable by their action name
+        Pad = (int) CcGroup::Pad,                       // the active pad ("guiActivePad")
+        Layer = (int) CcGroup::Layer,                   // the active layer of the active pad
+        Bus = (int) CcGroup::Bus,                       // the active bus ("guiActiveBus": 0 master, 1..4 buses)
+        MasterMixSlot = (int) CcGroup::MasterMixSlot,
+        Bus1MixSlot = (int) CcGroup::Bus1MixSlot,
+        Bus2MixSlot = (int) CcGroup::Bus2MixSlot,
+        Bus3MixSlot = (int) CcGroup::Bus3MixSlot,
+        Bus4MixSlot = (int) CcGroup::Bus4MixSlot,
+        Send1 = (int) CcGroup::Send1,
+        Send2 = (int) CcGroup::Send2,
+        Unique = (int) CcGroup::Unique,                 // the host parameter whose id is the control's component name
+        PadSlot = 12,                                   // the pad of the component property "sliderIndex" (pad mixer strips)
+        LayerSlot = 13,                                 // the layer of the active pad of "sliderIndex" (layer mixer strips)
+        Sequencer = 14,                                 // buttons of the pad sequence tab and the sequencer header
+        Special = (int) CcGroup::Special                // special actions, learnable by their action name
     };
 
     // True for the types that have a CC-map group: 1 to 11 and 16.
-    constexpr bool hasLearnGroup (int controlType) noexcept
-    {
-        return (controlType >= Pad && controlType <= Unique) || controlType == Special;
-    }
+    inline bool hasLearnGroup (int controlType) noexcept      { return CcGroups::isGroup (controlType); }
 }
 
 // A control offers MIDI learn exactly when its type has a learn group and it has a learn key:
