@@ -67,6 +67,9 @@ RimbaltoAudioProcessor::RimbaltoAudioProcessor()
     // host nor marks the kit as changed.
     appState.setProperty (StateIds::stateHiddenParamChanged, false, nullptr);
 
+    midiManager.getCcMapTree().addListener (this);
+    midiManager.getTriggerMapsTree().addListener (this);
+
     // A state that had to wait for another load comes back through the processor's own
     // restore, maps, variables and parameters first.
     loadSaveManager.setDeferredRestoreHandler ([this] (const juce::ValueTree& state) { restoreOnMessageThread (state); });
@@ -92,6 +95,8 @@ RimbaltoAudioProcessor::~RimbaltoAudioProcessor()
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
             mainApvts->removeParameterListener (withId->paramID, this);
 
+    midiManager.getTriggerMapsTree().removeListener (this);
+    midiManager.getCcMapTree().removeListener (this);
     prefTree.removeListener (this);
     appState.removeListener (this);
     scratchBuffer.reset();
@@ -420,6 +425,29 @@ void RimbaltoAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, co
         markStateChanged();
     else if (tree == prefTree && property == StateIds::BrowserOutput)
         readPreviewOutputBus();
+    else if (isInHostMaps (tree))
+        markStateChanged();
+}
+
+bool RimbaltoAudioProcessor::isInHostMaps (const juce::ValueTree& tree)
+{
+    // A learnt CC or note changes a map without any other sign of an edit.
+    for (auto* maps : { &midiManager.getCcMapTree(), &midiManager.getTriggerMapsTree() })
+        if (tree == *maps || tree.isAChildOf (*maps))
+            return true;
+    return false;
+}
+
+void RimbaltoAudioProcessor::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree&)
+{
+    if (isInHostMaps (parent))
+        markStateChanged();
+}
+
+void RimbaltoAudioProcessor::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&, int)
+{
+    if (isInHostMaps (parent))
+        markStateChanged();
 }
 
 juce::AudioProcessorEditor* RimbaltoAudioProcessor::createEditor()

@@ -82,6 +82,8 @@ public:
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
 
     juce::ValueTree& getAppState() noexcept { return appState; }
     juce::ValueTree& getPrefTree() noexcept { return prefTree; }
@@ -131,6 +133,7 @@ private:
     juce::ValueTree createStateVars();
     void applyStateVars (const juce::ValueTree& stateVars);
     void markStateChanged();
+    bool isInHostMaps (const juce::ValueTree& tree);
     void timerCallback() override;
     void refreshStateSnapshot();
     bool isRestoreRunning() const;

@@ -294,8 +294,8 @@ TEST_F (HostStateTest, AHostThreadGetsTheStateWhileTheMessageThreadIsBlocked)
     giveLayers (3, 1);
     pad (3).setPadName ("Conga");
     setParameter ("Volume3", -4.0f);
+    processor->midiManager.getCcMapTree().setProperty ("MapName", "Learnt", nullptr);   // as a CC learn does
     settle();   // the snapshot follows the edits
-    const auto expected = save();
 
     std::promise<juce::MemoryBlock> promise;
     auto result = promise.get_future();
@@ -313,7 +313,10 @@ TEST_F (HostStateTest, AHostThreadGetsTheStateWhileTheMessageThreadIsBlocked)
     host.join();
 
     ASSERT_TRUE (answered);
-    EXPECT_EQ (result.get(), expected);
+    const auto fromHostThread = result.get();
+    EXPECT_EQ (fromHostThread, save());
+    const auto state = juce::ValueTree::readFromData (fromHostThread.getData(), fromHostThread.getSize());
+    EXPECT_EQ (state.getChildWithName (StateIds::MidiCcMap)["MapName"].toString(), "Learnt");
 }
 
 TEST_F (HostStateTest, HostNoteNamesFollowTheActiveTriggerMap)
