@@ -154,6 +154,14 @@ void SequencerProcessor::prepareToPlay (double newSampleRate, int maximumBlockSi
                                           : 0.70;
 }
 
+void SequencerProcessor::restartOwnClock() noexcept
+{
+    internalPpq = 0.0;
+    ownClockSamples = 0;
+    ownClockBasePpq = 0.0;
+    ownClockBpm = 0.0;
+}
+
 void SequencerProcessor::reseedPlaybackStream() noexcept
 {
     playbackSeedSource.setSeedRandomly();
@@ -234,7 +242,7 @@ void SequencerProcessor::process (juce::AudioBuffer<float>& buffer, juce::MidiBu
         int expected = 1;
         if (internalTransport.compare_exchange_strong (expected, 2))
         {
-            internalPpq = 0.0;
+            restartOwnClock();
             ppq = 0.0;
             expected = 2;
         }
@@ -257,23 +265,28 @@ void SequencerProcessor::process (juce::AudioBuffer<float>& buffer, juce::MidiBu
     }
 
     // A host at a constant tempo since the song start reports a musical position that is its
-    // sample position converted: the block then starts on a whole sample, and a step's offset is
-    // counted from it, so that a step on an exact sample lands there (the musical position, a
-    // rounded fraction, can put an exact offset a hair below its integer and lose a sample to
-    // the truncation). Other hosts (tempo changes, loops that leave the sample count running)
-    // keep the offset from the musical position.
+    // sample position converted, and so does the own clock until its tempo changes: the block
+    // then starts on a whole sample, and a step's offset is counted from it, so that a step on an
+    // exact sample lands there (the musical position, a rounded fraction, can put an exact offset
+    // a hair below its integer and lose a sample to the truncation). Otherwise (tempo changes,
+    // loops that leave the host's sample count running) the offset comes from the musical position.
     blockStartIsWholeSample = false;
-    if (followsHost && ! ppqFromOwnClock)
+    juce::Optional<juce::int64> wholeSampleStart;
+    if (ppqFromOwnClock)
     {
-        if (auto time = position.getTimeInSamples())
-        {
-            const double fromPpq = ppq * 60.0 * sampleRate / bpm;
-            if (std::abs (fromPpq - static_cast<double> (*time)) < 0.5)
-            {
-                blockStartSample = *time;
-                blockStartIsWholeSample = true;
-            }
-        }
+        if (ownClockBasePpq == 0.0)
+            wholeSampleStart = ownClockSamples;
+    }
+    else if (followsHost)
+    {
+        wholeSampleStart = position.getTimeInSamples();
+    }
+
+    if (wholeSampleStart.hasValue()
+        && std::abs (ppq * 60.0 * sampleRate / bpm - static_cast<double> (*wholeSampleStart)) < 0.5)
+    {
+        blockStartSample = *wholeSampleStart;
+        blockStartIsWholeSample = true;
     }
 
     double quartersPerBar = 4.0;
@@ -301,7 +314,7 @@ void SequencerProcessor::process (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
             if (ppqFromOwnClock)
             {
-                internalPpq = 0.0;
+                restartOwnClock();
                 ppq = 0.0;
             }
 
@@ -384,8 +397,17 @@ void SequencerProcessor::process (juce::AudioBuffer<float>& buffer, juce::MidiBu
             noteTable.drain (outMidi, numSamples);
             noteTable.advance (numSamples);
 
-            // The own clock counts samples, so offline renders land on the right steps.
-            internalPpq = ppq + numSamples * bpm / (60.0 * sampleRate);
+            // The own clock counts samples, so offline renders land on the right steps: from the
+            // last tempo change on, its position is that count converted at the tempo.
+            if (bpm != ownClockBpm)
+            {
+                ownClockBasePpq = ppq;
+                ownClockSamples = 0;
+                ownClockBpm = bpm;
+            }
+
+            ownClockSamples += numSamples;
+            internalPpq = ownClockBasePpq + static_cast<double> (ownClockSamples) * bpm / (60.0 * sampleRate);
         }
     }
 

@@ -161,6 +161,7 @@ private:
     void evaluateStep (int samplesPerStep, std::int64_t step, int offset, bool isMuted, const PatternBankData& playCopy) noexcept;
     void publishStepValues() noexcept;
     void stopAllNotes (juce::MidiBuffer& out) noexcept;
+    void restartOwnClock() noexcept;
     void reseedPlaybackStream() noexcept;
 
     juce::ValueTree appState, prefTree;
@@ -203,6 +204,9 @@ private:
     double publishBase = 0.70;
     bool justStarted = false;
     double internalPpq = 0.0;      // the own clock: quarter notes counted from the start, by samples
+    juce::int64 ownClockSamples = 0;   // samples counted since the own clock's last tempo change
+    double ownClockBasePpq = 0.0;      // its position at that change (0: none since the start)
+    double ownClockBpm = 0.0;          // the tempo it counts at (0: not yet counting)
     double lastPpq = 0.0;
     double positionSteps = -1.0;
     // The block's start as the host's whole sample position, when the host's musical position

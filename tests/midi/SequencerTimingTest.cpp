@@ -77,13 +77,13 @@ TEST (SequencerTimingTest, HostSyncedStepsLandOnTheirSamples)
     }
 }
 
-// At 120 bpm and 48 kHz a step is exactly 6000 samples (12000 at 96 kHz): with a host that
-// reports exact positions, every step, swung step and offset cell lands on its own sample,
-// whatever the block size.
-TEST (SequencerTimingTest, ExactHostPositionsGiveExactSamples)
+// At 120 bpm and 48 kHz a step is exactly 6000 samples (12000 at 96 kHz): when the clock's
+// position is exact (a host reporting exact positions, or the own clock), every step, swung step
+// and offset cell lands on its own sample, whatever the block size.
+namespace
 {
-    struct Hit { int row, step, offset; juce::int64 expected; };
-    const Hit hits[] = {
+    struct ExactHit { int row, step, offset; juce::int64 expected; };
+    const ExactHit exactHits[] = {
         { 0, 1, 0, 9000 },     // swung by half a step
         { 0, 2, 0, 12000 },
         { 0, 3, 0, 21000 },    // swung
@@ -95,38 +95,56 @@ TEST (SequencerTimingTest, ExactHostPositionsGiveExactSamples)
         { 1, 11, 10, 66600 },  // an odd step with its own offset is not swung
     };
 
-    for (int rateFactor : { 1, 2 })
-    for (int blockSize : { 64, 256, 441, 512, 1000, 2048 })
+    void expectExactHits (bool ownClock)
     {
-        SCOPED_TRACE (juce::String (48000 * rateFactor) + " Hz, block " + juce::String (blockSize));
-        SequencerHarness h;
-        h.prepare (48000.0 * rateFactor, blockSize);
-        for (const auto& hit : hits)
+        for (int rateFactor : { 1, 2 })
+        for (int blockSize : { 64, 256, 441, 512, 1000, 2048 })
         {
-            h.hit (hit.row, hit.step);
-            PatternStore::setOffset (h.edit(), hit.row, hit.step, hit.offset, 0);
+            SCOPED_TRACE (juce::String (48000 * rateFactor) + " Hz, block " + juce::String (blockSize));
+            SequencerHarness h (ownClock);
+            h.prepare (48000.0 * rateFactor, blockSize);
+            for (const auto& hit : exactHits)
+            {
+                h.hit (hit.row, hit.step);
+                PatternStore::setOffset (h.edit(), hit.row, hit.step, hit.offset, 0);
+            }
+            h.commit();
+            h.setParameter ("SeqShuffle", 1.0f);
+
+            juce::int64 origin = 0;
+            if (ownClock)
+            {
+                h.useHead = false;
+                h.setParameter ("SeqBpmManual", 120.0f);
+                h.setParameter ("SeqPlayManual", 1.0f);
+                origin = blockSize;   // the own clock starts with the second block
+            }
+            else
+            {
+                h.startHost (120.0);
+                h.head.setTimeInSamples (0);
+                h.head.exactPositions = true;
+            }
+
+            // The first block only latches the start; step 0 is empty.
+            h.runSamples (80000 * rateFactor + origin);
+            std::vector<juce::int64> ons;
+            for (int note : { 36, 37 })
+                for (const auto& e : h.ons (note))
+                    ons.push_back (e.time);
+            std::sort (ons.begin(), ons.end());
+
+            std::vector<juce::int64> expected;
+            for (const auto& hit : exactHits)
+                expected.push_back (origin + hit.expected * rateFactor);
+            std::sort (expected.begin(), expected.end());
+            EXPECT_EQ (ons, expected);
         }
-        h.commit();
-        h.setParameter ("SeqShuffle", 1.0f);
-        h.startHost (120.0);
-        h.head.setTimeInSamples (0);
-        h.head.exactPositions = true;
-
-        // The first block only latches the start; step 0 is empty.
-        h.runSamples (80000 * rateFactor);
-        std::vector<juce::int64> ons;
-        for (int note : { 36, 37 })
-            for (const auto& e : h.ons (note))
-                ons.push_back (e.time);
-        std::sort (ons.begin(), ons.end());
-
-        std::vector<juce::int64> expected;
-        for (const auto& hit : hits)
-            expected.push_back (hit.expected * rateFactor);
-        std::sort (expected.begin(), expected.end());
-        EXPECT_EQ (ons, expected);
     }
 }
+
+TEST (SequencerTimingTest, ExactHostPositionsGiveExactSamples) { expectExactHits (false); }
+TEST (SequencerTimingTest, OwnClockGivesExactSamples)          { expectExactHits (true); }
 
 TEST (SequencerTimingTest, OtherMetersKeepSixteenStepsPerBar)
 {
