@@ -18,8 +18,23 @@ public:
 
     juce::ValueTree& getTree() noexcept { return tree; }
 
+    // A grouped menu shown instead of the item list when the box opens; choosing an entry selects
+    // the item of the same id. An empty menu brings the item list back.
+    void setPopupMenu (const juce::PopupMenu& menu)     { popupMenu = menu; }
+    juce::PopupMenu& getPopupMenu() noexcept             { return popupMenu; }
+    void showPopup() override;
+
+    // The routing menu of pad and bus outputs: "Master" (id 1); with buses a "Buses" submenu
+    // ("Bus 1".."Bus 4", ids 2-5); then "Direct Out" with the 16 host outputs (next ids),
+    // disabled in the standalone application, which has one output.
+    void addOutputRoutingItems (bool withBuses);
+    // The item list of a pad's or bus's output box: host output 1 reads "Direct Out 1", not
+    // "Master", so the two routings look different.
+    static juce::StringArray outputItemTexts (bool withBuses);
+
 private:
     juce::ValueTree tree;
+    juce::PopupMenu popupMenu;
     InfoLabel* infoLabel = nullptr;
     ControlInfo info;
 
