@@ -194,3 +194,30 @@ TEST_F (TLookAndFeelDrawingTest, TickBoxShowsItsStateByFill)
     EXPECT_EQ (off.getPixelAt (10, 10), skin().altBackground);
     toggle.setLookAndFeel (nullptr);
 }
+
+TEST_F (TLookAndFeelDrawingTest, AComboBoxClickedInTheEditorOpensItsMenuInsideTheEditor)
+{
+    GuiDriver gui (*processor);
+    juce::ComboBox box ("Routing");
+    for (int i = 1; i <= 9; ++i)
+        box.addItem ("Output " + juce::String (i), i);
+    box.setSelectedId (1);
+    box.getProperties().set (StateIds::comboBoxPopupMenuWidth, 2.0);
+    box.getProperties().set (StateIds::comboBoxColumns, 3);
+    gui.editor().addAndMakeVisible (box);
+    box.setBounds (300, 300, 100, 24);
+
+    const auto before = gui.editor().getNumChildComponents();
+    gui.click (box);
+    ASSERT_TRUE (gui.pumpUntil ([&] { return box.isPopupActive() && gui.editor().getNumChildComponents() > before; }));
+    ASSERT_EQ (gui.editor().getNumChildComponents(), before + 1) << "the menu is a child of the editor, not a window";
+
+    auto* menu = gui.editor().getChildComponent (gui.editor().getNumChildComponents() - 1);
+    EXPECT_NE (menu, &box);
+    EXPECT_GE (menu->getWidth(), 200);
+    EXPECT_TRUE (gui.editor().getLocalBounds().contains (menu->getBounds()));
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    gui.pump (50);
+    gui.editor().removeChildComponent (&box);
+}
