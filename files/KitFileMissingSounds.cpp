@@ -102,6 +102,7 @@ void KitFileMissingSounds::collectPad (int padIndex, juce::ValueTree pad, const 
             group.groupIndex = (int) groups.size();
             group.file = rel;
             group.absoluteFile = abs;
+            group.storedPath = relPath;
             group.checksum = checksum;
             group.layers.emplace_back (padIndex, i);
             groups.push_back (std::move (group));
@@ -124,7 +125,14 @@ juce::String KitFileMissingSounds::describe() const
 
     for (const auto& group : groups)
         if (! group.layers.empty())
-            lines.add (group.file != juce::File() ? group.file.getFullPathName() : group.absoluteFile.getFullPathName());
+        {
+            if (group.storedPath.fromLastOccurrenceOf ("/", false, false).isNotEmpty())
+                lines.add (group.storedPath);
+            else if (group.file != juce::File())
+                lines.add (group.file.getFullPathName());
+            else if (group.absoluteFile != juce::File())
+                lines.add (group.absoluteFile.getFullPathName());
+        }
 
     return lines.joinIntoString ("\n");
 }

@@ -16,6 +16,7 @@ struct MissingSound
     int groupIndex = 0;                             // position in the group list
     juce::File file;                                // "SampleFile" resolved against the working folder
     juce::File absoluteFile;                        // "SampleFileAbsolute"
+    juce::String storedPath;                        // "SampleFile" as the file stores it (the dialog's list)
     juce::String checksum;                          // "Checksum", may be empty
     std::vector<std::pair<int, int>> layers;        // (pad child, layer child) still waiting; empty = resolved
 };
@@ -41,7 +42,8 @@ public:
     // True while any group still waits for its file.
     bool anyMissing() const;
 
-    // The still-missing files, one per line (the dialog's list).
+    // The still-missing files, one per line (the dialog's list): each as the file stores it
+    // relative to itself, or its absolute path when it stores no relative one.
     juce::String describe() const;
 
     std::vector<MissingSound> groups;

@@ -111,7 +111,7 @@ TEST (SoundFileSearcher, FindsByNameAndChecksumInAGeneratedTree)
     EXPECT_TRUE (missing.groups[2].layers.empty());
     EXPECT_FALSE (missing.groups[3].layers.empty());
     EXPECT_TRUE (missing.anyMissing());
-    EXPECT_EQ (missing.describe(), temp["kit/ride.wav"].getFullPathName());
+    EXPECT_EQ (missing.describe(), "ride.wav");   // as the kit stores it
 
     auto pathOf = [&] (int p, int l) { return juce::File (pads.getChild (p).getChild (l)[StateIds::SampleFileAbsolute].toString()); };
     EXPECT_EQ (pathOf (0, 0), kick);

@@ -122,7 +122,7 @@ TEST_F (LoadSaveFixture, PadFileWithMissingSampleWaitsAtTheMissingList)
     manager->loadPadFile (4, padFile);
     EXPECT_EQ (manager->getLoadingPhase(), LoadSaveManager::missingListed);
     EXPECT_TRUE ((bool) processor->settings.getAppState()[StateIds::guiLoadkitDialogToggle]);
-    EXPECT_EQ (manager->getMissingFilesText(), kick.getFullPathName());
+    EXPECT_EQ (manager->getMissingFilesText(), "kick.wav");   // as the pad file stores it
 
     // A pad-file load is busy like a kit load.
     EXPECT_TRUE (manager->isActionInProgress (false));

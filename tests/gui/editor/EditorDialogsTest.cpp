@@ -213,7 +213,7 @@ TEST_F (EditorDialogsTest, AKitWithAMissingSampleWalksThroughTheLoadingViews)
 
     ASSERT_TRUE (waitFor ([&] { return dialog->getStatusText() == "MISSING AUDIO FILES"; }));
     EXPECT_TRUE (dialog->isMissingListShown());
-    EXPECT_TRUE (dialog->getMissingListText().trim().endsWith ("kit/Kick/Deep.wav"));
+    EXPECT_EQ (dialog->getMissingListText(), "Kick/Deep.wav");        // as the kit stores it
     EXPECT_TRUE (dialog->getSearchButton().isVisible());
     EXPECT_TRUE (dialog->getIgnoreButton().isVisible());
     EXPECT_FALSE (dialog->getCancelButton().isVisible());
@@ -234,8 +234,14 @@ TEST_F (EditorDialogsTest, AKitWithAMissingSampleWalksThroughTheLoadingViews)
     EXPECT_TRUE (dialog->getCancelButton().isVisible());
     EXPECT_TRUE (dialog->isBusyIndicatorShown());
     EXPECT_FALSE (dialog->isMissingListShown());
-    ASSERT_TRUE (waitFor ([&] { return manager.getLoadingPhase() == LoadSaveManager::missingListed; }));
+
+    // Cancel shows the list again at once; the spinner and Cancel go when the manager is back.
+    dialog->getCancelButton().triggerClick();
     ASSERT_TRUE (waitFor ([&] { return dialog->getStatusText() == "MISSING AUDIO FILES"; }));
+    EXPECT_TRUE (dialog->isMissingListShown());
+    ASSERT_TRUE (waitFor ([&] { return manager.getLoadingPhase() == LoadSaveManager::missingListed; }));
+    ASSERT_TRUE (waitFor ([&] { return ! dialog->isBusyIndicatorShown(); }));
+    EXPECT_EQ (dialog->getStatusText(), "MISSING AUDIO FILES");
     EXPECT_FALSE (dialog->getCancelButton().isVisible());
     EXPECT_FALSE (dialog->isBusyIndicatorShown());
     EXPECT_EQ (processor->settings.getLastUsedDirectory (false), empty);
@@ -258,7 +264,9 @@ TEST_F (EditorDialogsTest, IgnoreMissingLoadsTheKitWithoutTheSample)
     const auto lost = writeTestWav (temp.folder.getChildFile ("kit/Hat.wav"), { makeSine (900.0, 44100.0, 4000) });
     manager.addLayersToPad (0, juce::Array<juce::File> { kept });
     manager.addLayersToPad (1, juce::Array<juce::File> { lost });
-    ASSERT_TRUE (waitFor ([&] { return processor->padsManager.getPad (1)->getNumLayers() == 1
+    manager.addLayersToPad (2, juce::Array<juce::File> { lost });       // one file, two layers: one line
+    ASSERT_TRUE (waitFor ([&] { return processor->padsManager.getPad (2)->getNumLayers() == 1
+                                    && processor->padsManager.getPad (1)->getNumLayers() == 1
                                     && processor->padsManager.getPad (0)->getNumLayers() == 1; }));
     const auto kit = temp.folder.getChildFile ("kit/Two.pulsekit");
     ASSERT_TRUE (manager.saveKit (kit, false, nullptr));
@@ -269,9 +277,7 @@ TEST_F (EditorDialogsTest, IgnoreMissingLoadsTheKitWithoutTheSample)
     manager.loadDrumKit (kit);
     ASSERT_TRUE (waitFor ([&] { return e.getLoadKitDialog() != nullptr
                                     && e.getLoadKitDialog()->getStatusText() == "MISSING AUDIO FILES"; }));
-    const auto list = juce::StringArray::fromLines (e.getLoadKitDialog()->getMissingListText().trim());
-    ASSERT_EQ (list.size(), 1);
-    EXPECT_TRUE (list[0].endsWith ("Hat.wav"));
+    EXPECT_EQ (e.getLoadKitDialog()->getMissingListText(), "Hat.wav");
     e.getLoadKitDialog()->getIgnoreButton().triggerClick();
     ASSERT_TRUE (waitFor ([&] { return e.getLoadKitDialog() == nullptr; }));
     ASSERT_TRUE (waitFor ([&] { return processor->padsManager.getPad (0)->getNumLayers() == 1; }));

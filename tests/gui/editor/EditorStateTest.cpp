@@ -278,3 +278,46 @@ TEST_F (EditorStateTest, CtrlCopyAndPasteMovePadsThroughTheClipboard)
     EXPECT_TRUE (e.keyPressed (juce::KeyPress ('v', juce::ModifierKeys::ctrlModifier, 'v')));
     EXPECT_TRUE (waitFor ([&] { return pads.getPad (20)->getNumLayers() == 1 && pads.getPad (9)->getNumLayers() == 1; }));
 }
+
+namespace
+{
+    struct SignalCounter final : public juce::ValueTree::Listener
+    {
+        SignalCounter (juce::ValueTree t, juce::Identifier k) : tree (t), key (k) { tree.addListener (this); }
+        ~SignalCounter() override { tree.removeListener (this); }
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& changed) override { count += (changed == key); }
+        juce::ValueTree tree;
+        juce::Identifier key;
+        int count = 0;
+    };
+}
+
+TEST_F (EditorStateTest, TipsSkinRefreshAndSliceDrags)
+{
+    prefTree().setProperty (StateIds::ShowTips, false, nullptr);
+    auto& e = openEditor (750);
+    TooltipBox* tips = nullptr;
+    for (auto* child : e.getChildren())
+        if (auto* box = dynamic_cast<TooltipBox*> (child))
+            tips = box;
+    ASSERT_NE (tips, nullptr);
+    EXPECT_FALSE (tips->areTipsEnabled());
+    prefTree().setProperty (StateIds::ShowTips, true, nullptr);
+    EXPECT_TRUE (tips->areTipsEnabled());
+    prefTree().setProperty (StateIds::ShowTips, false, nullptr);
+    EXPECT_FALSE (tips->areTipsEnabled());
+
+    // After a skin switch the panels re-apply the active pad's colour.
+    SignalCounter padColour (prefTree(), StateIds::ApplyPadColorToControls);
+    processor->skinManager.setBuiltInSkin (true);
+    EXPECT_EQ (padColour.count, 1);
+
+    // The end of a slice drag repaints the slicer's waveform; other drags do not.
+    SignalCounter slicerRepaint (appState(), StateIds::guiRepaintSlicerWaveform);
+    juce::DragAndDropTarget::SourceDetails slices ("Sli", nullptr, {});
+    juce::DragAndDropTarget::SourceDetails padDrag ("Pad", nullptr, {});
+    e.dragOperationEnded (padDrag);
+    EXPECT_EQ (slicerRepaint.count, 0);
+    e.dragOperationEnded (slices);
+    EXPECT_EQ (slicerRepaint.count, 1);
+}
