@@ -3,7 +3,8 @@
 // that drives them in a fixed order. Threads: construction, destruction, editor creation and
 // the listener callbacks on the message thread (host parameter callbacks may come from any
 // thread and only raise an atomic flag); prepareToPlay while no block runs; processBlock on
-// the audio thread, never waiting or allocating. setStateInformation may be called on any
+// the audio thread, never waiting or allocating (a block longer than the prepared size runs as
+// consecutive prepared-size blocks). setStateInformation may be called on any
 // thread: it sets the host parameters there and hands the rest of the restore to the message
 // thread. getStateInformation may be called on any thread and never waits for the message
 // thread: off it, the host gets a snapshot that the message thread rebuilds after changes (a
