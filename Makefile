@@ -52,7 +52,7 @@ FUZZ_SECONDS   ?= 180
 # editor threads. The whole suite takes a few minutes, so it all runs; a pattern narrows it.
 TSAN_TESTS     ?=
 
-.PHONY: test-asan test-tsan fuzz fuzz-smoke
+.PHONY: test-asan test-tsan fuzz-deps fuzz fuzz-smoke
 
 test-asan: deps
 	TEST_JOBS=$(JOBS) ./scripts/run-sanitized-tests.sh address,undefined $(ASAN_BUILD_DIR) $(COMPILE_JOBS)
@@ -60,9 +60,13 @@ test-asan: deps
 test-tsan: deps
 	TEST_JOBS=$(JOBS) ./scripts/run-sanitized-tests.sh thread $(TSAN_BUILD_DIR) $(COMPILE_JOBS) '$(TSAN_TESTS)'
 
-fuzz: deps
+fuzz-deps:
+	./scripts/install-deps.sh --fuzz
+
+fuzz: fuzz-deps
 	FUZZ_BUILD_DIR=$(FUZZ_BUILD_DIR) JOBS=$(COMPILE_JOBS) ./scripts/run-fuzz.sh $(FUZZ_SECONDS)
 
-# Part of `make test`: kept inputs replayed, seeds, then 500 inputs per target with a fixed seed.
-fuzz-smoke: deps
+# Part of `make test`: kept inputs and real seed files replayed, then 500 inputs per target with
+# a fixed seed. The real seed files come from the packages `install-deps.sh --fuzz` adds.
+fuzz-smoke: fuzz-deps
 	FUZZ_BUILD_DIR=$(FUZZ_BUILD_DIR) JOBS=$(COMPILE_JOBS) ./scripts/run-fuzz.sh 5

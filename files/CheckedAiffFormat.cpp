@@ -1,4 +1,5 @@
 #include "CheckedAiffFormat.h"
+#include "SampleFileLayout.h"
 
 bool CheckedAiffFormat::isReadable (const juce::AudioFormatReader& reader) noexcept
 {
@@ -10,16 +11,24 @@ bool CheckedAiffFormat::isReadable (const juce::AudioFormatReader& reader) noexc
 juce::AudioFormatReader* CheckedAiffFormat::createReaderFor (juce::InputStream* sourceStream,
                                                             bool deleteStreamIfOpeningFails)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader (juce::AiffAudioFormat::createReaderFor (sourceStream,
-                                                                                            deleteStreamIfOpeningFails));
-    if (reader == nullptr || isReadable (*reader))
-        return reader.release();
+    if (sourceStream == nullptr)
+        return nullptr;
 
-    // The reader owns the stream now; a caller that keeps its stream on failure gets it back.
-    if (! deleteStreamIfOpeningFails)
-        reader->input = nullptr;
+    auto layout = SampleFileLayout::describeAiff (*sourceStream);
 
-    return nullptr;
+    if (layout.numChannels > maxChannels)
+        layout.audioUnreachable = true;
+
+    return layout.openReader (sourceStream, deleteStreamIfOpeningFails, [this] (juce::InputStream* stream)
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader (juce::AiffAudioFormat::createReaderFor (stream, false));
+
+        if (reader == nullptr || isReadable (*reader))
+            return reader.release();
+
+        reader->input = nullptr;   // the stream stays with the caller
+        return (juce::AudioFormatReader*) nullptr;
+    });
 }
 
 juce::MemoryMappedAudioFormatReader* CheckedAiffFormat::createMemoryMappedReader (const juce::File& file)
@@ -29,6 +38,16 @@ juce::MemoryMappedAudioFormatReader* CheckedAiffFormat::createMemoryMappedReader
 
 juce::MemoryMappedAudioFormatReader* CheckedAiffFormat::createMemoryMappedReader (juce::FileInputStream* stream)
 {
-    std::unique_ptr<juce::MemoryMappedAudioFormatReader> reader (juce::AiffAudioFormat::createMemoryMappedReader (stream));
+    std::unique_ptr<juce::FileInputStream> owned (stream);
+
+    if (owned == nullptr)
+        return nullptr;
+
+    const auto layout = SampleFileLayout::describeAiff (*owned);
+
+    if (layout.audioUnreachable || ! layout.readsAsIs)
+        return nullptr;
+
+    std::unique_ptr<juce::MemoryMappedAudioFormatReader> reader (juce::AiffAudioFormat::createMemoryMappedReader (owned.release()));
     return reader != nullptr && isReadable (*reader) ? reader.release() : nullptr;
 }

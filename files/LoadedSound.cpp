@@ -46,8 +46,7 @@ float LoadedSound::bufferPeak (const juce::AudioBuffer<float>& buffer) noexcept
     return result;
 }
 
-bool LoadedSound::sizeIsPlausible (const juce::AudioFormatReader& reader, const juce::File& file,
-                                   juce::Range<int> wantedRange) noexcept
+bool LoadedSound::sizeIsPlausible (const juce::AudioFormatReader& reader, juce::Range<int> wantedRange) noexcept
 {
     if (reader.lengthInSamples < 0)
         return false;
@@ -56,22 +55,10 @@ bool LoadedSound::sizeIsPlausible (const juce::AudioFormatReader& reader, const 
     const bool hasRange = ! wantedRange.isEmpty() || wantedRange.getStart() != 0;
     const juce::int64 frames = hasRange ? (juce::int64) wantedRange.getLength() : reader.lengthInSamples + 4;
 
-    if (frames * channels > maxDecodedSamples)
-        return false;
-
-    // Uncompressed formats cannot hold more frames than their bytes allow: a larger claim is a
-    // damaged or hostile header, not a long sample.
-    const auto format = reader.getFormatName();
-
-    if ((format.containsIgnoreCase ("WAV") || format.containsIgnoreCase ("AIFF")) && reader.bitsPerSample > 0)
-    {
-        const auto bytesPerFrame = (juce::int64) juce::jmax (1, (int) reader.numChannels)
-                                   * (juce::int64) ((reader.bitsPerSample + 7) / 8);
-        if (reader.lengthInSamples > (file.getSize() + 4096) / bytesPerFrame)
-            return false;
-    }
-
-    return true;
+    // The length itself needs no check against the file's bytes: the WAV and AIFF readers
+    // (SampleFileLayout) report only the frames a file really holds, however much its header
+    // claims; a compressed format's claim is held to the decode cap alone.
+    return frames * channels <= maxDecodedSamples;
 }
 
 std::unique_ptr<LoadedSound> LoadedSound::decodeFile (juce::AudioFormatManager& formats,
@@ -86,7 +73,7 @@ std::unique_ptr<LoadedSound> LoadedSound::decodeFile (juce::AudioFormatManager& 
 
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
-    if (reader == nullptr || ! sizeIsPlausible (*reader, file, wantedRange))
+    if (reader == nullptr || ! sizeIsPlausible (*reader, wantedRange))
         return {};
 
     auto sound = std::make_unique<LoadedSound>();

@@ -65,10 +65,10 @@ struct LoadedSound
     static constexpr juce::int64 maxDecodedSamples = (juce::int64) 1 << 28;
 
     // [any] False when a reader's claimed length (or the wanted range) would decode more than
-    // maxDecodedSamples, or when an uncompressed WAV/AIFF header claims more frames than the
-    // file's bytes can hold. decodeFile refuses such files (returns null).
-    static bool sizeIsPlausible (const juce::AudioFormatReader& reader, const juce::File& file,
-                                 juce::Range<int> wantedRange) noexcept;
+    // maxDecodedSamples. A WAV or AIFF file cut short, or whose header claims more than its
+    // bytes, is not refused: its readers report the frames it really holds (SampleFileLayout),
+    // and those are decoded. decodeFile refuses a file that fails this (returns null).
+    static bool sizeIsPlausible (const juce::AudioFormatReader& reader, juce::Range<int> wantedRange) noexcept;
 
     // Largest |sample| over every channel of a buffer (0 for none or a buffer marked clear).
     static float bufferPeak (const juce::AudioBuffer<float>& buffer) noexcept;

@@ -65,28 +65,5 @@ std::unique_ptr<LoadedSound> SoundsLoadingDataBase::decodeCapped (juce::AudioFor
     if (! isRegularFile (file))
         return {};
 
-    {
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-        if (reader == nullptr)
-            return {};
-
-        const auto channels = (juce::int64) juce::jlimit (1, 2, (int) reader->numChannels);
-        const bool hasRange = ! wantedRange.isEmpty() || wantedRange.getStart() != 0;
-        const juce::int64 frames = hasRange ? (juce::int64) wantedRange.getLength() : reader->lengthInSamples + 4;
-
-        if (reader->lengthInSamples < 0 || frames * channels > maxDecodedSamples)
-            return {};
-
-        // Uncompressed formats cannot hold more frames than their bytes allow: a larger claim
-        // is a damaged or hostile header, not a long sample.
-        const auto format = reader->getFormatName();
-        if ((format.containsIgnoreCase ("WAV") || format.containsIgnoreCase ("AIFF")) && reader->bitsPerSample > 0)
-        {
-            const auto bytesPerFrame = (juce::int64) reader->numChannels * (juce::int64) ((reader->bitsPerSample + 7) / 8);
-            if (reader->lengthInSamples * bytesPerFrame > file.getSize() + 4096)
-                return {};
-        }
-    }
-
     return LoadedSound::decodeFile (formats, file, wantedRange, withChecksum, false);
 }

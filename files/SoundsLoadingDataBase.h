@@ -44,13 +44,10 @@ public:
     // becomes null) and tolerates null slots.
     std::vector<std::unique_ptr<LoadedSound>> loadedSounds;
 
-    // The largest decoded sound the loaders accept: 2^28 samples over all channels (1 GiB of
-    // floats). A header that claims more is treated as unreadable audio.
-    static constexpr juce::int64 maxDecodedSamples = (juce::int64) 1 << 28;
-
     // [background] Decodes one file for a loader: only regular files are opened (no
-    // directories, FIFOs or devices), and a header whose length is absurd for the file or the
-    // cap above gives null, as does a file no registered format can read.
+    // directories, FIFOs or devices); a file no registered format can read, or one beyond
+    // the decode cap (LoadedSound::sizeIsPlausible), gives null. A WAV or AIFF file cut short
+    // gives the frames it holds.
     static std::unique_ptr<LoadedSound> decodeCapped (juce::AudioFormatManager& formats, const juce::File& file,
                                                       juce::Range<int> wantedRange, bool withChecksum);
 

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the benchmarks need.
+#   scripts/install-deps.sh [--fuzz]
+# --fuzz adds the packages whose files seed the fuzz targets (scripts/run-fuzz.sh): drum kits,
+# loops and one-shots (WAV, AIFF, FLAC, Ogg), drum-kit XML and MIDI files as found in the wild.
 # Runs as root on a fresh Debian 12 machine; packages already present are skipped.
 set -euo pipefail
 
@@ -16,6 +19,17 @@ packages=(
   openbox xdotool wmctrl jackd2 imagemagick
   valgrind clang-14 libclang-rt-14-dev ardour drumgizmo
 )
+
+# Real files for the fuzz seeds: Hydrogen's drum kits (WAV, FLAC, AIFF, drumkit.xml), LMMS's
+# samples and loops, the freedesktop sound theme (Ogg Vorbis), a game's MIDI music. Debian 12
+# ships no SFZ instruments.
+fuzz_seed_packages=(
+  hydrogen-data hydrogen-drumkits lmms-common sound-theme-freedesktop planetblupi-music-midi
+)
+
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=("${fuzz_seed_packages[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, AddressSanitizer and UndefinedBehaviorSanitizer) in a
 # build directory of their own, makes their seed corpora, replays the kept regression inputs
-# and fuzzes each target for a set time.
+# and every real file seed whole, then fuzzes each target for a set time.
 #   scripts/run-fuzz.sh [seconds per target] [target name pattern]
 # Environment: FUZZ_BUILD_DIR (build-fuzz), JOBS (4). Crashes are written to
 # <build dir>/crashes/<target>/; keep each as tests/fuzz/regressions/<target>/<name> once fixed.
@@ -58,6 +58,55 @@ SFZ
   rm -rf "$tmp"
 }
 
+# Real files, as users drop them: the drum kits, loops and one-shots, drum-kit XML and MIDI
+# files of the packages `scripts/install-deps.sh --fuzz` installs. Each is written behind the
+# byte that picks its reader into <build dir>/real-seeds/<target>/, replayed whole (a file that
+# fails is a finding), and read as a second corpus folder by the fuzzing run, which cuts inputs
+# to -max_len: the longer files become files cut short as well.
+real_audio_folders=(/usr/share/hydrogen/data/drumkits /usr/share/lmms/samples /usr/share/sounds/freedesktop)
+real_midi_folders=(/usr/share/planetblupi/music /usr/share/ardour7/media)
+
+make_real_seeds() {
+  local name=$1 folder=$2 file selector lower
+  rm -rf "$folder"
+  mkdir -p "$folder"
+  case $name in
+    AudioDecode)
+      while IFS= read -r -d '' file; do
+        lower=${file,,}
+        case $lower in
+          *.wav) selector=0 ;;
+          *.aif|*.aiff) selector=1 ;;
+          *.flac) selector=2 ;;
+          *.ogg|*.oga) selector=3 ;;
+          *) selector=4 ;;
+        esac
+        { printf "\\x0$selector"; cat "$file"; } > "$folder/$(real_seed_name "$file")"
+      done < <(find "${real_audio_folders[@]}" -type f \( -iname '*.wav' -o -iname '*.aif' -o -iname '*.aiff' \
+                 -o -iname '*.flac' -o -iname '*.ogg' -o -iname '*.oga' -o -iname '*.mp3' \) -print0 2>/dev/null | sort -z)
+      ;;
+    KitImport)
+      # Drum kits of another program, as first-generation, Poise and Geist kits and as SFZ text.
+      while IFS= read -r -d '' file; do
+        for selector in 0 3 4 5; do
+          { printf "\\x0$selector"; cat "$file"; } > "$folder/$selector-$(real_seed_name "$file")"
+        done
+      done < <(find /usr/share/hydrogen/data/drumkits -type f -name 'drumkit.xml' -print0 2>/dev/null | sort -z)
+      ;;
+    MidiFile)
+      while IFS= read -r -d '' file; do
+        cp "$file" "$folder/$(real_seed_name "$file")"
+      done < <(find "${real_midi_folders[@]}" -type f \( -iname '*.mid' -o -iname '*.midi' \) -print0 2>/dev/null | sort -z)
+      ;;
+  esac
+}
+
+# The file's path below /usr/share as one file name.
+real_seed_name() {
+  local path=${1#/usr/share/}
+  printf 'real-%s' "${path//[^A-Za-z0-9._-]/_}"
+}
+
 status=0
 for bin in "$build_dir"/tests/fuzz/fuzz_*; do
   name=${bin##*/fuzz_}
@@ -69,6 +118,18 @@ for bin in "$build_dir"/tests/fuzz/fuzz_*; do
   mkdir -p "$corpus" "$crashes"
   RIMBALTO_FUZZ_SEEDS="$corpus" "$bin" -runs=0 "$corpus" >/dev/null 2>&1 || true
   make_external_seeds "$name" "$corpus"
+
+  real=$build_dir/real-seeds/$name
+  make_real_seeds "$name" "$real"
+  if [ -n "$(ls -A "$real")" ]; then
+    echo "== fuzz_$name: replaying $(ls "$real" | wc -l) real files whole"
+    if ! find "$real" -type f -print0 | sort -z | xargs -0 -n 50 "$bin" -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=30 \
+         >"$build_dir/$name-real.log" 2>&1; then
+      echo "FAIL: fuzz_$name fails on a real file (see $build_dir/$name-real.log):"
+      grep -E "Running:|ERROR|SUMMARY|runtime error" "$build_dir/$name-real.log" | grep -B1 -E "ERROR|SUMMARY|runtime error" | head -n 6
+      status=1
+    fi
+  fi
 
   regressions=$source_dir/tests/fuzz/regressions/$name
   if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
@@ -90,7 +151,7 @@ for bin in "$build_dir"/tests/fuzz/fuzz_*; do
     echo "== fuzz_$name: ${seconds} s, corpus of $(ls "$corpus" | wc -l)"
   fi
   if ! "$bin" "${limits[@]}" -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=20 -max_len=65536 \
-       -print_final_stats=1 -artifact_prefix="$crashes/" "$corpus" >"$build_dir/$name.log" 2>&1; then
+       -print_final_stats=1 -artifact_prefix="$crashes/" "$corpus" "$real" >"$build_dir/$name.log" 2>&1; then
     echo "FAIL: fuzz_$name found a crash:"
     grep -E "ERROR|SUMMARY|runtime error|Test unit written" "$build_dir/$name.log" | head -n 5
     status=1

@@ -7,6 +7,9 @@
 #include "files/LoadedSound.h"
 #include "files/SampleFormats.h"
 #include "files/CheckedWavFormat.h"
+#include "files/SampleFileLayout.h"
+#include "files/SoundsLoadingDataBase.h"
+#include "support/AllocationProbe.h"
 
 namespace
 {
@@ -156,53 +159,324 @@ TEST (LoadedSound, RangesChannelsAndUnreadableFiles)
     EXPECT_EQ (none->checksum.length(), 32);
 }
 
-// A header may claim any length: decoding trusts it only as far as the file's bytes and the
-// decode cap allow, so a tiny hostile file never allocates gigabytes.
-TEST (LoadedSound, RefusesLengthsTheFileCannotHold)
+namespace
+{
+    // A chunk as a file holds it: its id, the size its header states (which may lie) and the
+    // bytes that follow the header.
+    struct RawChunk
+    {
+        const char* id;
+        juce::int64 statedSize;
+        juce::MemoryBlock body;
+    };
+
+    juce::MemoryBlock sized (const juce::MemoryOutputStream& out) { return out.getMemoryBlock(); }
+
+    // The form's own size is the true one: only the chunks lie.
+    juce::MemoryBlock buildFile (bool aiff, const std::vector<RawChunk>& chunks)
+    {
+        juce::MemoryOutputStream out;
+        out.write (aiff ? "FORM" : "RIFF", 4);
+        out.writeInt (0);
+        out.write (aiff ? "AIFF" : "WAVE", 4);
+
+        for (const auto& chunk : chunks)
+        {
+            out.write (chunk.id, 4);
+            if (aiff)
+                out.writeIntBigEndian ((int) (juce::uint32) chunk.statedSize);
+            else
+                out.writeInt ((int) (juce::uint32) chunk.statedSize);
+            out.write (chunk.body.getData(), chunk.body.getSize());
+            if ((chunk.body.getSize() & 1) != 0 && &chunk != &chunks.back())
+                out.writeByte (0);
+        }
+
+        auto file = out.getMemoryBlock();
+        const auto formSize = (juce::uint32) file.getSize() - 8;
+        const auto stored = aiff ? juce::ByteOrder::swapIfLittleEndian (formSize) : juce::ByteOrder::swapIfBigEndian (formSize);
+        file.copyFrom (&stored, 4, 4);
+        return file;
+    }
+
+    // The test signal: sample i of a 16-bit mono file.
+    juce::int16 pcm (int i) { return (juce::int16) ((i * 397) % 30000 - 15000); }
+
+    juce::MemoryBlock pcmBytes (int frames, bool bigEndian)
+    {
+        juce::MemoryOutputStream out;
+        for (int i = 0; i < frames; ++i)
+            bigEndian ? out.writeShortBigEndian (pcm (i)) : out.writeShort (pcm (i));
+        return out.getMemoryBlock();
+    }
+
+    RawChunk wavFormat()
+    {
+        juce::MemoryOutputStream out;
+        out.writeShort (1);          // PCM
+        out.writeShort (1);          // mono
+        out.writeInt (44100);
+        out.writeInt (88200);
+        out.writeShort (2);
+        out.writeShort (16);
+        return { "fmt ", 16, sized (out) };
+    }
+
+    RawChunk wavData (int frames, juce::int64 statedBytes = -1)
+    {
+        return { "data", statedBytes >= 0 ? statedBytes : frames * 2, pcmBytes (frames, false) };
+    }
+
+    RawChunk aiffCommon (int frames)
+    {
+        juce::MemoryOutputStream out;
+        out.writeShortBigEndian (1);
+        out.writeIntBigEndian (frames);
+        out.writeShortBigEndian (16);
+        const juce::uint8 rate44100[] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
+        out.write (rate44100, sizeof (rate44100));
+        return { "COMM", 18, sized (out) };
+    }
+
+    RawChunk aiffSound (int frames, juce::int64 statedBytes = -1)
+    {
+        juce::MemoryOutputStream out;
+        out.writeIntBigEndian (0);   // offset
+        out.writeIntBigEndian (0);   // block size
+        const auto samples = pcmBytes (frames, true);
+        out.write (samples.getData(), samples.getSize());
+        return { "SSND", statedBytes >= 0 ? statedBytes : 8 + frames * 2, sized (out) };
+    }
+
+    // A metadata chunk claiming `statedSize` bytes, of which the file holds `bytesPresent`
+    // (starting with a count field of its own where the chunk has one).
+    RawChunk metadataChunk (const char* id, juce::int64 statedSize, int bytesPresent, juce::uint32 count, bool aiff)
+    {
+        juce::MemoryOutputStream out;
+        if (aiff)
+            out.writeShortBigEndian ((short) count);
+        else
+            out.writeInt ((int) count);
+        while ((int) out.getDataSize() < bytesPresent)
+            out.writeByte ((char) (out.getDataSize() * 13));
+        auto body = out.getMemoryBlock();
+        body.setSize ((size_t) bytesPresent);
+        return { id, statedSize, body };
+    }
+
+    struct Decoded
+    {
+        std::unique_ptr<LoadedSound> sound;
+        std::size_t largestAllocation = 0;
+    };
+
+    Decoded decodeMeasured (juce::AudioFormatManager& formats, const juce::File& file, juce::Range<int> range = {})
+    {
+        AllocationProbe probe;
+        auto sound = LoadedSound::decodeFile (formats, file, range, false, false);
+        return { std::move (sound), probe.largest() };
+    }
+
+    // The sound holds the test signal's first `frames` samples, then silence.
+    void expectSignal (const LoadedSound& sound, int frames, int firstFrame = 0)
+    {
+        ASSERT_EQ (sound.numChannels, 1);
+        for (int i = 0; i < sound.lengthInSamples; ++i)
+        {
+            const float expected = firstFrame + i < frames ? pcm (firstFrame + i) / 32768.0f : 0.0f;
+            if (std::abs (sound.audio->getSample (0, i) - expected) > 1.0e-6f)
+            {
+                ADD_FAILURE() << "sample " << i << " is " << sound.audio->getSample (0, i) << ", expected " << expected;
+                return;
+            }
+        }
+    }
+
+    // No allocation this large happens for any file of the tests below: each decodes less
+    // than 100 000 frames, and the metadata they carry is capped.
+    constexpr std::size_t largeAllocation = (std::size_t) SampleFileLayout::maxMetadataBytes;
+}
+
+// A recording cut short keeps what it recorded: the frames the file really holds are loaded
+// (whole or as a range), the rest of what the header claims is never allocated. A 112-byte
+// file claiming 2 GB is the same case at its extreme.
+TEST (LoadedSound, LoadsWhatATruncatedFileHolds)
 {
     TempFolder temp;
     juce::AudioFormatManager formats;
     SampleFormats::registerAll (formats);
-    juce::WavAudioFormat wav;
 
-    const auto file = temp.folder.getChildFile ("claims.wav");
-    ASSERT_TRUE (writeFile (wav, file, makeAudio (2, 16), 16));
-    juce::MemoryBlock bytes;
-    ASSERT_TRUE (file.loadFileAsData (bytes));
-    const auto* data = static_cast<const char*> (bytes.getData());
-    int dataChunk = -1;
-    for (int i = 12; i + 8 <= (int) bytes.getSize(); ++i)
-        if (std::memcmp (data + i, "data", 4) == 0)
-            dataChunk = i;
-    ASSERT_GE (dataChunk, 0);
-
-    struct Case { juce::uint32 claimedBytes; bool refused; };
+    // framesKept whole frames stay, then partialBytes of the next one.
+    struct Case { const char* name; bool aiff; int framesWritten, framesKept, partialBytes; juce::int64 statedBytes; };
     const Case cases[] = {
-        { 16 * 4, false },       // the truth
-        { 0x7ffffff0u, true },   // about 2 GB in a file of a few dozen bytes
-        { 0x0fffff00u, true },   // within the cap of samples, still far beyond the file
+        { "half.wav",   false, 48000, 24000, 0, -1 },           // cut to half its data
+        { "half.aiff",  true,  48000, 24000, 0, -1 },
+        { "2gb.wav",    false, 34,    34,    0, 0x7ffffff0 },   // 44 + 68 = 112 bytes, claims 2 GB
+        { "2gb.aiff",   true,  34,    34,    0, 0x7ffffff0 },
+        { "4gb.wav",    false, 1000,  1000,  0, 0xfffffff0 },
+        { "odd.wav",    false, 1000,  999,   1, -1 },           // cut inside a frame
     };
 
     for (const auto& c : cases)
     {
-        juce::MemoryBlock patched (bytes);
-        const auto le = juce::ByteOrder::swapIfBigEndian (c.claimedBytes);
-        patched.copyFrom (&le, dataChunk + 4, 4);
-        ASSERT_TRUE (file.replaceWithData (patched.getData(), patched.getSize()));
+        SCOPED_TRACE (c.name);
+        auto bytes = c.aiff ? buildFile (true, { aiffCommon (c.framesWritten), aiffSound (c.framesWritten, c.statedBytes) })
+                            : buildFile (false, { wavFormat(), wavData (c.framesWritten, c.statedBytes) });
+        bytes.setSize (bytes.getSize() - (size_t) ((c.framesWritten - c.framesKept) * 2 - c.partialBytes));
+        if (std::string (c.name) == "2gb.wav")
+            EXPECT_EQ (bytes.getSize(), 112u);
+        const auto file = temp.folder.getChildFile (c.name);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
 
-        const auto sound = LoadedSound::decodeFile (formats, file, {}, false, false);
-        EXPECT_EQ (sound == nullptr, c.refused) << c.claimedBytes;
-        if (sound != nullptr)
-            EXPECT_EQ (sound->lengthInSamples, 16 + 4);
+        const auto whole = decodeMeasured (formats, file);
+        ASSERT_NE (whole.sound, nullptr);
+        EXPECT_EQ (whole.sound->lengthInSamples, c.framesKept + 4);
+        expectSignal (*whole.sound, c.framesKept);
+        EXPECT_LT (whole.largestAllocation, largeAllocation);
 
-        // A range read is held to the same rule.
-        EXPECT_EQ (LoadedSound::decodeFile (formats, file, { 0, 8 }, false, false) == nullptr, c.refused);
+        // A range reaching past what the file holds reads silence there.
+        const auto part = decodeMeasured (formats, file, { c.framesKept - 10, c.framesKept + 10 });
+        ASSERT_NE (part.sound, nullptr);
+        EXPECT_EQ (part.sound->lengthInSamples, 20);
+        expectSignal (*part.sound, c.framesKept, c.framesKept - 10);
+        EXPECT_LT (part.largestAllocation, largeAllocation);
     }
 
+    // The loaders' own entry point gives the same.
+    const auto viaLoader = SoundsLoadingDataBase::decodeCapped (formats, temp.folder.getChildFile ("half.wav"), {}, false);
+    ASSERT_NE (viaLoader, nullptr);
+    EXPECT_EQ (viaLoader->lengthInSamples, 24004);
+
     // A range larger than the decode cap is refused before anything is allocated.
-    juce::MemoryBlock honest (bytes);
-    ASSERT_TRUE (file.replaceWithData (honest.getData(), honest.getSize()));
-    EXPECT_EQ (LoadedSound::decodeFile (formats, file, { 0, (int) (LoadedSound::maxDecodedSamples / 2) + 8 }, false, false), nullptr);
+    const auto beyondCap = decodeMeasured (formats, temp.folder.getChildFile ("half.wav"), { 0, (int) LoadedSound::maxDecodedSamples + 8 });
+    EXPECT_EQ (beyondCap.sound, nullptr);
+    EXPECT_LT (beyondCap.largestAllocation, largeAllocation);
+}
+
+// Metadata chunks whose sizes lie (JUCE's readers allocate what "cue ", "smpl", "inst" and
+// "INST" claim) or that are absurdly large never reach the readers as they are: the audio
+// loads, sane metadata stays, and nothing large is allocated. Before or after the audio, and
+// however much past the end of the file they claim.
+TEST (LoadedSound, LyingMetadataChunksAreLeftOut)
+{
+    TempFolder temp;
+    juce::AudioFormatManager formats;
+    SampleFormats::registerAll (formats);
+    constexpr int frames = 1500;
+
+    // The reported file: a 16-bit mono WAV with "fact", "LIST"/"INFO" and "PEAK", then a
+    // "cue " chunk declaring 4 081 041 546 bytes and 3 590 583 397 cue points, with a little
+    // of it present.
+    juce::MemoryOutputStream fact, info, peak;
+    fact.writeInt (frames);
+    info.write ("INFOINAM", 8);
+    info.writeInt (6);
+    info.write ("Snare", 6);
+    peak.writeInt (1);
+    peak.writeInt (0x5f000000);
+    peak.writeFloat (0.46f);
+    peak.writeInt (123);
+    const RawChunk factChunk { "fact", 4, sized (fact) }, infoChunk { "LIST", (juce::int64) info.getDataSize(), sized (info) },
+                   peakChunk { "PEAK", 16, sized (peak) };
+    const auto reportedCue = metadataChunk ("cue ", 4081041546LL, 60, 3590583397u, false);
+
+    struct Case { const char* name; bool aiff, lyingChunkFirst; RawChunk lying; };
+    const Case cases[] = {
+        { "reported.wav",     false, false, reportedCue },
+        { "reported-first.wav", false, true, reportedCue },
+        { "smpl.wav",         false, false, metadataChunk ("smpl", 0xfffffff0u, 36, 7, false) },
+        { "smpl-first.wav",   false, true,  metadataChunk ("smpl", 0xfffffff0u, 36, 7, false) },
+        { "inst.wav",         false, true,  metadataChunk ("inst", 0x80000000u, 7, 0, false) },
+        { "bext.wav",         false, true,  metadataChunk ("bext", 0xfffffff0u, 100, 0, false) },
+        { "big-cue.wav",      false, true,  metadataChunk ("cue ", 3 << 20, 3 << 20, 131000, false) },   // all present, too large
+        { "big-smpl.wav",     false, false, metadataChunk ("smpl", 2 << 20, 2 << 20, 0, false) },
+        { "INST.aiff",        true,  false, metadataChunk ("INST", 0xfffffff0u, 20, 0, true) },
+        { "INST-first.aiff",  true,  true,  metadataChunk ("INST", 0xfffffff0u, 20, 0, true) },
+        { "MARK.aiff",        true,  true,  metadataChunk ("MARK", 0xfffffff0u, 30, 65535, true) },
+        { "COMT.aiff",        true,  true,  metadataChunk ("COMT", 0xfffffff0u, 30, 65535, true) },
+        { "APPL.aiff",        true,  false, metadataChunk ("APPL", 0xfffffff0u, 30, 0, true) },
+        { "big-INST.aiff",    true,  true,  metadataChunk ("INST", 2 << 20, 2 << 20, 0, true) },
+        { "MARK-count.aiff",  true,  true,  metadataChunk ("MARK", 8, 8, 65535, true) },   // 65535 markers in 8 bytes
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<RawChunk> chunks;
+        if (c.aiff)
+            chunks = { aiffCommon (frames), aiffSound (frames) };
+        else
+            chunks = { wavFormat(), factChunk, infoChunk, peakChunk, wavData (frames) };
+        // Before the audio, a chunk claiming more than the file holds hides where the audio
+        // starts: the audio follows the bytes of it that are there.
+        chunks.insert (c.lyingChunkFirst ? chunks.begin() + (c.aiff ? 1 : 4) : chunks.end(), c.lying);
+
+        const auto file = temp.folder.getChildFile (c.name);
+        const auto bytes = buildFile (c.aiff, chunks);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        const auto decoded = decodeMeasured (formats, file);
+        ASSERT_NE (decoded.sound, nullptr);
+        EXPECT_EQ (decoded.sound->lengthInSamples, frames + 4);
+        expectSignal (*decoded.sound, frames);
+        EXPECT_LT (decoded.largestAllocation, largeAllocation);
+
+        // The readers the loaders probe with see the same, and keep the metadata that is sane.
+        AllocationProbe probe;
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, frames);
+        EXPECT_LT (probe.largest(), largeAllocation);
+        if (! c.aiff)
+            EXPECT_EQ (reader->metadataValues["INAM"], "Snare");
+        EXPECT_TRUE (reader->metadataValues["NumCuePoints"].isEmpty()) << reader->metadataValues["NumCuePoints"];
+    }
+}
+
+// A broken chunk that hides where the audio is, with no audio after it, leaves nothing to
+// play: the file is refused (the loaders then say "Unsupported audio!"), still without
+// allocating what it claims. The readers also leave a stream they could not open with its
+// caller, so the next format can try it.
+TEST (LoadedSound, RefusesFilesWhoseAudioIsUnreachable)
+{
+    TempFolder temp;
+    juce::AudioFormatManager formats;
+    SampleFormats::registerAll (formats);
+
+    struct Case { const char* name; juce::MemoryBlock bytes; };
+    const Case cases[] = {
+        { "cue-no-data.wav", buildFile (false, { wavFormat(), metadataChunk ("cue ", 4081041546LL, 60, 3590583397u, false) }) },
+        { "fmt-cut.wav",     buildFile (false, { { "fmt ", 0xfffffff0u, wavFormat().body } }) },
+        { "INST-no-data.aiff", buildFile (true, { aiffCommon (100), metadataChunk ("INST", 0xfffffff0u, 20, 0, true) }) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = temp.folder.getChildFile (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        const auto decoded = decodeMeasured (formats, file);
+        EXPECT_EQ (decoded.sound, nullptr);
+        EXPECT_LT (decoded.largestAllocation, largeAllocation);
+    }
+
+    // Through a stream that every format tries in turn: a stream the WAV reader repaired but
+    // could not open (MPEG audio inside a WAV cut short) goes back to its caller whole, so
+    // every format can try it and the caller deletes it once.
+    auto mpegInWav = buildFile (false, { wavFormat(), wavData (400) });
+    static_cast<juce::uint8*> (mpegInWav.getData())[20] = 0x55;
+    mpegInWav.setSize (mpegInWav.getSize() - 100);
+    EXPECT_EQ (formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (mpegInWav, true)), nullptr);
+
+    // A repaired AIFF opened by stream: the WAV reader passes, the AIFF reader opens it.
+    const auto aiff = buildFile (true, { aiffCommon (500), metadataChunk ("INST", 0xfffffff0u, 20, 0, true), aiffSound (500) });
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (aiff, true)));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->getFormatName(), juce::String ("AIFF file"));
+    EXPECT_EQ (reader->lengthInSamples, 500);
+    juce::AudioBuffer<float> audio (1, 500);
+    reader->read (&audio, 0, 500, 0, true, false);
+    EXPECT_NEAR (audio.getSample (0, 499), pcm (499) / 32768.0f, 1.0e-6f);
 }
 
 // A WAV header may claim any number of channels. Files of many channels still open (the first
@@ -271,10 +545,10 @@ TEST (LoadedSound, RefusesAbsurdChannelCounts)
     juce::MemoryBlock bytes;
     writeWav ("p.wav", 3, true).loadFileAsData (bytes);
     juce::MemoryInputStream stream (bytes, false);
-    EXPECT_EQ (CheckedWavFormat::readChannelCount (stream), 3);
+    EXPECT_EQ (SampleFileLayout::describeWav (stream).numChannels, 3);
     EXPECT_EQ (stream.getPosition(), 0);
     juce::MemoryInputStream notWav ("OggS and more", 13, false);
-    EXPECT_EQ (CheckedWavFormat::readChannelCount (notWav), -1);
+    EXPECT_EQ (SampleFileLayout::describeWav (notWav).numChannels, -1);
 }
 
 // AIFF headers may claim any sample width. A width AIFF does not store is refused when the

@@ -106,7 +106,7 @@ TEST_F (SoundsLoadingDataTest, OnlyRegularFilesAreOpened)
     EXPECT_EQ (job->getNumUnreadableFiles(), 4);
 }
 
-TEST_F (SoundsLoadingDataTest, AnAbsurdHeaderLengthIsUnsupportedAudio)
+TEST_F (SoundsLoadingDataTest, AnAbsurdHeaderLengthLoadsWhatTheFileHolds)
 {
     auto file = wav ("liar.wav", 100);
     juce::MemoryBlock bytes;
@@ -122,7 +122,10 @@ TEST_F (SoundsLoadingDataTest, AnAbsurdHeaderLengthIsUnsupportedAudio)
         }
     file.replaceWithData (bytes.getData(), bytes.getSize());
 
-    EXPECT_EQ (SoundsLoadingDataBase::decodeCapped (processor->formatManager, file, {}, false), nullptr);
+    // Read as a file cut short: the 100 frames it holds, nothing of what it claims.
+    const auto sound = SoundsLoadingDataBase::decodeCapped (processor->formatManager, file, {}, false);
+    ASSERT_NE (sound, nullptr);
+    EXPECT_EQ (sound->lengthInSamples, 100 + 4);
 }
 
 TEST_F (SoundsLoadingDataTest, AJobDestroyedWhileItRunsEndsCleanly)

@@ -1,5 +1,7 @@
 #include "support/RealtimeGuard.h"
+#include "support/AllocationProbe.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -18,6 +20,7 @@ namespace
 
     void* allocate (std::size_t size)
     {
+        AllocationProbe::noteAllocation (size);
         if (guardDepth > 0)
             ++guardedAllocations;
         if (size == 0)
@@ -29,6 +32,7 @@ namespace
 
     void* allocateAligned (std::size_t size, std::align_val_t alignment)
     {
+        AllocationProbe::noteAllocation (size);
         if (guardDepth > 0)
             ++guardedAllocations;
         const auto align = static_cast<std::size_t> (alignment);
@@ -77,6 +81,7 @@ extern "C"
 
     void* malloc (std::size_t size)
     {
+        AllocationProbe::noteAllocation (size);
         if (guardDepth > 0)
             ++guardedAllocations;
         return __libc_malloc (size);
@@ -84,6 +89,7 @@ extern "C"
 
     void* calloc (std::size_t count, std::size_t size)
     {
+        AllocationProbe::noteAllocation (size != 0 && count > SIZE_MAX / size ? SIZE_MAX : count * size);
         if (guardDepth > 0)
             ++guardedAllocations;
         return __libc_calloc (count, size);
@@ -91,6 +97,7 @@ extern "C"
 
     void* realloc (void* memory, std::size_t size)
     {
+        AllocationProbe::noteAllocation (size);
         if (guardDepth > 0)
             ++guardedAllocations;
         return __libc_realloc (memory, size);
