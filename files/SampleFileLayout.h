@@ -47,8 +47,6 @@ public:
     bool readsAsIs = true;               // JUCE's reader on the file itself sees exactly this
     bool audioUnreachable = false;       // a broken chunk hides the audio: refuse the file
 
-    bool isTruncated() const noexcept    { return hasAudio && audioBytes < claimedAudioBytes; }
-
     // [any] Walk a stream from its current position, which is restored afterwards. A stream
     // that is not of the container's kind gives Container::unknown and readsAsIs.
     static SampleFileLayout describeWav (juce::InputStream& stream);

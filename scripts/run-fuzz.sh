@@ -143,15 +143,19 @@ for bin in "$build_dir"/tests/fuzz/fuzz_*; do
   # Short runs (the smoke test of `make test`) repeat exactly: a fixed seed and a fixed number
   # of inputs rather than a time, so a faster machine does not wander further than the last
   # run did. The time bound only stops a slow target early.
+  # The smoke run's inputs start from the made seeds alone: the real files, just replayed,
+  # would use up its fixed number of inputs before the first mutation.
   limits=(-max_total_time="$seconds")
+  corpora=("$corpus" "$real")
   if [ "$seconds" -le 30 ]; then
     limits=(-seed=1 -runs="${FUZZ_SMOKE_RUNS:-500}" -max_total_time=$((seconds * 8)))
+    corpora=("$corpus")
     echo "== fuzz_$name: ${FUZZ_SMOKE_RUNS:-500} inputs (at most $((seconds * 8)) s), corpus of $(ls "$corpus" | wc -l)"
   else
-    echo "== fuzz_$name: ${seconds} s, corpus of $(ls "$corpus" | wc -l)"
+    echo "== fuzz_$name: ${seconds} s, corpus of $(ls "$corpus" | wc -l) and $(ls "$real" | wc -l) real files"
   fi
   if ! "$bin" "${limits[@]}" -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=20 -max_len=65536 \
-       -print_final_stats=1 -artifact_prefix="$crashes/" "$corpus" "$real" >"$build_dir/$name.log" 2>&1; then
+       -print_final_stats=1 -artifact_prefix="$crashes/" "${corpora[@]}" >"$build_dir/$name.log" 2>&1; then
     echo "FAIL: fuzz_$name found a crash:"
     grep -E "ERROR|SUMMARY|runtime error|Test unit written" "$build_dir/$name.log" | head -n 5
     status=1
