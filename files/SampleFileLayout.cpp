@@ -172,6 +172,15 @@ struct Walk
         keptMetadata += size;
         layout.metadata.push_back ({ id, offset, size });
     }
+
+    // After a chunk whose size runs past the end, where that chunk ends is unknown: the walk
+    // goes on at the next chunk it cannot do without, when there is one (false if not).
+    bool resumeAfterLyingChunk (juce::int64 body, juce::uint32 first, juce::uint32 second, juce::int64& position)
+    {
+        const auto next = findNextChunk (stream, base, body, total, first, second);
+        position = juce::jmax (position, next);
+        return next >= 0;
+    }
 };
 } // namespace
 
@@ -281,16 +290,9 @@ SampleFileLayout SampleFileLayout::describeWav (juce::InputStream& stream)
             if (layout.hasAudio)
                 break;
 
-            // The size is a lie, so where the chunk ends is unknown: the audio may still follow.
-            const auto next = findNextChunk (stream, base, body, total, fourCC ("data"),
-                                             layout.hasFormat ? fourCC ("data") : fourCC ("fmt "));
-            if (next < 0)
-            {
-                cutShort = true;
+            cutShort = ! walk.resumeAfterLyingChunk (body, fourCC ("data"), layout.hasFormat ? fourCC ("data") : fourCC ("fmt "), position);
+            if (cutShort)
                 break;
-            }
-
-            position = next;
             continue;
         }
         else
@@ -394,16 +396,10 @@ SampleFileLayout SampleFileLayout::describeAiff (juce::InputStream& stream)
             if (layout.hasAudio && layout.hasFormat)
                 break;
 
-            const auto next = findNextChunk (stream, base, body, total,
-                                             layout.hasFormat ? fourCC ("SSND") : fourCC ("COMM"),
-                                             layout.hasAudio ? fourCC ("COMM") : fourCC ("SSND"));
-            if (next < 0)
-            {
-                cutShort = true;
+            cutShort = ! walk.resumeAfterLyingChunk (body, layout.hasFormat ? fourCC ("SSND") : fourCC ("COMM"),
+                                                     layout.hasAudio ? fourCC ("COMM") : fourCC ("SSND"), position);
+            if (cutShort)
                 break;
-            }
-
-            position = next;
             continue;
         }
         else
