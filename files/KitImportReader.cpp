@@ -1,5 +1,6 @@
 #include "KitImportReader.h"
 
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -124,6 +125,28 @@ namespace
         return juce::String::fromUTF8 (result.data(), (int) result.size());
     }
 
+    // True when a numeric character reference ("&#65;", "&#x41;") lacks its closing ';'.
+    // JUCE's parser steps over the character that ended the digits, whatever it is: at the
+    // end of the text that is the terminating zero, and it reads on past the text's end.
+    bool hasUnterminatedCharacterReference (const juce::String& text)
+    {
+        const auto source = text.toStdString();
+
+        for (auto at = source.find ("&#"); at != std::string::npos; at = source.find ("&#", at + 2))
+        {
+            auto next = at + 2;
+            const bool hex = next < source.size() && (source[next] == 'x' || source[next] == 'X');
+            if (hex)
+                ++next;
+            while (next < source.size() && (hex ? std::isxdigit ((unsigned char) source[next]) : std::isdigit ((unsigned char) source[next])))
+                ++next;
+            if (next >= source.size() || source[next] != ';')
+                return true;
+        }
+
+        return false;
+    }
+
     void removeTextElements (juce::XmlElement& element)
     {
         element.deleteAllTextElements();
@@ -190,7 +213,7 @@ std::unique_ptr<juce::XmlElement> KitImportReader::parseXmlText (const juce::Str
     // round. Any "<?" left once the complete ones are gone (an unterminated one, or one that the
     // removal itself put together) makes the text no document.
     const auto withoutInstructions = removeProcessingInstructions (text);
-    if (withoutInstructions.contains ("<?"))
+    if (withoutInstructions.contains ("<?") || hasUnterminatedCharacterReference (withoutInstructions))
         return nullptr;
 
     // Parsed from text, never from the file, so a document type can name no other file.

@@ -30,7 +30,8 @@ public:
     static std::optional<juce::String> readDocumentText (const juce::File&);
 
     // Parses the file as XML; with a tag given, the root must carry it (letter case ignored).
-    // Refused: unreadable files, documents declaring entities, nesting beyond maxXmlDepth.
+    // Refused: unreadable files, documents declaring entities, nesting beyond maxXmlDepth,
+    // processing instructions left unclosed, numeric character references without their ';'.
     // Text elements are removed, so the result converts cleanly into a value tree.
     static std::unique_ptr<juce::XmlElement> parseXmlDocument (const juce::File&, juce::StringRef requiredTag = {});
     static std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, juce::StringRef requiredTag = {});

@@ -327,8 +327,7 @@ SampleFileLayout SampleFileLayout::describeAiff (juce::InputStream& stream)
     layout.container = Container::aiff;
     layout.formType = formType;
     Walk walk { stream, layout, base, total };
-    juce::int64 position = 12, frames = 0;
-    int bytesPerFrame = 0;
+    juce::int64 position = 12, frames = 0, bytesPerFrame = 0;
     bool cutShort = false;
     int chunks = 0;
 
@@ -361,7 +360,7 @@ SampleFileLayout SampleFileLayout::describeAiff (juce::InputStream& stream)
                 layout.numChannels = (int) (juce::uint16) stream.readShortBigEndian();
                 frames = (juce::uint32) stream.readIntBigEndian();
                 const auto bits = (int) (juce::uint16) stream.readShortBigEndian();
-                bytesPerFrame = (layout.numChannels * bits) >> 3;   // as JUCE's reader counts
+                bytesPerFrame = ((juce::int64) layout.numChannels * bits) >> 3;   // as JUCE's reader counts
             }
         }
         else if (id == fourCC ("SSND"))

@@ -1,6 +1,7 @@
 #include "SampleFormats.h"
 
 #include "CheckedAiffFormat.h"
+#include "CheckedOggFormat.h"
 #include "CheckedWavFormat.h"
 
 void SampleFormats::registerAll (juce::AudioFormatManager& formats)
@@ -11,7 +12,7 @@ void SampleFormats::registerAll (juce::AudioFormatManager& formats)
     formats.registerFormat (new juce::FlacAudioFormat(), false);
    #endif
    #if JUCE_USE_OGGVORBIS
-    formats.registerFormat (new juce::OggVorbisAudioFormat(), false);
+    formats.registerFormat (new CheckedOggFormat(), false);
    #endif
    #if JUCE_USE_MP3AUDIOFORMAT
     formats.registerFormat (new juce::MP3AudioFormat(), false);

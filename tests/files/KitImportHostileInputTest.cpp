@@ -220,6 +220,11 @@ TEST (KitImportHostileInput, TheGuardedParseRefusesBrokenTextAndStrayInstruction
         { "instruction never closed",      raw ("<G><?x text</G>"), false },
         { "instruction made by removal",   raw ("<G><<?a?>?b?>text</G>"), false },
         { "after the prolog, before text", raw ("<?xml version=\"1.0\"?>\r\n<M n=\"w\">\r<?xml versi\n  <Pad ID=\"0\"on=\"1.0\"?> Midi\r"), false },
+        { "character references",          raw ("<G><info>a&#x0A;b&#65;c</info><Pad name=\"&#x41;\"/></G>"), true },
+        // A Hydrogen drum kit cut off in a character reference: JUCE's parser read past the end.
+        { "reference cut at the end",      raw ("<drumkit_info><info>Sample files are 16 Bit .AIFF.&#x0"), false },
+        { "decimal reference cut",         raw ("<G><info>x&#6"), false },
+        { "reference left open",           raw ("<G><info>&#x41 more</info></G>"), false },
     };
 
     for (const auto& c : cases)

@@ -485,11 +485,53 @@ TEST (LoadedSound, RefusesAiffSampleWidthsItCannotRead)
     struct Case { int bits, channels; bool refused; };
 
     for (auto c : { Case { 16, 2, false }, Case { 8, 1, false }, Case { 12, 2, true }, Case { 25872, 2, true },
-                    Case { 0, 2, true }, Case { 16, 65, true } })
+                    Case { 0, 2, true }, Case { 16, 65, true },
+                    Case { 65535, 65535, true } })   // their product overflows an int
     {
         SCOPED_TRACE (juce::String (c.bits) + " bits, " + juce::String (c.channels) + " channels");
         const auto file = writeAiff (c.bits, c.channels);
         EXPECT_EQ (LoadedSound::decodeFile (formats, file, {}, false, false) == nullptr, c.refused);
         EXPECT_EQ (LoadedSound::decodeFile (formats, file, { 1, 5 }, false, false) == nullptr, c.refused);
+    }
+}
+
+// An Ogg file may chain streams of different channel counts. JUCE's reader sizes its buffers
+// for the first stream and copies that many channels from each later one: a later stream
+// with fewer channels made it read past the end of that stream's channel list. Such a chain
+// is refused; a chain of one channel count plays all its streams.
+TEST (LoadedSound, OggChainsOfOneChannelCountOnly)
+{
+    TempFolder temp;
+    juce::AudioFormatManager formats;
+    SampleFormats::registerAll (formats);
+    juce::OggVorbisAudioFormat ogg;
+
+    const auto oggBytes = [&] (int channels, int length)
+    {
+        const auto file = temp.folder.getChildFile ("part.ogg");
+        EXPECT_TRUE (writeFile (ogg, file, makeAudio (channels, length), 16, 5));
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    };
+
+    struct Case { const char* name; int firstChannels, secondChannels; bool refused; };
+    for (auto c : { Case { "stereo then mono", 2, 1, true }, Case { "mono then stereo", 1, 2, true },
+                    Case { "stereo then stereo", 2, 2, false } })
+    {
+        SCOPED_TRACE (c.name);
+        auto chain = oggBytes (c.firstChannels, 8000);
+        const auto second = oggBytes (c.secondChannels, 6000);
+        chain.append (second.getData(), second.getSize());
+        const auto file = temp.folder.getChildFile ("chain.ogg");
+        ASSERT_TRUE (file.replaceWithData (chain.getData(), chain.getSize()));
+
+        const auto sound = LoadedSound::decodeFile (formats, file, {}, false, false);
+        EXPECT_EQ (sound == nullptr, c.refused);
+        if (sound != nullptr)
+        {
+            EXPECT_EQ (sound->lengthInSamples, 8000 + 6000 + 4);
+            EXPECT_NEAR (sound->audio->getSample (1, 10000), -0.25f, 0.05f);
+        }
     }
 }
