@@ -125,23 +125,55 @@ namespace
         return juce::String::fromUTF8 (result.data(), (int) result.size());
     }
 
-    // True when a numeric character reference ("&#65;", "&#x41;") lacks its closing ';'.
-    // JUCE's parser steps over the character that ended the digits, whatever it is: at the
-    // end of the text that is the terminating zero, and it reads on past the text's end.
-    bool hasUnterminatedCharacterReference (const juce::String& text)
+    // True when an '&' outside comments and CDATA sections starts no well-formed reference
+    // ("&amp;", "&#65;", "&#x41;"). JUCE's parser steps over the character that ends a
+    // numeric reference's digits whatever it is, so one cut off by the end of the text reads
+    // past its end; and it takes everything from a stray '&' to the next ';' anywhere after it
+    // as an entity name, which it then parses as a document of its own when it starts with
+    // '<', cut off at that ';' in the same way.
+    bool hasMalformedReference (const juce::String& text)
     {
         const auto source = text.toStdString();
+        const auto isNameStart = [] (char c) { return std::isalpha ((unsigned char) c) || c == '_' || c == ':'; };
+        const auto isNameChar = [&] (char c) { return isNameStart (c) || std::isdigit ((unsigned char) c) || c == '.' || c == '-'; };
 
-        for (auto at = source.find ("&#"); at != std::string::npos; at = source.find ("&#", at + 2))
+        for (size_t at = 0; at < source.size(); ++at)
         {
-            auto next = at + 2;
-            const bool hex = next < source.size() && (source[next] == 'x' || source[next] == 'X');
-            if (hex)
-                ++next;
-            while (next < source.size() && (hex ? std::isxdigit ((unsigned char) source[next]) : std::isdigit ((unsigned char) source[next])))
-                ++next;
+            if (source.compare (at, 4, "<!--") == 0 || source.compare (at, 9, "<![CDATA[") == 0)
+            {
+                const auto end = source.find (source[at + 2] == '-' ? "-->" : "]]>", at + 4);
+                if (end == std::string::npos)
+                    return false;   // the parser refuses an unclosed section by itself
+                at = end + 2;
+                continue;
+            }
+
+            if (source[at] != '&')
+                continue;
+
+            auto next = at + 1;
+            if (next < source.size() && source[next] == '#')
+            {
+                const bool hex = ++next < source.size() && (source[next] == 'x' || source[next] == 'X');
+                if (hex)
+                    ++next;
+                const auto digitsStart = next;
+                while (next < source.size() && (hex ? std::isxdigit ((unsigned char) source[next]) : std::isdigit ((unsigned char) source[next])))
+                    ++next;
+                if (next == digitsStart)
+                    return true;
+            }
+            else
+            {
+                if (next >= source.size() || ! isNameStart (source[next]))
+                    return true;
+                while (next < source.size() && isNameChar (source[next]))
+                    ++next;
+            }
+
             if (next >= source.size() || source[next] != ';')
                 return true;
+            at = next;
         }
 
         return false;
@@ -213,7 +245,7 @@ std::unique_ptr<juce::XmlElement> KitImportReader::parseXmlText (const juce::Str
     // round. Any "<?" left once the complete ones are gone (an unterminated one, or one that the
     // removal itself put together) makes the text no document.
     const auto withoutInstructions = removeProcessingInstructions (text);
-    if (withoutInstructions.contains ("<?") || hasUnterminatedCharacterReference (withoutInstructions))
+    if (withoutInstructions.contains ("<?") || hasMalformedReference (withoutInstructions))
         return nullptr;
 
     // Parsed from text, never from the file, so a document type can name no other file.

@@ -31,7 +31,7 @@ public:
 
     // Parses the file as XML; with a tag given, the root must carry it (letter case ignored).
     // Refused: unreadable files, documents declaring entities, nesting beyond maxXmlDepth,
-    // processing instructions left unclosed, numeric character references without their ';'.
+    // processing instructions left unclosed, an '&' that starts no well-formed reference.
     // Text elements are removed, so the result converts cleanly into a value tree.
     static std::unique_ptr<juce::XmlElement> parseXmlDocument (const juce::File&, juce::StringRef requiredTag = {});
     static std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, juce::StringRef requiredTag = {});

@@ -225,6 +225,12 @@ TEST (KitImportHostileInput, TheGuardedParseRefusesBrokenTextAndStrayInstruction
         { "reference cut at the end",      raw ("<drumkit_info><info>Sample files are 16 Bit .AIFF.&#x0"), false },
         { "decimal reference cut",         raw ("<G><info>x&#6"), false },
         { "reference left open",           raw ("<G><info>&#x41 more</info></G>"), false },
+        { "reference without digits",      raw ("<G n=\"&#;\"/>"), false },
+        // A stray '&' made JUCE's parser take the text up to the next ';' as an entity and
+        // parse it as a document, cut off inside the reference that ';' closed.
+        { "stray ampersand before a tag",  raw ("<G><info>&<name>Kit</name><volume>0.9)&#x0A;</volume></info></G>"), false },
+        { "stray ampersand in a name",     raw ("<G><Pad name=\"R&B\"/></G>"), false },
+        { "ampersands in comment and CDATA", raw ("<G><!-- R&B --><info><![CDATA[R&B & more]]></info><Pad name=\"R&amp;B\"/></G>"), true },
     };
 
     for (const auto& c : cases)
