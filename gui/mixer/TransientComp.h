@@ -1,14 +1,26 @@
-// Transients: a panel of the editor that still shows only its name while its controls are
-// being built. Message thread only; no timers.
+// The transient shaper section of the active pad (pad page) or the active bus (sends page): the
+// switch, attack, sustain and gain (bipolar knobs) and the clipper that follows the shaper.
+// Message thread only; no timers.
 #pragma once
 
-#include "gui/kit/PlaceholderComp.h"
+#include <memory>
+#include "gui/mixer/SectionBase.h"
+#include "gui/kit/SectionBackground.h"
 
-class InfoLabel;
-
-class TransientComp final : public PlaceholderComp
+class TransientComp final : public SectionBase
 {
 public:
-    TransientComp (RimbaltoAudioProcessor& processor, InfoLabel&, int)
-        : PlaceholderComp (processor, "Transients") {}
+    TransientComp (RimbaltoAudioProcessor& processor, InfoLabel& infoLabel, int controlType);
+    ~TransientComp() override;
+
+    void attachToActiveTarget() override;
+    void updateEnabledState() override;
+    void targetPropertyChanged (const juce::Identifier& property) override;
+    void lookAndFeelChanged() override;
+    void resized() override;
+
+    std::unique_ptr<SectionBackground> background;
+    SectionHeader sectionHeader;
+    ComboBoxNormal clipperType;
+    KnobMainComp attack, sustain, gain;
 };
