@@ -393,13 +393,15 @@ namespace
 
     juce::String forwardSlashes (const juce::String& path) { return path.replaceCharacter ('\\', '/'); }
 
-    // "AppState" keys that the host state carries ("StateVars") or that report a change of
-    // the instrument's content; their changes refresh the host's snapshot.
+    // "AppState" keys that the host state carries ("StateVars"), that report a change of the
+    // instrument's content, or that the stored content follows (a layer's beat count follows
+    // the tempo); their changes refresh the host's snapshot.
     bool changesHostState (const juce::Identifier& key)
     {
         for (auto* stateKey : { &StateIds::stateHiddenParamChanged, &StateIds::stateKitChanged, &StateIds::ProjectDir,
                                 &StateIds::LastUsedDirLoad, &StateIds::LastUsedDirSave, &StateIds::guiSizeHeight,
-                                &StateIds::guiActiveSkin, &StateIds::guiActivePattern, &StateIds::loadedDrumKitName })
+                                &StateIds::guiActiveSkin, &StateIds::guiActivePattern, &StateIds::loadedDrumKitName,
+                                &StateIds::stateHostBpm })
             if (key == *stateKey)
                 return true;
         return false;

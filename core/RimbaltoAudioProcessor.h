@@ -66,6 +66,8 @@ public:
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& destData) override;
+    // [message] True while changes wait for the snapshot that hosts get off the message thread.
+    bool isStateSnapshotPending() const noexcept { return isTimerRunning(); }
     void setStateInformation (const void* data, int sizeInBytes) override;
     // Whether setStateInformation would restore this block: readable, rooted at
     // "FullStateTree", with the state variables of this version. Any thread.

@@ -295,7 +295,9 @@ TEST_F (HostStateTest, AHostThreadGetsTheStateWhileTheMessageThreadIsBlocked)
     pad (3).setPadName ("Conga");
     setParameter ("Volume3", -4.0f);
     processor->midiManager.getCcMapTree().setProperty ("MapName", "Learnt", nullptr);   // as a CC learn does
-    settle();   // the snapshot follows the edits
+    settle();
+    ASSERT_TRUE (waitFor ([this] { return ! processor->isStateSnapshotPending()
+                                          && ! (bool) processor->getAppState()[StateIds::stateHiddenParamChanged]; }));
 
     std::promise<juce::MemoryBlock> promise;
     auto result = promise.get_future();
