@@ -9,21 +9,23 @@
 #
 # The log folder receives e2e.log, each start's output (app-N.log) and screenshots of the
 # whole screen: NN-<step>-<moment>.png taken by the steps while the program shows, and
-# NN-<step>-end.png after each step. Every process the test starts is killed, by
-# its process id, when it ends, whatever happens.
+# NN-<step>-end.png after each step. Every process the test starts is killed, by its process
+# id, when it ends, whatever happens.
 #
 # ADDING A STEP (clicks on pads, page switches, menus ...):
-#   1. Write a function  step_<name>  (below, in the order the steps run). It runs in a shell of
-#      its own under the step's time limit, with DISPLAY, JACK_DEFAULT_SERVER and HOME set.
-#      It fails by returning non-zero; `fail "why"` prints the reason and returns 1.
-#   2. Add "<name> <seconds>" to STEPS at the end of this file.
+#   1. Write a function  step_<name>  beside the others. It runs in a shell of its own under
+#      the step's time limit, with DISPLAY, JACK_DEFAULT_SERVER and HOME set. It fails by
+#      returning non-zero; `fail "why"` prints the reason and returns 1.
+#   2. Add it to the `export -f step_...` line after the steps (a new helper goes into the
+#      helpers' `export -f` line), and "<name> <seconds>" to STEPS, in the order to run.
 #   Start the program only with start_app (never with & yourself): it records the process so
 #   that the end of the step kills it if the step left it running (`keep_running <n>` hands a
 #   program on to the next step instead). Keep what a later step needs in a file under $WORK.
 #   Call `screenshot <moment>` where a picture helps (it becomes NN-<step>-<moment>.png).
-#   Helpers: start_app, keep_running, wait_window, window_size, window_position, move_window, close_window,
-#   wait_exit, app_log, settings_keys, settings_get, settings_put, param, set_param,
-#   jack_ports, wait_until, screenshot, fail. Input goes through xdotool against the window id, e.g.
+#   Helpers: start_app, keep_running, wait_window, window_size, window_position, move_window,
+#   close_window, wait_exit, app_log, settings_keys, settings_get, settings_put, param,
+#   set_param, jack_ports, wait_until, screenshot, fail. Input goes through xdotool against the
+#   window id, in the window's own coordinates, e.g.
 #     xdotool mousemove --window "$wid" 100 200 click 1
 #     xdotool key --window "$wid" ctrl+s
 set -uo pipefail
