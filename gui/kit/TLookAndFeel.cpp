@@ -263,6 +263,21 @@ void TLookAndFeel::drawTickBox (juce::Graphics& g, juce::Component& component, f
     }
 }
 
+void TLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool down)
+{
+    const auto font = getCustomFont (1.0f);
+    const auto boxSize = juce::jmin ((float) button.getHeight() * 0.7f, font.getHeight() * 1.1f);
+    const auto boxY = ((float) button.getHeight() - boxSize) * 0.5f;
+
+    drawTickBox (g, button, 2.0f, boxY, boxSize, boxSize, button.getToggleState(), button.isEnabled(), highlighted, down);
+
+    g.setColour (button.findColour (juce::ToggleButton::textColourId).withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+    g.setFont (font);
+    const auto textX = juce::roundToInt (boxSize + 2.0f + font.getHeight() * 0.5f);
+    g.drawFittedText (button.getButtonText(), button.getLocalBounds().withTrimmedLeft (textX).withTrimmedRight (2),
+                      juce::Justification::centredLeft, 1);
+}
+
 void TLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
                                       bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
                                       const juce::String& shortcutKeyText, const juce::Drawable* icon,

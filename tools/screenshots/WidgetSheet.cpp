@@ -13,12 +13,19 @@ struct WidgetSheet::TreeItem final : public juce::TreeViewItem
     }
 
     bool mightContainSubItems() override                 { return getNumSubItems() > 0; }
-    void paintItem (juce::Graphics& g, int width, int height) override
+    int getItemHeight() const override
     {
         auto* owner = getOwnerView();
-        auto& lookAndFeel = dynamic_cast<TLookAndFeel&> (owner->getLookAndFeel());
-        g.setColour (lookAndFeel.findColour (juce::ListBox::textColourId));
-        g.setFont (lookAndFeel.getCustomFont (1.0f));
+        auto* lookAndFeel = owner != nullptr ? dynamic_cast<TLookAndFeel*> (&owner->getLookAndFeel()) : nullptr;
+        return lookAndFeel != nullptr ? juce::roundToInt (lookAndFeel->getFontHeight() * 1.5f) : 20;
+    }
+    void paintItem (juce::Graphics& g, int width, int height) override
+    {
+        auto* lookAndFeel = dynamic_cast<TLookAndFeel*> (&getOwnerView()->getLookAndFeel());
+        if (lookAndFeel == nullptr)
+            return;
+        g.setColour (lookAndFeel->findColour (juce::ListBox::textColourId));
+        g.setFont (lookAndFeel->getCustomFont (1.0f));
         g.drawText (text, 4, 0, width - 4, height, juce::Justification::centredLeft, true);
     }
 
@@ -121,6 +128,7 @@ void WidgetSheet::resized()
     button.setBounds (scaled (760, 176, 90, 28));
     onButton.setBounds (scaled (860, 176, 90, 28));
     slider.setBounds (scaled (760, 220, 300, 26));
+    slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, juce::roundToInt (80.0f * u), juce::roundToInt (22.0f * u));
     tree.setBounds (scaled (20, 340, 260, 200));
     minimiseButton->setBounds (scaled (1000, 80, 26, 26));
     maximiseButton->setBounds (scaled (1032, 80, 26, 26));
