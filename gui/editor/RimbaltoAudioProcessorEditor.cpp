@@ -6,7 +6,6 @@
 #include "gui/editor/ResizeOverlayComp.h"
 #include "gui/editor/ConfirmationBox.h"
 #include "gui/editor/WebLinks.h"
-#include "core/Launcher.h"
 #include "BinaryData.h"
 #include "core/RimbaltoAudioProcessor.h"
 #include "core/StandaloneShell.h"
@@ -693,15 +692,19 @@ void RimbaltoAudioProcessorEditor::handleMainMenuChoice (int itemId)
 void RimbaltoAudioProcessorEditor::menuButtonClicked()
 {
     closeDialogs();
-    const bool busy = loadSave->isActionInProgress (true);
+    showMenu (buildMainMenu (loadSave->isActionInProgress (true)), menuButton, &RimbaltoAudioProcessorEditor::handleMainMenuChoice);
+}
 
+void RimbaltoAudioProcessorEditor::showMenu (juce::PopupMenu menu, juce::Component& button,
+                                             void (RimbaltoAudioProcessorEditor::*handler) (int))
+{
     juce::Component::SafePointer<RimbaltoAudioProcessorEditor> safeThis (this);
-    buildMainMenu (busy).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&menuButton).withParentComponent (this),
-                                        [safeThis] (int result)
-                                        {
-                                            if (safeThis != nullptr)
-                                                safeThis->handleMainMenuChoice (result);
-                                        });
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&button).withParentComponent (this),
+                        [safeThis, handler] (int result)
+                        {
+                            if (safeThis != nullptr)
+                                (safeThis.getComponent()->*handler) (result);
+                        });
 }
 
 juce::PopupMenu RimbaltoAudioProcessorEditor::buildMakerLogoMenu (bool busy)
@@ -795,15 +798,8 @@ void RimbaltoAudioProcessorEditor::handleMakerLogoMenuChoice (int itemId)
 void RimbaltoAudioProcessorEditor::tavimoraLogoButtonClicked()
 {
     closeDialogs();
-    const bool busy = loadSave->isActionInProgress (true);
-
-    juce::Component::SafePointer<RimbaltoAudioProcessorEditor> safeThis (this);
-    buildMakerLogoMenu (busy).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&makerLogoButton).withParentComponent (this),
-                                             [safeThis] (int result)
-                                             {
-                                                 if (safeThis != nullptr)
-                                                     safeThis->handleMakerLogoMenuChoice (result);
-                                             });
+    showMenu (buildMakerLogoMenu (loadSave->isActionInProgress (true)), makerLogoButton,
+              &RimbaltoAudioProcessorEditor::handleMakerLogoMenuChoice);
 }
 
 void RimbaltoAudioProcessorEditor::saveKitButtonClicked()
@@ -817,20 +813,28 @@ void RimbaltoAudioProcessorEditor::saveKitButtonClicked()
         showSaveAsDialog (true);
 }
 
-void RimbaltoAudioProcessorEditor::loadOrImportDrumKit()
+void RimbaltoAudioProcessorEditor::askForFile (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                                               int chooserFlags, void (RimbaltoAudioProcessorEditor::*onChosen) (const juce::File&))
 {
     Settings::FileChooserRequest request;
-    request.title = "Load/Import DrumKit";
-    request.initialFileOrDirectory = settings->getLastUsedDirectory (false);
-    request.filePatterns = StateIds::kitImportFileFilter;
-    request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    request.title = title;
+    request.initialFileOrDirectory = start;
+    request.filePatterns = patterns;
+    request.flags = chooserFlags;
 
     juce::Component::SafePointer<RimbaltoAudioProcessorEditor> safeThis (this);
-    settings->launchFileChooser (request, [safeThis] (const juce::Array<juce::File>& chosen)
+    settings->launchFileChooser (request, [safeThis, onChosen] (const juce::Array<juce::File>& chosen)
     {
         if (safeThis != nullptr && ! chosen.isEmpty())
-            safeThis->kitFileChosenForLoad (chosen.getFirst());
+            (safeThis.getComponent()->*onChosen) (chosen.getFirst());
     });
+}
+
+void RimbaltoAudioProcessorEditor::loadOrImportDrumKit()
+{
+    askForFile ("Load/Import DrumKit", settings->getLastUsedDirectory (false), StateIds::kitImportFileFilter,
+                juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                &RimbaltoAudioProcessorEditor::kitFileChosenForLoad);
 }
 
 void RimbaltoAudioProcessorEditor::kitFileChosenForLoad (const juce::File& file)
@@ -844,65 +848,37 @@ void RimbaltoAudioProcessorEditor::kitFileChosenForLoad (const juce::File& file)
     infoLabel.showInfo (busyInfo);
 }
 
-void RimbaltoAudioProcessorEditor::standaloneSaveState()
+void RimbaltoAudioProcessorEditor::standaloneSaveState()   { askForStateFile (true); }
+void RimbaltoAudioProcessorEditor::standaloneLoadState()   { askForStateFile (false); }
+
+void RimbaltoAudioProcessorEditor::askForStateFile (bool forSave)
 {
     auto* shell = StandaloneShell::get();
     if (shell == nullptr)
         return;
 
-    Settings::FileChooserRequest request;
-    request.title = "Save current state";
-    request.initialFileOrDirectory = shell->getLastFile();
-    request.filePatterns = "*" + StateIds::stateFileExt;
-    request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                  | juce::FileBrowserComponent::warnAboutOverwriting;
-
-    juce::Component::SafePointer<RimbaltoAudioProcessorEditor> safeThis (this);
-    settings->launchFileChooser (request, [safeThis] (const juce::Array<juce::File>& chosen)
-    {
-        if (safeThis != nullptr && ! chosen.isEmpty())
-            safeThis->stateFileChosenForSave (chosen.getFirst());
-    });
+    using Browser = juce::FileBrowserComponent;
+    askForFile (forSave ? "Save current state" : "Load a saved state", shell->getLastFile(), "*" + StateIds::stateFileExt,
+                forSave ? Browser::saveMode | Browser::canSelectFiles | Browser::warnAboutOverwriting
+                        : Browser::openMode | Browser::canSelectFiles,
+                forSave ? &RimbaltoAudioProcessorEditor::stateFileChosenForSave
+                        : &RimbaltoAudioProcessorEditor::stateFileChosenForLoad);
 }
 
-void RimbaltoAudioProcessorEditor::stateFileChosenForSave (const juce::File& file)
+void RimbaltoAudioProcessorEditor::stateFileChosenForSave (const juce::File& file)   { stateFileChosen (file, true); }
+void RimbaltoAudioProcessorEditor::stateFileChosenForLoad (const juce::File& file)   { stateFileChosen (file, false); }
+
+void RimbaltoAudioProcessorEditor::stateFileChosen (const juce::File& file, bool forSave)
 {
     if (file == juce::File())
         return;
 
+    // The state file the standalone opens its next dialog on.
     if (auto* shell = StandaloneShell::get())
         shell->setLastFile (file);
 
-    loadSave->saveStateFile (file);
-}
-
-void RimbaltoAudioProcessorEditor::standaloneLoadState()
-{
-    auto* shell = StandaloneShell::get();
-    if (shell == nullptr)
-        return;
-
-    Settings::FileChooserRequest request;
-    request.title = "Load a saved state";
-    request.initialFileOrDirectory = shell->getLastFile();
-    request.filePatterns = "*" + StateIds::stateFileExt;
-    request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
-
-    juce::Component::SafePointer<RimbaltoAudioProcessorEditor> safeThis (this);
-    settings->launchFileChooser (request, [safeThis] (const juce::Array<juce::File>& chosen)
-    {
-        if (safeThis != nullptr && ! chosen.isEmpty())
-            safeThis->stateFileChosenForLoad (chosen.getFirst());
-    });
-}
-
-void RimbaltoAudioProcessorEditor::stateFileChosenForLoad (const juce::File& file)
-{
-    if (file == juce::File())
-        return;
-
-    if (auto* shell = StandaloneShell::get())
-        shell->setLastFile (file);
-
-    loadSave->loadStateFile (file);
+    if (forSave)
+        loadSave->saveStateFile (file);
+    else
+        loadSave->loadStateFile (file);
 }

@@ -144,6 +144,13 @@ private:
     // Runs the action now, or after the user confirms when the kit has unsaved changes.
     void confirmIfKitChanged (const juce::String& question, std::function<void()> action);
     bool isKitChanged() const;
+    void askForStateFile (bool forSave);
+    // Shows a menu under its button inside the editor; the choice goes to handler while this editor exists.
+    void showMenu (juce::PopupMenu menu, juce::Component& button, void (RimbaltoAudioProcessorEditor::*handler) (int));
+    void stateFileChosen (const juce::File& file, bool forSave);
+    // Opens the settings' file dialog; a chosen file goes to onChosen while this editor exists.
+    void askForFile (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                     int chooserFlags, void (RimbaltoAudioProcessorEditor::*onChosen) (const juce::File&));
 
     RimbaltoAudioProcessor& processor;
     Settings* settings;
