@@ -1,0 +1,255 @@
+#!/usr/bin/env python3
+"""One DAW session case: the built plug-in in Ardour 7, rendered headless.
+
+In a fresh HOME: the built plug-ins copied to ~/.vst3 and ~/.vst, Ardour's scanners run on
+them, the instrument's state made by daw_make_state, a session built by session.lua (a MIDI
+track with the instrument, its notes and tempo), the state put into the session's plug-in
+state, the session edited as a user would (a parameter set), rendered by ardour7-export, and
+the rendered WAV checked by daw_check.py. Every tool runs with a time limit. Exits non-zero
+on any failure and prints what went wrong.
+"""
+import argparse
+import base64
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import daw_check  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+RATE = 48000
+BPM = 120.0
+
+# Notes of the "notes" case: (beat, pad number, velocity). Pad 3 is the one the session edits.
+NOTES = [(0.0, 1, 100), (1.0, 2, 100), (1.5, 3, 100), (2.0, 1, 127), (3.0, 2, 127), (3.5, 3, 100),
+         (4.0, 1, 100), (5.25, 2, 100), (6.0, 3, 127)]
+# Steps of the sequencer pattern written by daw_make_state (16 steps to the bar) on pad 1.
+PATTERN_STEPS = [0, 4, 6, 8, 12]
+
+
+class CaseFailure(Exception):
+    pass
+
+
+def run(command, env, timeout, log_name, work):
+    """Runs one tool with a time limit; its output goes to a log file, printed on failure."""
+    log_path = os.path.join(work, log_name + ".log")
+    started = time.monotonic()
+    with open(log_path, "w") as log:
+        try:
+            result = subprocess.run(command, env=env, stdout=log, stderr=subprocess.STDOUT,
+                                    timeout=timeout, stdin=subprocess.DEVNULL)
+            code = result.returncode
+        except subprocess.TimeoutExpired:
+            code = "timeout after %d s" % timeout
+    with open(log_path, errors="replace") as log:
+        text = log.read()
+    print("%s: %.1f s" % (log_name, time.monotonic() - started))
+    if code != 0:
+        print(text[-6000:])
+        raise CaseFailure("%s failed (%s)" % (log_name, code))
+    return text
+
+
+def install_plugins(home, vst3_binary, vst2_binary):
+    """Copies the plug-ins where Ardour looks, dated a few whole seconds back: Ardour trusts a
+    scan cache only when the cache file is not older than the module, and it stores the cache's
+    time in whole seconds."""
+    bundle = os.path.dirname(os.path.dirname(os.path.dirname(vst3_binary)))
+    vst3_dir = os.path.join(home, ".vst3")
+    vst2_dir = os.path.join(home, ".vst")
+    os.makedirs(vst3_dir)
+    os.makedirs(vst2_dir)
+    shutil.copytree(bundle, os.path.join(vst3_dir, "Rimbalto2.vst3"), symlinks=True)
+    shutil.copy(vst2_binary, os.path.join(vst2_dir, "Rimbalto2.so"))
+    stamp = int(time.time()) - 10
+    for top in (vst3_dir, vst2_dir):
+        for folder, dirs, files in os.walk(top):
+            for name in dirs + files:
+                os.utime(os.path.join(folder, name), (stamp, stamp), follow_symlinks=False)
+    # Ardour's default Linux VST path has no ~/.vst: name it, as a user does in the preferences.
+    # Outputs are connected by session.lua alone: Ardour's own auto-connect runs on a thread of
+    # its own after a track is made and would wire the instrument's further outputs to the
+    # master as well.
+    config_dir = os.path.join(home, ".config", "ardour7")
+    os.makedirs(config_dir)
+    with open(os.path.join(config_dir, "config"), "w") as config:
+        config.write('<?xml version="1.0" encoding="UTF-8"?>\n<Ardour>\n  <Config>\n'
+                     '    <Option name="plugin-path-lxvst" value="%s"/>\n'
+                     '    <Option name="use-lxvst" value="1"/>\n'
+                     '    <Option name="output-auto-connect" value=""/>\n  </Config>\n</Ardour>\n' % vst2_dir)
+    return os.path.join(vst3_dir, "Rimbalto2.vst3"), os.path.join(vst2_dir, "Rimbalto2.so")
+
+
+def vst3_chunk(component_state, class_id):
+    """The state as Ardour stores a VST3 plug-in's: a preset stream ("VST3", version, class id,
+    offset of the chunk list) whose component chunk "Comp" is the plug-in's own state."""
+    header_size = 48
+    list_offset = header_size + len(component_state)
+    data = bytearray(b"VST3")
+    data += (1).to_bytes(4, "little")
+    data += class_id
+    data += list_offset.to_bytes(8, "little")
+    data += component_state
+    data += b"List" + (1).to_bytes(4, "little")
+    data += b"Comp" + header_size.to_bytes(8, "little") + len(component_state).to_bytes(8, "little")
+    return bytes(data)
+
+
+def splice_state(session_file, plugin_format, state):
+    """Puts the instrument's state block into the session's plug-in state, in the form Ardour
+    wrote for the plug-in's own state."""
+    with open(session_file, encoding="utf-8") as f:
+        text = f.read()
+    processor_type = "vst3" if plugin_format == "vst3" else "lxvst"
+    processor = re.search(r'<Processor [^>]*name="Rimbalto2"[^>]*type="%s".*?</Processor>' % processor_type,
+                          text, re.S)
+    if processor is None:
+        raise CaseFailure("the session holds no %s processor Rimbalto2" % processor_type)
+    chunks = list(re.finditer(r"<chunk[^>]*>([^<]*)</chunk>", processor.group(0)))
+    if len(chunks) != 1:
+        raise CaseFailure("the instrument's processor holds %d chunks, not one" % len(chunks))
+    written = base64.b64decode(chunks[0].group(1))
+    if plugin_format == "vst3":
+        list_offset = int.from_bytes(written[40:48], "little") if len(written) >= 48 else -1
+        if written[:4] != b"VST3" or written[list_offset:list_offset + 4] != b"List":
+            raise CaseFailure("Ardour's VST3 chunk is not a preset stream: %r" % written[:8])
+        block = vst3_chunk(state, written[8:40])
+    else:
+        block = state
+    start = processor.start() + chunks[0].start(1)
+    end = processor.start() + chunks[0].end(1)
+    text = text[:start] + base64.b64encode(block).decode("ascii") + text[end:]
+
+    # The range session.lua marked becomes the session range, the span the export renders.
+    text, count = re.subn(r'(<Location [^>]*name=")session-range("[^>]*flags=")IsRangeMarker"',
+                          r'\1session\2IsSessionRange"', text)
+    if count != 1:
+        raise CaseFailure("the session holds no range to render")
+    with open(session_file, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def lua_table(value):
+    if isinstance(value, bool):
+        return "true" if value else "false"
+    if isinstance(value, (int, float)):
+        return repr(value)
+    if isinstance(value, str):
+        return json.dumps(value)
+    if isinstance(value, dict):
+        return "{" + ", ".join("%s = %s" % (k, lua_table(v)) for k, v in value.items()) + "}"
+    return "{" + ", ".join(lua_table(v) for v in value) + "}"
+
+
+def run_lua(args, env, work, config, log_name):
+    script = os.path.join(work, log_name + ".lua")
+    with open(os.path.join(HERE, "session.lua")) as f:
+        body = f.read()
+    with open(script, "w") as f:
+        f.write("CFG = " + lua_table(config) + "\n" + body)
+    text = run([args.lua, script], env, 60, log_name, work)
+    if "SESSION-ERROR" in text or "SESSION-OK" not in text:
+        print(text[-6000:])
+        raise CaseFailure("%s: the session script did not finish" % log_name)
+
+
+def expected_hits(case, expected, gain_of_pad):
+    """(sample position, pad, reference level per output channel) of every hit in the render."""
+    pads = expected["pads"]
+    samples_per_beat = RATE * 60.0 / BPM
+    hits = []
+    if case == "seq":
+        for bar in range(2):
+            for step in PATTERN_STEPS:
+                beat = bar * 4 + step / 4.0
+                hits.append((round(beat * samples_per_beat), 1, pads["1"]["127"]))
+    else:
+        for beat, pad, velocity in NOTES:
+            levels = [level * gain_of_pad.get(pad, 1.0) for level in pads[str(pad)][str(velocity)]]
+            hits.append((round(beat * samples_per_beat), pad, levels))
+    return hits
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--format", choices=["vst3", "vst2"], required=True)
+    parser.add_argument("--case", choices=["notes", "seq", "direct", "large"], required=True)
+    for name in ("make-state", "vst3", "vst2", "ardour-dir", "lua", "export"):
+        parser.add_argument("--" + name, required=True)
+    parser.add_argument("--keep", action="store_true", help="keep the work folder")
+    args = parser.parse_args()
+
+    work = tempfile.mkdtemp(prefix="rimbalto-daw-%s-%s-" % (args.format, args.case))
+    home = os.path.join(work, "home")
+    os.makedirs(home)
+    env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
+    env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
+               TMPDIR=work)
+    ok = False
+    try:
+        vst3_bundle, vst2_library = install_plugins(home, args.vst3, args.vst2)
+        scan_env = dict(env)
+        scan_env["LD_LIBRARY_PATH"] = args.ardour_dir + (":" + env["LD_LIBRARY_PATH"] if env.get("LD_LIBRARY_PATH") else "")
+        run([os.path.join(args.ardour_dir, "ardour-vst3-scanner"), "-f", vst3_bundle], scan_env, 60, "scan-vst3", work)
+        run([os.path.join(args.ardour_dir, "ardour-vst-scanner"), "-f", vst2_library], scan_env, 60, "scan-vst2", work)
+
+        state_dir = os.path.join(work, "state")
+        run([args.make_state, args.case, state_dir], env, 120, "make-state", work)
+        with open(os.path.join(state_dir, "state.bin"), "rb") as f:
+            state = f.read()
+        with open(os.path.join(state_dir, "expected.json")) as f:
+            expected = json.load(f)
+
+        sessions = os.path.join(work, "sessions")
+        os.makedirs(sessions)
+        name = "rimbalto"
+        session_dir = os.path.join(sessions, name)
+        config = {"phase": "build", "dir": session_dir, "name": name,
+                  "plugin_type": "VST3" if args.format == "vst3" else "LXVST",
+                  "bpm": BPM, "beats": 7.5, "direct": args.case == "direct", "notes": []}
+        if args.case != "seq":
+            config["notes"] = [[beat, expected["pads"][str(pad)]["note"], velocity] for beat, pad, velocity in NOTES]
+        run_lua(args, env, work, config, "lua-build")
+        splice_state(os.path.join(session_dir, name + ".ardour"), args.format, state)
+
+        gain_of_pad = {}
+        if args.case == "notes":
+            parameter = expected["sessionParameter"]
+            config.update(phase="edit", param={"index": parameter["index"], "name": parameter["name"],
+                                               "value": parameter["normalized"]})
+            run_lua(args, env, work, config, "lua-edit")
+            gain_of_pad[3] = parameter["gain"]
+        if args.case == "direct":
+            gain_of_pad[2] = 0.5   # the "Direct" bus's fader
+
+        wav = os.path.join(work, "export.wav")
+        run([args.export, "-b", "float", "-s", str(RATE), "-o", wav, session_dir, name], env, 90, "export", work)
+
+        hits = expected_hits(args.case, expected, gain_of_pad)
+        # The master is stereo: a pad on output 01 is heard on its channels 1 and 2, a pad on
+        # output 02 only through the "Direct" bus.
+        routing = {2: (2, 3)} if args.case == "direct" else {}
+        problems = daw_check.check(wav, RATE, hits, routing)
+        if problems:
+            raise CaseFailure("the render is wrong:\n  " + "\n  ".join(problems))
+        print("OK: %s %s session rendered by Ardour with %d hits where they belong" % (args.format, args.case, len(hits)))
+        ok = True
+    except CaseFailure as failure:
+        print("FAIL:", failure)
+    finally:
+        if ok and not args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+        else:
+            print("work folder kept:", work)
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
