@@ -153,11 +153,49 @@ void RimbaltoAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
 void RimbaltoAudioProcessor::processBlock (juce::AudioBuffer<float>& block, juce::MidiBuffer& hostMidi)
 {
     juce::ScopedNoDenormals noDenormals;
+    waitForLoadWhenRenderingOffline();
 
     if (currentBlockSize > 0 && block.getNumSamples() > currentBlockSize)
         renderInChunks (block, hostMidi);
     else
         renderBlock (block, hostMidi, getPlayHead());
+}
+
+void RimbaltoAudioProcessor::waitForLoadWhenRenderingOffline() noexcept
+{
+    // Hosts export right after opening a project: an offline render waits for the restored
+    // kit (or any kit load) still decoding, so that it holds the first notes. Real-time
+    // processing never waits, nor does a host rendering on the message thread, which the
+    // load needs to finish.
+    if (! isNonRealtime() || ! isLoadPending() || juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    // The plug-in wrappers hold the callback lock around every block, and a load suspends
+    // processing under that lock as it starts and ends: the wait lets go of it.
+    std::optional<juce::ScopedUnlock> callbackUnlock;
+    if (wrapperType != wrapperType_Undefined)
+        callbackUnlock.emplace (getCallbackLock());
+
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) maxOfflineLoadWaitMs;
+    juce::AudioBuffer<float> noOutput;
+    juce::MidiBuffer noMidi;
+    while (isLoadPending() && juce::Time::getMillisecondCounter() < deadline)
+    {
+        // Meanwhile the audio side is out of every pad: the load takes pads over without a
+        // fade, and a take-over that already asked for one is answered here.
+        settings.audioWasRunning.store (0);
+        for (auto& pad : padsManager.pads)
+            pad->process (noOutput, noMidi, false);
+        juce::Thread::sleep (2);
+    }
+}
+
+void RimbaltoAudioProcessor::settleRestoreIfDone()
+{
+    // Settled once the restore that began last is the one the host asked for last, and no
+    // load runs for it or waits to run.
+    if (! kitLoading.load() && ! loadSaveManager.hasPendingRestore() && restoresBegun == restoreRequests.load())
+        restoresSettled.store (restoresBegun);
 }
 
 // Some hosts (VST2 hosts, some audio devices) pass a block longer than the size they prepared.
@@ -421,7 +459,10 @@ void RimbaltoAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, co
         const bool loading = (bool) tree.getProperty (StateIds::stateKitLoading, false);
         kitLoading.exchange (loading);
         if (! loading)
+        {
             markStateChanged();   // the host's snapshot follows what was loaded
+            settleRestoreIfDone();
+        }
     }
     else if (tree == appState && changesHostState (property))
         markStateChanged();
@@ -656,6 +697,7 @@ void RimbaltoAudioProcessor::restoreOnMessageThread (const juce::ValueTree& rest
     // changes (trigger and CC maps, parameters, variables) never nudges the host. The load
     // that follows reports nothing while "stateKitLoading" is set.
     appState.setProperty (StateIds::stateHiddenParamChanged, false, nullptr);
+    settleRestoreIfDone();
 }
 
 void RimbaltoAudioProcessor::applyStateVars (const juce::ValueTree& vars)

@@ -3,10 +3,11 @@
 // that drives them in a fixed order. Threads: construction, destruction, editor creation and
 // the listener callbacks on the message thread (host parameter callbacks may come from any
 // thread and only raise an atomic flag); prepareToPlay while no block runs; processBlock on
-// the audio thread, never waiting or allocating (a block longer than the prepared size runs as
-// consecutive prepared-size blocks). setStateInformation may be called on any
-// thread: it sets the host parameters there and hands the rest of the restore to the message
-// thread. getStateInformation may be called on any thread and never waits for the message
+// the audio thread, never allocating and never waiting (a block longer than the prepared size
+// runs as consecutive prepared-size blocks), except in an offline render (the host says so with
+// setNonRealtime), which waits for a kit load still decoding. setStateInformation may be called
+// on any thread: it sets the host parameters there and hands the rest of the restore to the
+// message thread. getStateInformation may be called on any thread and never waits for the message
 // thread: off it, the host gets a snapshot that the message thread rebuilds after changes (a
 // one-shot timer, 200 ms after the first change it sees).
 #pragma once
@@ -121,6 +122,11 @@ public:
     LoadSaveManager loadSaveManager;
 
 private:
+    // [audio] Offline renders only: waits (bounded) until no state restore or kit load is pending.
+    void waitForLoadWhenRenderingOffline() noexcept;
+    bool isLoadPending() const noexcept { return kitLoading.load() || restoresSettled.load() != restoreRequests.load(); }
+    static constexpr int maxOfflineLoadWaitMs = 60000;
+    void settleRestoreIfDone();   // [message]
     void renderBlock (juce::AudioBuffer<float>& block, juce::MidiBuffer& hostMidi, juce::AudioPlayHead* playHead);
     void renderInChunks (juce::AudioBuffer<float>& block, juce::MidiBuffer& hostMidi);
     void processSlicerBus (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi) noexcept;
@@ -150,6 +156,7 @@ private:
     HostStateSnapshot stateSnapshot;
     std::atomic<juce::uint32> restoreRequests { 0 };    // restores handed over by hosts
     juce::uint32 restoresBegun = 0;                     // [message] the last one the message thread began
+    std::atomic<juce::uint32> restoresSettled { 0 };    // the last one whose load has ended
 
     juce::MidiBuffer midiCopy;
     // A block longer than the prepared size: one prepared-size chunk at a time (renderInChunks).

@@ -152,7 +152,7 @@ namespace
         // takes to open its session. RIMBALTO_DAW_LARGE_SECONDS sets the length of each layer.
         bool loadLargeKit()
         {
-            const double seconds = juce::jlimit (1.0, 60.0, juce::SystemStats::getEnvironmentVariable ("RIMBALTO_DAW_LARGE_SECONDS", "8").getDoubleValue());
+            const double seconds = juce::jlimit (1.0, 60.0, juce::SystemStats::getEnvironmentVariable ("RIMBALTO_DAW_LARGE_SECONDS", "20").getDoubleValue());
             auto filler = tone (220.0, 0.1f, (int) (seconds * sampleRate), 2);
             for (int index = 8; index < 64; ++index)
             {

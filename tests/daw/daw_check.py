@@ -1,9 +1,9 @@
 """Checks a WAV rendered by a DAW against the hits it must hold (Python standard library only).
 
-A hit is (sample position, pad number, reference peak per output channel of the instrument):
-the pad's sound must start within 1 ms of the position, at the reference level (as the
-instrument renders that pad in-process) on the master's two channels, and nothing may sound
-where no hit is expected.
+A hit is (sample position, pad number, reference peak per output channel of the instrument,
+samples it may come late): the pad's sound must start within 1 ms of the position (or within
+its allowed lateness after it), at the reference level (as the instrument renders that pad
+in-process) on the master's two channels, and nothing may sound where no hit is due.
 """
 import array
 import struct
@@ -69,18 +69,18 @@ def check(path, rate, hits, routing=None):
         return "%.2f ms" % (samples * 1000.0 / rate)
 
     positions = sorted(h[0] for h in hits)
-    for position, pad, levels in hits:
+    for position, pad, levels, late in hits:
         first, second = routing.get(pad, (0, 1))
         want = (levels[first], levels[second])
         peak = max(want)
         later = [p for p in positions if p > position]
         window_end = min(length, (later[0] - tolerance) if later else length)
-        window_start = max(0, position - 100 * tolerance)
+        window_start = max(0, position - 10 * tolerance)
         onset = next((i for i in range(window_start, window_end) if magnitude[i] >= ONSET_FRACTION * peak), None)
         if onset is None:
             problems.append("pad %d: no hit near %s (nothing reaches %.3f)" % (pad, ms(position), ONSET_FRACTION * peak))
             continue
-        if abs(onset - position) > tolerance:
+        if onset < position - tolerance or onset > position + tolerance + late:
             problems.append("pad %d: the hit due at %s starts at %s" % (pad, ms(position), ms(onset)))
             continue
         got = (max((abs(v) for v in left[onset:window_end]), default=0.0),
@@ -96,7 +96,7 @@ def check(path, rate, hits, routing=None):
         if magnitude[i] < SILENCE:
             i += 1
             continue
-        if not any(abs(i - p) <= tolerance for p in positions):
+        if not any(p - tolerance <= i <= p + tolerance + late for p, _, _, late in hits):
             problems.append("a sound at %s where no hit is due" % ms(i))
         # Skip to the end of this sound (a gap of 50 ms).
         quiet = 0

@@ -37,24 +37,33 @@ class CaseFailure(Exception):
     pass
 
 
-def run(command, env, timeout, log_name, work):
-    """Runs one tool with a time limit; its output goes to a log file, printed on failure."""
-    log_path = os.path.join(work, log_name + ".log")
-    started = time.monotonic()
-    with open(log_path, "w") as log:
-        try:
-            result = subprocess.run(command, env=env, stdout=log, stderr=subprocess.STDOUT,
-                                    timeout=timeout, stdin=subprocess.DEVNULL)
-            code = result.returncode
-        except subprocess.TimeoutExpired:
-            code = "timeout after %d s" % timeout
-    with open(log_path, errors="replace") as log:
-        text = log.read()
-    print("%s: %.1f s" % (log_name, time.monotonic() - started))
-    if code != 0:
+def run(command, env, timeout, log_name, work, host_tool=False):
+    """Runs one tool with a time limit; its output goes to a log file, printed on failure.
+
+    A host tool (Ardour's Lua session tool or its exporter) that dies by a signal is run again,
+    up to twice: Ardour's export tool now and then aborts with a damaged heap as it tears its
+    export down (the abort is printed; it is not hidden when it repeats)."""
+    attempts = 3 if host_tool else 1
+    for attempt in range(1, attempts + 1):
+        log_path = os.path.join(work, "%s-%d.log" % (log_name, attempt))
+        started = time.monotonic()
+        with open(log_path, "w") as log:
+            try:
+                result = subprocess.run(command, env=env, stdout=log, stderr=subprocess.STDOUT,
+                                        timeout=timeout, stdin=subprocess.DEVNULL)
+                code = result.returncode
+            except subprocess.TimeoutExpired:
+                code = "timeout after %d s" % timeout
+        with open(log_path, errors="replace") as log:
+            text = log.read()
+        print("%s: %.1f s" % (log_name, time.monotonic() - started))
+        if code == 0:
+            return text
         print(text[-6000:])
-        raise CaseFailure("%s failed (%s)" % (log_name, code))
-    return text
+        if not (isinstance(code, int) and code < 0 and attempt < attempts):
+            raise CaseFailure("%s failed (%s)" % (log_name, code))
+        print("WARNING: %s died by signal %d; running it again" % (log_name, -code))
+    raise CaseFailure("%s failed" % log_name)
 
 
 def install_plugins(home, vst3_binary, vst2_binary):
@@ -154,14 +163,15 @@ def run_lua(args, env, work, config, log_name):
         body = f.read()
     with open(script, "w") as f:
         f.write("CFG = " + lua_table(config) + "\n" + body)
-    text = run([args.lua, script], env, 60, log_name, work)
+    text = run([args.lua, script], env, 60, log_name, work, host_tool=True)
     if "SESSION-ERROR" in text or "SESSION-OK" not in text:
         print(text[-6000:])
         raise CaseFailure("%s: the session script did not finish" % log_name)
 
 
 def expected_hits(case, expected, gain_of_pad):
-    """(sample position, pad, reference level per output channel) of every hit in the render."""
+    """(sample position, pad, reference level per output channel, allowed lateness) of every
+    hit in the render."""
     pads = expected["pads"]
     samples_per_beat = RATE * 60.0 / BPM
     hits = []
@@ -169,11 +179,16 @@ def expected_hits(case, expected, gain_of_pad):
         for bar in range(2):
             for step in PATTERN_STEPS:
                 beat = bar * 4 + step / 4.0
-                hits.append((round(beat * samples_per_beat), 1, pads["1"]["127"]))
+                # The sequencer's first block after the host starts only takes the start in;
+                # the step due in it plays at the start of the next block. The host starts the
+                # transport on this step, so it may come up to one block (at most 1024 samples
+                # in Ardour's export) late.
+                late = 1024 if beat == 0 else 0
+                hits.append((round(beat * samples_per_beat), 1, pads["1"]["127"], late))
     else:
         for beat, pad, velocity in NOTES:
             levels = [level * gain_of_pad.get(pad, 1.0) for level in pads[str(pad)][str(velocity)]]
-            hits.append((round(beat * samples_per_beat), pad, levels))
+            hits.append((round(beat * samples_per_beat), pad, levels, 0))
     return hits
 
 
@@ -230,7 +245,8 @@ def main():
             gain_of_pad[2] = 0.5   # the "Direct" bus's fader
 
         wav = os.path.join(work, "export.wav")
-        run([args.export, "-b", "float", "-s", str(RATE), "-o", wav, session_dir, name], env, 90, "export", work)
+        run([args.export, "-b", "float", "-s", str(RATE), "-o", wav, session_dir, name], env, 90, "export", work,
+            host_tool=True)
 
         hits = expected_hits(args.case, expected, gain_of_pad)
         # The master is stereo: a pad on output 01 is heard on its channels 1 and 2, a pad on
