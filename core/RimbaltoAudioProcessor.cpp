@@ -170,6 +170,13 @@ void RimbaltoAudioProcessor::waitForLoadWhenRenderingOffline() noexcept
     if (! isNonRealtime() || ! isLoadPending() || juce::MessageManager::existsAndIsCurrentThread())
         return;
 
+    // A load that does not end in time may be waiting for the host itself (a notification the
+    // host handles only between blocks): the render goes on, and does not wait again for the
+    // same restore.
+    const auto request = restoreRequests.load();
+    if (request == abandonedWaitRequest.load())
+        return;
+
     // The plug-in wrappers hold the callback lock around every block, and a load suspends
     // processing under that lock as it starts and ends: the wait lets go of it.
     std::optional<juce::ScopedUnlock> callbackUnlock;
@@ -188,6 +195,9 @@ void RimbaltoAudioProcessor::waitForLoadWhenRenderingOffline() noexcept
             pad->process (noOutput, noMidi, false);
         juce::Thread::sleep (2);
     }
+
+    if (isLoadPending())
+        abandonedWaitRequest.store (request);
 }
 
 void RimbaltoAudioProcessor::settleRestoreIfDone()

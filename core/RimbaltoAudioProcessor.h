@@ -125,7 +125,7 @@ private:
     // [audio] Offline renders only: waits (bounded) until no state restore or kit load is pending.
     void waitForLoadWhenRenderingOffline() noexcept;
     bool isLoadPending() const noexcept { return kitLoading.load() || restoresSettled.load() != restoreRequests.load(); }
-    static constexpr int maxOfflineLoadWaitMs = 60000;
+    static constexpr int maxOfflineLoadWaitMs = 10000;
     void settleRestoreIfDone();   // [message]
     void renderBlock (juce::AudioBuffer<float>& block, juce::MidiBuffer& hostMidi, juce::AudioPlayHead* playHead);
     void renderInChunks (juce::AudioBuffer<float>& block, juce::MidiBuffer& hostMidi);
@@ -157,6 +157,7 @@ private:
     std::atomic<juce::uint32> restoreRequests { 0 };    // restores handed over by hosts
     juce::uint32 restoresBegun = 0;                     // [message] the last one the message thread began
     std::atomic<juce::uint32> restoresSettled { 0 };    // the last one whose load has ended
+    std::atomic<juce::uint32> abandonedWaitRequest { ~0u };   // [audio] an offline wait gave up on it
 
     juce::MidiBuffer midiCopy;
     // A block longer than the prepared size: one prepared-size chunk at a time (renderInChunks).

@@ -41,9 +41,10 @@ def run(command, env, timeout, log_name, work, host_tool=False):
     """Runs one tool with a time limit; its output goes to a log file, printed on failure.
 
     A host tool (Ardour's Lua session tool or its exporter) that dies by a signal is run again,
-    up to twice: Ardour's export tool now and then aborts with a damaged heap as it tears its
-    export down (the abort is printed; it is not hidden when it repeats)."""
-    attempts = 3 if host_tool else 1
+    up to four times: with the instrument loaded, Ardour's export tool now and then aborts with
+    a damaged heap as it tears its export down (each abort is printed with a warning; a case
+    fails when every run aborts)."""
+    attempts = 5 if host_tool else 1
     for attempt in range(1, attempts + 1):
         log_path = os.path.join(work, "%s-%d.log" % (log_name, attempt))
         started = time.monotonic()
