@@ -48,16 +48,23 @@ protected:
         peak = output.getMagnitude (0, 0, blockSize);
         done.signal();
     }
+
+    // A host's audio thread that restores a state holding a sample, then renders a block.
+    void startHostBlock (bool offline)
+    {
+        const auto state = stateWithASample();
+        audioStopped();
+        host = std::thread ([this, state, offline] { restoreAndRender (state, offline, peak, done); });
+    }
+
+    float peak = -1.0f;
+    juce::WaitableEvent done;
+    std::thread host;
 };
 
 TEST_F (OfflineRenderTest, AnOfflineRenderWaitsForTheRestoredKitAndHoldsTheFirstNote)
 {
-    const auto state = stateWithASample();
-    audioStopped();
-
-    float peak = 0.0f;
-    juce::WaitableEvent done;
-    std::thread host ([&] { restoreAndRender (state, true, peak, done); });
+    startHostBlock (true);
 
     // The restore and the load it starts need the message thread: it runs while the host waits.
     ASSERT_TRUE (waitFor ([&] { return done.wait (0); }, 30000));
@@ -69,12 +76,7 @@ TEST_F (OfflineRenderTest, AnOfflineRenderWaitsForTheRestoredKitAndHoldsTheFirst
 
 TEST_F (OfflineRenderTest, ARealTimeBlockNeverWaitsForALoad)
 {
-    const auto state = stateWithASample();
-    audioStopped();
-
-    float peak = 1.0f;
-    juce::WaitableEvent done;
-    std::thread host ([&] { restoreAndRender (state, false, peak, done); });
+    startHostBlock (false);
 
     // The message thread is held here: a block that waited for the restore would never end.
     const bool returned = done.wait (20000);
@@ -83,7 +85,7 @@ TEST_F (OfflineRenderTest, ARealTimeBlockNeverWaitsForALoad)
     EXPECT_EQ (pad (0).getNumLayers(), 0);
 
     if (! returned)
-        waitFor ([&] { return done.wait (0); }, 70000);
+        waitFor ([&] { return done.wait (0); }, 30000);
     host.join();
 
     // The restore completes once the message thread runs again.
