@@ -37,7 +37,7 @@ class CaseFailure(Exception):
     pass
 
 
-def run(command, env, timeout, log_name, work, host_tool=False):
+def run(command, env, timeout, log_name, work, host_tool=False, before_each=None):
     """Runs one tool with a time limit; its output goes to a log file, printed on failure.
 
     A host tool (Ardour's Lua session tool or its exporter) that dies by a signal is run again,
@@ -46,6 +46,8 @@ def run(command, env, timeout, log_name, work, host_tool=False):
     fails when every run aborts)."""
     attempts = 5 if host_tool else 1
     for attempt in range(1, attempts + 1):
+        if before_each is not None:
+            before_each()
         log_path = os.path.join(work, "%s-%d.log" % (log_name, attempt))
         started = time.monotonic()
         with open(log_path, "w") as log:
@@ -164,7 +166,12 @@ def run_lua(args, env, work, config, log_name):
         body = f.read()
     with open(script, "w") as f:
         f.write("CFG = " + lua_table(config) + "\n" + body)
-    text = run([args.lua, script], env, 60, log_name, work, host_tool=True)
+    def fresh_session():
+        # A session build that died is started again from nothing.
+        if config["phase"] == "build":
+            shutil.rmtree(config["dir"], ignore_errors=True)
+
+    text = run([args.lua, script], env, 60, log_name, work, host_tool=True, before_each=fresh_session)
     if "SESSION-ERROR" in text or "SESSION-OK" not in text:
         print(text[-6000:])
         raise CaseFailure("%s: the session script did not finish" % log_name)
