@@ -321,3 +321,20 @@ TEST_F (EditorStateTest, TipsSkinRefreshAndSliceDrags)
     e.dragOperationEnded (slices);
     EXPECT_EQ (slicerRepaint.count, 1);
 }
+
+TEST_F (EditorStateTest, SpacePlaysTheSequencerInTheStandalone)
+{
+    PretendStandalone standalone;
+    auto& e = openEditor (750);
+    auto* play = processor->midiManager.getSequencerParameter ("SeqPlayManual");
+    ASSERT_NE (play, nullptr);
+    const bool wasPlaying = play->load() >= 0.5f;
+
+    EXPECT_TRUE (e.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_TRUE (waitFor ([&] { return (play->load() >= 0.5f) != wasPlaying; }, 1000));
+    ASSERT_TRUE (waitFor ([&] { return ! e.isKeyLocked(); }, 2000));
+
+    // With a modifier Space is not the play key.
+    EXPECT_FALSE (e.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_NE (play->load() >= 0.5f, wasPlaying);
+}
