@@ -1,0 +1,103 @@
+#include "gui/pads/PlaybackPositionOverlay.h"
+
+#include "core/RimbaltoAudioProcessor.h"
+
+// Follows whether the overlay is on screen (its own visibility and every parent's), so the timer
+// runs only while the play head can be seen.
+class PlaybackPositionOverlay::ShowingWatcher final : public juce::ComponentMovementWatcher
+{
+public:
+    explicit ShowingWatcher (PlaybackPositionOverlay& o) : juce::ComponentMovementWatcher (&o), overlay (o) {}
+
+    void componentMovedOrResized (bool, bool) override {}
+    void componentPeerChanged() override                { overlay.updateTimer(); }
+    void componentVisibilityChanged() override          { overlay.updateTimer(); }
+    using juce::ComponentMovementWatcher::componentVisibilityChanged;
+    using juce::ComponentMovementWatcher::componentMovedOrResized;
+
+private:
+    PlaybackPositionOverlay& overlay;
+};
+
+PlaybackPositionOverlay::PlaybackPositionOverlay (RimbaltoAudioProcessor& p, juce::ValueTree groupTree,
+                                                  PositionGetter getter)
+    : skinManager (p.skinManager), model (std::move (groupTree)), getPlayPosition (std::move (getter))
+{
+    jassert (getPlayPosition != nullptr);
+    setInterceptsMouseClicks (false, false);
+    setLookAndFeel (&p.lookAndFeel);
+    playHeadColour = skinManager.getCurrentSkin().playHeadColor;
+    model.addListener (this);
+    showingWatcher = std::make_unique<ShowingWatcher> (*this);
+    updateTimer();
+}
+
+PlaybackPositionOverlay::~PlaybackPositionOverlay()
+{
+    stopTimer();
+    showingWatcher.reset();
+    model.removeListener (this);
+    setLookAndFeel (nullptr);
+}
+
+void PlaybackPositionOverlay::updateTimer()
+{
+    if (isShowing())
+    {
+        if (! isTimerRunning())
+            startTimer (intervalMs);
+    }
+    else
+    {
+        stopTimer();
+    }
+}
+
+void PlaybackPositionOverlay::timerCallback()
+{
+    const float position = getPlayPosition != nullptr ? getPlayPosition() : -1.0f;
+
+    if (position >= 0.0f)
+    {
+        drawState = position > lastPosition ? 0 : 1;
+        lastPosition = position > lastPosition ? position : -1.0f;
+        idleCountdown = 9;
+        repaint();
+        return;
+    }
+
+    lastPosition = -1.0f;
+    drawState = 2;
+    if (idleCountdown > 0)
+    {
+        --idleCountdown;
+        if (idleCountdown > 0)
+            repaint();
+    }
+}
+
+void PlaybackPositionOverlay::paint (juce::Graphics& g)
+{
+    if (drawState != 0 || getPlayPosition == nullptr)
+        return;
+
+    const auto visible = model.getVisibleRange();
+    if (! tavi::VisibleRangeDataModel::isUsable (visible))
+        return;
+
+    const float position = getPlayPosition();
+    const float x = (float) ((position - (float) visible.getStart()) * (float) getWidth() / (float) visible.getLength());
+    g.setColour (playHeadColour);
+    g.fillRect (x, 0.0f, 2.0f, (float) getHeight());
+}
+
+void PlaybackPositionOverlay::lookAndFeelChanged()
+{
+    playHeadColour = skinManager.getCurrentSkin().playHeadColor;
+}
+
+void PlaybackPositionOverlay::visibleRangeChanged (juce::Range<double>)
+{
+    if (getPlayPosition != nullptr && getPlayPosition() >= 0.0f)
+        repaint();
+}
