@@ -2,6 +2,7 @@
 #include "gui/kit/SkinManager.h"
 #include "files/KitFileReader.h"
 #include "files/PictureReader.h"
+#include "gui/kit/ImageResampler.h"
 
 namespace
 {
@@ -75,7 +76,7 @@ void DrumKitInfo::paint (juce::Graphics& g)
     if (showPicture && picture.isValid() && ! imageArea.isEmpty())
     {
         if (scaledPicture.getWidth() != imageArea.getWidth() || scaledPicture.getHeight() != imageArea.getHeight())
-            scaledPicture = picture.rescaled (imageArea.getWidth(), imageArea.getHeight(), juce::Graphics::highResamplingQuality);
+            scaledPicture = ImageResampler (picture, imageArea.getWidth(), imageArea.getHeight());
 
         g.drawImageAt (scaledPicture, imageArea.getX(), imageArea.getY());
     }
