@@ -318,6 +318,15 @@ void RimbaltoAudioProcessor::processSlicerBus (juce::AudioBuffer<float>& block, 
 
 void RimbaltoAudioProcessor::renderPreviewSource (juce::AudioBuffer<float>& block) noexcept
 {
+    // Raised before the pointer is read and lowered after the last call into the source, so
+    // clearPreviewSource knows when no call can still reach a detached source.
+    previewInUse.store (true);
+    renderAttachedPreview (block);
+    previewInUse.store (false);
+}
+
+void RimbaltoAudioProcessor::renderAttachedPreview (juce::AudioBuffer<float>& block) noexcept
+{
     auto* source = previewSource.load();
     if (source == nullptr || ! source->isPreviewActive())
         return;
@@ -414,6 +423,10 @@ void RimbaltoAudioProcessor::setPreviewSource (SamplePreviewSource* source)
 void RimbaltoAudioProcessor::clearPreviewSource()
 {
     previewSource.store (nullptr);
+    // A block that read the pointer before it was cleared may still be inside the source; its
+    // owner deletes the source right after this returns. A preview render is short.
+    while (previewInUse.load())
+        juce::Thread::yield();
 }
 
 void RimbaltoAudioProcessor::readPreviewOutputBus()

@@ -78,7 +78,8 @@ public:
     std::optional<juce::String> getNameForMidiNoteNumber (int note, int midiChannel);
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    // [message] The browser's audition source; the processor never deletes it.
+    // [message] The browser's audition source; the processor never deletes it. When
+    // clearPreviewSource returns, no audio-thread call into the detached source is running.
     void setPreviewSource (SamplePreviewSource* source);
     void clearPreviewSource();
     void readPreviewOutputBus();
@@ -131,6 +132,7 @@ private:
     void renderInChunks (juce::AudioBuffer<float>& block, juce::MidiBuffer& hostMidi);
     void processSlicerBus (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi) noexcept;
     void renderPreviewSource (juce::AudioBuffer<float>& block) noexcept;
+    void renderAttachedPreview (juce::AudioBuffer<float>& block) noexcept;
     void applyMasterGain (juce::AudioBuffer<float>& block) noexcept;
     // Limits one output channel to +-outputClipLevel; a sample that is no finite number becomes 0.
     static void clipOutput (float* samples, int numSamples) noexcept;
@@ -165,6 +167,7 @@ private:
     juce::MidiBuffer chunkMidi, chunkMidiOut;
     ChunkPlayHead chunkPlayHead;
     std::atomic<SamplePreviewSource*> previewSource { nullptr };
+    std::atomic<bool> previewInUse { false };
     std::unique_ptr<juce::AudioBuffer<float>> scratchBuffer;
     std::atomic<bool> kitLoading { false };
     std::atomic<int> previewOutputBus { 0 };

@@ -1,0 +1,240 @@
+#include "gui/browser/DirectoryContentsList.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+namespace
+{
+    // The folder's path with every symbolic link resolved: two paths to one folder give the
+    // same text, so a link back up the tree is recognised as a folder already scanned.
+    juce::String canonicalPath (const juce::File& folder)
+    {
+        char resolved[PATH_MAX];
+        if (::realpath (folder.getFullPathName().toRawUTF8(), resolved) != nullptr)
+            return juce::String (juce::CharPointer_UTF8 (resolved));
+        return folder.getFullPathName();
+    }
+}
+
+DirectoryContentsList::DirectoryContentsList (juce::TimeSliceThread& scanThread) : thread (scanThread) {}
+
+DirectoryContentsList::~DirectoryContentsList()
+{
+    stopScan();
+}
+
+bool DirectoryContentsList::comesBefore (const FileInfo& a, const FileInfo& b)
+{
+    if (a.isDirectory != b.isDirectory)
+        return a.isDirectory;
+    if (auto c = a.filename.compareNatural (b.filename, false); c != 0)
+        return c < 0;
+    if (auto c = a.filename.compare (b.filename); c != 0)
+        return c < 0;
+    return a.fullPath.compare (b.fullPath) < 0;
+}
+
+void DirectoryContentsList::setFilter (Filter newFilter)
+{
+    filter = std::move (newFilter);
+}
+
+void DirectoryContentsList::stopScan()
+{
+    shouldStop = true;
+    thread.removeTimeSliceClient (this);   // waits for a running slice
+    iterator.reset();
+    foldersToScan.clear();
+    visitedFolders.clear();
+    isSearching = false;
+}
+
+void DirectoryContentsList::setDirectory (const juce::File& folder, bool withDirectories, bool withFiles)
+{
+    bool changed = folder != root || withDirectories != includeDirectories || withFiles != includeFiles;
+    if (folder != root)
+    {
+        stopScan();
+        {
+            const juce::ScopedLock sl (fileListLock);
+            files.clear();
+        }
+        root = folder;
+        recursive = false;
+        sendChangeMessage();
+    }
+    includeDirectories = withDirectories;
+    includeFiles = withFiles;
+    if (changed)
+        refresh (false);
+}
+
+void DirectoryContentsList::setIgnoresHiddenFiles (bool shouldIgnore)
+{
+    if (ignoreHidden != shouldIgnore)
+    {
+        ignoreHidden = shouldIgnore;
+        refresh (recursive);
+    }
+}
+
+juce::File DirectoryContentsList::getDirectory() const
+{
+    return root;
+}
+
+void DirectoryContentsList::refresh (bool shouldRecurse)
+{
+    stopScan();
+    {
+        const juce::ScopedLock sl (fileListLock);
+        files.clear();
+    }
+    recursive = shouldRecurse;
+    if (! root.isDirectory())
+    {
+        sendChangeMessage();
+        return;
+    }
+    scanFilter = filter;
+    foldersToScan.push_back (root);
+    shouldStop = false;
+    isSearching = true;
+    thread.addTimeSliceClient (this);
+}
+
+int DirectoryContentsList::getNumFiles() const
+{
+    const juce::ScopedLock sl (fileListLock);
+    return (int) files.size();
+}
+
+bool DirectoryContentsList::getFileInfo (int index, FileInfo& result) const
+{
+    const juce::ScopedLock sl (fileListLock);
+    if (! juce::isPositiveAndBelow (index, (int) files.size()))
+        return false;
+    result = *files[(size_t) index];
+    return true;
+}
+
+juce::File DirectoryContentsList::getFile (int index) const
+{
+    const juce::ScopedLock sl (fileListLock);
+    if (! juce::isPositiveAndBelow (index, (int) files.size()))
+        return {};
+    return juce::File (files[(size_t) index]->fullPath);
+}
+
+int DirectoryContentsList::indexOf (const juce::File& file) const
+{
+    const auto path = file.getFullPathName();
+    const juce::ScopedLock sl (fileListLock);
+    for (int i = (int) files.size(); --i >= 0;)
+        if (files[(size_t) i]->fullPath == path)
+            return i;
+    return -1;
+}
+
+bool DirectoryContentsList::openNextFolder()
+{
+    while (! foldersToScan.empty())
+    {
+        auto folder = foldersToScan.back();
+        foldersToScan.pop_back();
+        if (! visitedFolders.insert (canonicalPath (folder)).second)
+            continue;   // reached again through a link: its entries are listed already
+        int flags = juce::File::findFilesAndDirectories;
+        if (ignoreHidden)
+            flags |= juce::File::ignoreHiddenFiles;
+        iterator = std::make_unique<juce::RangedDirectoryIterator> (folder, false, "*", flags);
+        return true;
+    }
+    return false;
+}
+
+bool DirectoryContentsList::scanNextEntry (std::vector<std::unique_ptr<FileInfo>>& found)
+{
+    while (iterator == nullptr || *iterator == iteratorEnd)
+    {
+        iterator.reset();
+        if (! openNextFolder())
+            return false;
+    }
+
+    const auto& entry = **iterator;
+    const auto file = entry.getFile();
+    const bool isFolder = entry.isDirectory();
+    auto info = std::make_unique<FileInfo>();
+    info->filename = file.getFileName();
+    info->fullPath = file.getFullPathName();
+    info->fileSize = entry.getFileSize();
+    info->modificationTime = entry.getModificationTime();
+    info->creationTime = entry.getCreationTime();
+    info->isDirectory = isFolder;
+    info->isReadOnly = entry.isReadOnly();
+    ++(*iterator);
+
+    if (isFolder && recursive)
+        foldersToScan.push_back (file);
+
+    const bool wanted = isFolder ? includeDirectories : includeFiles;
+    if (wanted && (scanFilter == nullptr || scanFilter (file, isFolder)))
+        found.push_back (std::move (info));
+    return true;
+}
+
+void DirectoryContentsList::mergeFound (std::vector<std::unique_ptr<FileInfo>>& found)
+{
+    if (found.empty())
+        return;
+    auto order = [] (const std::unique_ptr<FileInfo>& a, const std::unique_ptr<FileInfo>& b) { return comesBefore (*a, *b); };
+    std::sort (found.begin(), found.end(), order);
+
+    std::vector<std::unique_ptr<FileInfo>> merged;
+    merged.reserve (found.size() + (size_t) getNumFiles());
+    const juce::ScopedLock sl (fileListLock);
+    std::merge (std::make_move_iterator (files.begin()), std::make_move_iterator (files.end()),
+                std::make_move_iterator (found.begin()), std::make_move_iterator (found.end()),
+                std::back_inserter (merged), order);
+    // The same path twice (one folder reached by two routes) is listed once.
+    merged.erase (std::unique (merged.begin(), merged.end(),
+                               [] (const auto& a, const auto& b) { return a->fullPath == b->fullPath; }),
+                  merged.end());
+    files.swap (merged);
+    found.clear();
+}
+
+int DirectoryContentsList::useTimeSlice()
+{
+    if (! isSearching)
+        return 500;
+
+    const auto start = juce::Time::getApproximateMillisecondCounter();
+    std::vector<std::unique_ptr<FileInfo>> found;
+    bool finished = false;
+    for (int i = 0; i < maxEntriesPerSlice && ! shouldStop; ++i)
+    {
+        if (! scanNextEntry (found))
+        {
+            finished = true;
+            break;
+        }
+        if (juce::Time::getApproximateMillisecondCounter() - start > maxSliceMs)
+            break;
+    }
+
+    const bool changed = ! found.empty();
+    mergeFound (found);
+    if (finished)
+    {
+        isSearching = false;
+        visitedFolders.clear();
+        sendChangeMessage();
+        return 500;
+    }
+    if (changed)
+        sendChangeMessage();
+    return 0;
+}

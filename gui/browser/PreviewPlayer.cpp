@@ -1,0 +1,179 @@
+#include "gui/browser/PreviewPlayer.h"
+
+namespace
+{
+    constexpr int chunkSize = 2048;
+    constexpr double ringSeconds = 1.0;
+}
+
+struct PreviewPlayer::Voice
+{
+    Voice (juce::AudioFormatReader* reader, double outputRate, juce::uint32 gen)
+        : generation (gen),
+          ringSize (juce::jmax (4 * chunkSize, (int) (outputRate * ringSeconds))),
+          fifo (ringSize),
+          ring (2, ringSize),
+          chunk (2, chunkSize),
+          source (reader, true),
+          resampler (&source, false, 2)
+    {
+        const double fileRate = reader->sampleRate > 0.0 ? reader->sampleRate : outputRate;
+        resampler.setResamplingRatio (fileRate / outputRate);
+        resampler.prepareToPlay (chunkSize, outputRate);
+        totalSamples = (juce::int64) std::ceil ((double) reader->lengthInSamples * outputRate / fileRate);
+    }
+
+    const juce::uint32 generation;
+    const int ringSize;
+    juce::AbstractFifo fifo;
+    juce::AudioBuffer<float> ring, chunk;
+    juce::AudioFormatReaderSource source;
+    juce::ResamplingAudioSource resampler;
+    juce::int64 totalSamples = 0, written = 0;   // [read-ahead]
+    std::atomic<bool> endOfFile { false };       // everything is in the ring
+    std::atomic<bool> finished { false };        // the audio thread played it all
+};
+
+PreviewPlayer::PreviewPlayer (juce::AudioFormatManager& formatManager)
+    : juce::Thread ("BrowserPreview"), formats (formatManager)
+{
+    startThread();
+}
+
+PreviewPlayer::~PreviewPlayer()
+{
+    stopThread (2000);
+    stop();
+}
+
+void PreviewPlayer::prepareToPlay (int, double sampleRate)
+{
+    if (sampleRate > 0.0 && sampleRate != deviceRate.load())
+    {
+        stop();   // a ring resampled for another rate would play at the wrong pitch
+        deviceRate = sampleRate;
+    }
+}
+
+void PreviewPlayer::releaseResources() {}
+
+bool PreviewPlayer::play (const juce::File& file)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels <= 0)
+        return false;
+
+    const auto gen = ++generation;
+    auto voice = std::make_unique<Voice> (reader.release(), deviceRate.load(), gen);
+    std::unique_ptr<Voice> previous;
+    {
+        const juce::ScopedLock sl (voiceLock);
+        previous = std::move (current);
+        current = std::move (voice);
+        playing = nullptr;
+    }
+    retire (std::move (previous));
+    notify();
+    return true;
+}
+
+void PreviewPlayer::stop()
+{
+    std::unique_ptr<Voice> previous;
+    {
+        const juce::ScopedLock sl (voiceLock);
+        ++generation;
+        previous = std::move (current);
+        playing = nullptr;
+    }
+    retire (std::move (previous));
+}
+
+void PreviewPlayer::retire (std::unique_ptr<Voice> voice)
+{
+    // A block that picked the voice up before it was unpublished finishes with it first.
+    while (rendering.load())
+        juce::Thread::yield();
+    voice.reset();
+}
+
+bool PreviewPlayer::fillVoice (Voice& voice)
+{
+    if (voice.written >= voice.totalSamples)
+    {
+        voice.endOfFile = true;
+        return false;
+    }
+    const int free = voice.fifo.getFreeSpace();
+    const int count = (int) juce::jmin ((juce::int64) juce::jmin (free, chunkSize), voice.totalSamples - voice.written);
+    if (count <= 0)
+        return false;
+
+    voice.chunk.clear();
+    voice.resampler.getNextAudioBlock ({ &voice.chunk, 0, count });
+    int start1, size1, start2, size2;
+    voice.fifo.prepareToWrite (count, start1, size1, start2, size2);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        if (size1 > 0) voice.ring.copyFrom (ch, start1, voice.chunk, ch, 0, size1);
+        if (size2 > 0) voice.ring.copyFrom (ch, start2, voice.chunk, ch, size1, size2);
+    }
+    voice.fifo.finishedWrite (size1 + size2);
+    voice.written += count;
+    if (voice.written >= voice.totalSamples)
+        voice.endOfFile = true;
+    return true;
+}
+
+void PreviewPlayer::run()
+{
+    while (! threadShouldExit())
+    {
+        bool busy = false;
+        {
+            const juce::ScopedLock sl (voiceLock);
+            if (current != nullptr && current->generation == generation.load())
+            {
+                busy = fillVoice (*current);
+                // Published once its first chunk is in, so the first block already sounds.
+                if (playing.load() == nullptr && ! current->finished
+                    && (current->fifo.getNumReady() >= chunkSize || current->endOfFile))
+                    playing = current.get();
+            }
+        }
+        if (! busy)
+            wait (5);
+    }
+}
+
+bool PreviewPlayer::isPreviewActive() const
+{
+    auto* voice = playing.load();
+    return voice != nullptr && ! voice->finished.load();
+}
+
+void PreviewPlayer::renderPreview (juce::AudioBuffer<float>& view)
+{
+    rendering = true;
+    auto* voice = playing.load();
+    if (voice != nullptr && ! voice->finished.load())
+    {
+        const int wanted = view.getNumSamples();
+        const int count = juce::jmin (wanted, voice->fifo.getNumReady());
+        int start1, size1, start2, size2;
+        voice->fifo.prepareToRead (count, start1, size1, start2, size2);
+        const float target = gain.load();
+        for (int ch = 0; ch < juce::jmin (2, view.getNumChannels()); ++ch)
+        {
+            if (size1 > 0) view.copyFrom (ch, 0, voice->ring, ch, start1, size1);
+            if (size2 > 0) view.copyFrom (ch, size1, voice->ring, ch, start2, size2);
+        }
+        if (count > 0)
+            view.applyGainRamp (0, count, lastGain, target);
+        lastGain = target;
+        voice->fifo.finishedRead (size1 + size2);
+        if (count < wanted && voice->endOfFile.load())
+            voice->finished = true;
+    }
+    rendering = false;
+}

@@ -1,0 +1,52 @@
+// The audition voice the processor renders on the bus "BrowserOutput": one file played once
+// from its start at the strip's volume. The file is read and resampled to the device rate on
+// the player's own read-ahead thread ("BrowserPreview") into a lock-free ring; the audio
+// thread only copies out of the ring, never reading a file, locking or allocating.
+// Every start gets a new generation: a stop or a late read for an older preview can never
+// reach a newer one, and a preview is published to the audio thread only once its first
+// chunk is ready (it starts cleanly, without a gap).
+// Threads: play, stop, prepareToPlay and releaseResources on the message thread; setGain on
+// any thread; renderPreview and isPreviewActive on the audio thread.
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include "gui/browser/SamplePreviewSource.h"
+
+class PreviewPlayer final : public SamplePreviewSource,
+                            private juce::Thread
+{
+public:
+    explicit PreviewPlayer (juce::AudioFormatManager& formats);
+    ~PreviewPlayer() override;
+
+    // [message] False when no reader accepts the file (nothing plays then).
+    bool play (const juce::File& file);
+    void stop();                                           // [message]
+    void setGain (float newGain) noexcept                  { gain.store (newGain); }
+    float getGain() const noexcept                         { return gain.load(); }
+    bool isPlaying() const noexcept                        { return isPreviewActive(); }
+    juce::uint32 getGeneration() const noexcept            { return generation.load(); }
+
+    void prepareToPlay (int blockSize, double sampleRate) override;
+    void releaseResources() override;
+    void renderPreview (juce::AudioBuffer<float>& view) override;
+    bool isPreviewActive() const override;
+
+private:
+    struct Voice;
+    void run() override;
+    bool fillVoice (Voice& voice);                         // [read-ahead] false when nothing was added
+    void retire (std::unique_ptr<Voice> voice);            // [message] after the audio thread let go
+
+    juce::AudioFormatManager& formats;
+    juce::CriticalSection voiceLock;                       // message and read-ahead thread only
+    std::unique_ptr<Voice> current;                        // under voiceLock
+    std::atomic<Voice*> playing { nullptr };               // what the audio thread renders
+    std::atomic<bool> rendering { false };
+    std::atomic<juce::uint32> generation { 0 };
+    std::atomic<float> gain { 0.7f };
+    float lastGain = 0.7f;                                 // [audio]
+    std::atomic<double> deviceRate { 44100.0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PreviewPlayer)
+};

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+#include "gui/browser/PreviewPlayer.h"
+#include "support/ProcessorFixture.h"
+#include "support/RealtimeGuard.h"
+
+namespace
+{
+    class PreviewPlayerTest : public ProcessorFixture
+    {
+    protected:
+        juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("preview", "", false) };
+        void SetUp() override { ProcessorFixture::SetUp(); folder.createDirectory(); }
+        void TearDown() override { folder.deleteRecursively(); ProcessorFixture::TearDown(); }
+
+        // Renders blocks until the player has published its voice (the read-ahead thread
+        // fills the first chunk), up to 2 s.
+        void waitUntilPlaying (PreviewPlayer& player)
+        {
+            for (int i = 0; i < 400 && ! player.isPlaying(); ++i)
+                juce::Thread::sleep (5);
+        }
+        float peakOf (const juce::AudioBuffer<float>& b, int channel) { return b.getMagnitude (channel, 0, b.getNumSamples()); }
+    };
+}
+
+TEST_F (PreviewPlayerTest, PlaysASelectedSineAtTheChosenVolumeOnTheChosenBusForItsLength)
+{
+    prepare (44100.0, 512);
+    processor->getPrefTree().setProperty (StateIds::BrowserOutput, 0, nullptr);
+    processor->readPreviewOutputBus();
+    auto sine = writeTestWav (folder.getChildFile ("sine.wav"), { makeSine (441.0, 44100.0, 44100 / 2) });
+
+    PreviewPlayer player (processor->formatManager);
+    processor->setPreviewSource (&player);
+    player.setGain (0.7f);
+    ASSERT_TRUE (player.play (sine));
+    waitUntilPlaying (player);
+    ASSERT_TRUE (player.isPlaying());
+
+    int soundingBlocks = 0;
+    float peak = 0.0f;
+    {
+        RealtimeGuard guard;
+        for (int block = 0; block < 60; ++block)
+        {
+            auto& out = runBlock (512);
+            if (peakOf (out, 0) > 0.01f)
+                ++soundingBlocks;
+            if (block > 2 && block < 40)
+                peak = juce::jmax (peak, peakOf (out, 0), peakOf (out, 1));
+        }
+        EXPECT_EQ (guard.allocations(), 0);
+    }
+    EXPECT_NEAR (peak, 0.7f * 0.5f, 0.02f);
+    // 0.5 s at 512 samples a block is 43.07 blocks.
+    EXPECT_NEAR (soundingBlocks, 44, 1);
+    EXPECT_FALSE (player.isPlaying());
+    processor->clearPreviewSource();
+}
+
+TEST_F (PreviewPlayerTest, ANewSelectionDuringPlaybackStartsCleanlyAndAStopSilencesAtOnce)
+{
+    prepare (48000.0, 256);
+    auto first = writeTestWav (folder.getChildFile ("a.wav"), { makeSine (300.0, 44100.0, 44100) });
+    auto second = writeTestWav (folder.getChildFile ("b.wav"), { makeSine (500.0, 44100.0, 44100, 0.25f) });
+    PreviewPlayer player (processor->formatManager);
+    processor->setPreviewSource (&player);
+    player.setGain (1.0f);
+    ASSERT_TRUE (player.play (first));
+    waitUntilPlaying (player);
+    for (int i = 0; i < 10; ++i)
+        runBlock (256);
+
+    const auto before = player.getGeneration();
+    ASSERT_TRUE (player.play (second));
+    EXPECT_GT (player.getGeneration(), before);
+    waitUntilPlaying (player);
+    ASSERT_TRUE (player.isPlaying());
+    // The second file from its start: a sine starting at 0, peak 0.25, every block sounding.
+    auto& out = runBlock (256);
+    EXPECT_NEAR (out.getSample (0, 0), 0.0f, 0.01f);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_NEAR (peakOf (runBlock (256), 0), 0.25f, 0.02f);
+
+    player.stop();
+    EXPECT_FALSE (player.isPlaying());
+    EXPECT_LT (peakOf (runBlock (256), 0), 1.0e-6f);
+    processor->clearPreviewSource();
+}
+
+TEST_F (PreviewPlayerTest, ADamagedFileIsRefused)
+{
+    prepare (44100.0, 512);
+    auto broken = folder.getChildFile ("broken.wav");
+    broken.replaceWithText ("RIFF nonsense, not audio");
+    PreviewPlayer player (processor->formatManager);
+    EXPECT_FALSE (player.play (broken));
+    EXPECT_FALSE (player.play (folder.getChildFile ("gone.wav")));
+    EXPECT_FALSE (player.isPlaying());
+}
