@@ -1,0 +1,77 @@
+// The step-value sliders: one bar per step of the current pattern for the active pad's row, in
+// the lane "guiSeqEditorSlidersMode" chooses (velocity, probability, repeats, offset, pan, pitch,
+// cents, filter). Drawing across bars keeps the values in the page's "TempValues" tree (the grid
+// shows them at once); the release writes the edit copy and commits once. Also runs the row
+// operations of the row editor (increase, decrease, add random, ramp, invert, reset).
+// Message thread only; no timers (the page's timer calls refreshAfterRecording).
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include "gui/kit/ControlInfo.h"
+#include "gui/sequencer/InactiveStepsOverlay.h"
+#include "gui/sequencer/SeqEditorSlider.h"
+#include "gui/sequencer/SeqLanes.h"
+
+class SequencerProcessor;
+
+class SeqEditorSlidersComp final : public juce::Component,
+                                   private juce::ValueTree::Listener
+{
+public:
+    SeqEditorSlidersComp (RimbaltoAudioProcessor& processor, InfoLabel& infoLabel, juce::ValueTree& tempValues);
+    ~SeqEditorSlidersComp() override;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void lookAndFeelChanged() override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    void rebuildSliders();
+    void refreshValues();
+    void refreshAfterRecording();
+
+    // Row operations on the steps of the active row that hold a note.
+    void stepValues (bool up);
+    void randomiseValues();
+    void rampValues();
+    void invertValues();
+    void resetValues();
+
+    void setBarColour (juce::Colour colour);
+    int getNumBars() const noexcept                 { return bars.size(); }
+    SeqEditorSlider* getBar (int step) const        { return bars[step]; }
+    int getLane() const noexcept                    { return lane; }
+
+private:
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    void drawAt (const juce::MouseEvent&);
+    void updateInactiveStepsOverlay();
+    int barIndexAt (const juce::MouseEvent&);
+    int defaultValue() const;
+    int currentPattern() const;
+    int patternLength() const;
+    // Runs one operation over every note of the row: f (step, stored lane value) → new value.
+    void applyToNotes (const std::function<int (int step, int value)>& f);
+
+    RimbaltoAudioProcessor& processor;
+    InfoLabel& infoLabel;
+    SequencerProcessor& sequencer;
+    juce::ValueTree appState, prefTree, tempValues;
+    ControlInfo info;
+    juce::OwnedArray<SeqEditorSlider> bars;
+    std::unique_ptr<InactiveStepsOverlay> inactiveOverlay;
+    int rowLength = 0;
+    juce::Colour barColour;
+    int activePad = 0;
+    int lane = 0;
+    bool drawing = false;
+    int lastDrawnStep = -1;
+    int lastSeenPlayingStep = -1;
+    int mirrorDistance = 0;
+    bool resetting = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SeqEditorSlidersComp)
+};

@@ -1,0 +1,16 @@
+#include "gui/sequencer/SeqStepsSlider.h"
+
+SeqStepsSlider::SeqStepsSlider (RimbaltoAudioProcessor& p, InfoLabel* info)
+    : TextSlider (p, info, "", 0, 1.0)
+{
+    setTooltip ("Drag up/down to change value, Left-click to enter value");
+    getProperties().set ("controlInfoObject", "SEQUENCER");
+    getProperties().set ("controlInfoFunc", "Row Num Steps");
+    wheelFactor = 0.158f;
+}
+
+double SeqStepsSlider::getValueFromText (const juce::String& text)
+{
+    const auto digits = text.retainCharacters ("0123456789");
+    return digits.isEmpty() ? getValue() : (double) digits.getIntValue();
+}

@@ -1,0 +1,192 @@
+// The sequencer editor in the real editor: step clicks and drags on the page's rows set the
+// cells of the edit copy and reach the play copy on release (mirror edit and row length too),
+// the row editor's lane operations, the arrow keys and the scroll position per pad layout.
+#include <gtest/gtest.h>
+
+#include "gui/editor/RimbaltoAudioProcessorEditor.h"
+#include "gui/sequencer/PadSeqComp.h"
+#include "gui/sequencer/SequencerPage.h"
+#include "midi/SequencerProcessor.h"
+#include "support/GuiDriver.h"
+#include "support/ProcessorFixture.h"
+
+namespace
+{
+class SequencerEditorTest : public ProcessorFixture
+{
+public:
+    void SetUp() override
+    {
+        ProcessorFixture::SetUp();
+        app().setProperty (StateIds::guiActivePadsLayout, 0, nullptr);
+        app().setProperty (StateIds::guiSeqMirrorEditMode, 0, nullptr);
+        app().setProperty (StateIds::guiSeqEditorSlidersMode, 0, nullptr);
+        app().setProperty (StateIds::SeqLastEditVelocity, 90, nullptr);
+        app().setProperty (StateIds::guiActivePad, 0, nullptr);
+        gui = std::make_unique<GuiDriver> (*processor);
+        app().setProperty (StateIds::guiActivePage, 1, nullptr);
+        gui->pump();
+        page = &gui->editorAs<RimbaltoAudioProcessorEditor>()->getSequencerPage();
+        ASSERT_TRUE (page->isShowing());
+    }
+
+    void TearDown() override
+    {
+        gui.reset();
+        ProcessorFixture::TearDown();
+    }
+
+    juce::ValueTree& app()              { return processor->getAppState(); }
+    SequencerProcessor& sequencer()     { return *processor->midiManager.getSequencer(); }
+    PatternStore& store()               { return sequencer().getPatternStore(); }
+    int velocity (int row, int step)    { return store().getVelocity (row, step, sequencer().getCurrentPattern()); }
+    // What the audio thread plays: the committed copy.
+    int playedVelocity (int row, int step)
+    {
+        PatternStore::PlayCopyReader reader (store());
+        return PatternStore::getVelocity (reader.get(), row, step, sequencer().getCurrentPattern());
+    }
+    SeqNoteComp& cell (int row, int step) { return *page->getGrid().getRow (row).getCell (step); }
+
+    std::unique_ptr<GuiDriver> gui;
+    SequencerPage* page = nullptr;
+};
+}
+
+TEST_F (SequencerEditorTest, StepGesturesSetTheCells)
+{
+    struct Case { const char* name; int mirror, startVelocity; std::function<void (SequencerEditorTest&)> gesture;
+                  std::vector<std::pair<int, int>> expected; };   // (step, velocity)
+    const Case cases[] = {
+        { "left click on an empty step adds the last edit velocity", 0, 0,
+          [] (SequencerEditorTest& t) { t.gui->click (t.cell (2, 3)); }, { { 3, 90 }, { 4, 0 } } },
+        { "left click on a note keeps it", 0, 40,
+          [] (SequencerEditorTest& t) { t.gui->click (t.cell (2, 3)); }, { { 3, 40 } } },
+        { "right click erases", 0, 40,
+          [] (SequencerEditorTest& t) { t.gui->rightClick (t.cell (2, 3)); }, { { 3, 0 } } },
+        { "a drag 20 px up raises by 3", 0, 100,
+          [] (SequencerEditorTest& t) { t.gui->drag (t.cell (2, 3), { 0, -20 }); }, { { 3, 103 } } },
+        { "a drag far down removes the note", 0, 10,
+          [] (SequencerEditorTest& t) { t.gui->drag (t.cell (2, 3), { 0, 200 }); }, { { 3, 0 } } },
+        { "a sideways drag paints", 0, 0,
+          [] (SequencerEditorTest& t) { auto& c = t.cell (2, 3);
+                                        t.gui->dragTo (c, { c.getWidth() / 2, c.getHeight() / 2 },
+                                                       { c.getWidth() / 2 + 2 * c.getWidth(), c.getHeight() / 2 }); },
+          { { 3, 90 }, { 5, 90 } } },
+        { "mirror 4 edits every fourth step", 1, 0,
+          [] (SequencerEditorTest& t) { t.gui->click (t.cell (2, 2)); }, { { 2, 90 }, { 6, 90 }, { 10, 90 }, { 14, 90 }, { 3, 0 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        store().clearRow (0, 2);
+        store().setVelocity (2, 3, c.startVelocity, 0);
+        sequencer().commitPatternEdit (false, 2);
+        app().setProperty (StateIds::SeqLastEditVelocity, 90, nullptr);
+        app().setProperty (StateIds::guiSeqMirrorEditMode, c.mirror, nullptr);
+        c.gesture (*this);
+        gui->pump();
+        for (auto [step, expected] : c.expected)
+        {
+            EXPECT_EQ (velocity (2, step), expected) << "step " << step;
+            EXPECT_EQ (playedVelocity (2, step), expected) << "played step " << step;
+        }
+        EXPECT_EQ ((int) app()[StateIds::guiActivePad], 2);
+        for (auto child : page->getTempValues())
+            EXPECT_EQ ((int) child[StateIds::value], -99);
+    }
+}
+
+TEST_F (SequencerEditorTest, RowLengthSliderStoresTheRowLength)
+{
+    auto& row = page->getGrid().getRow (4);
+    auto& slider = row.getStepsSlider();
+    slider.setValue (5.0, juce::sendNotificationSync);
+    EXPECT_EQ (store().getRowLength (0, 4), 5);
+    EXPECT_EQ (row.getRowLength(), 5);
+    slider.setValue (16.0, juce::sendNotificationSync);
+    EXPECT_EQ (store().getRowLength (0, 4), 0);
+    // Only the digits of a typed text count.
+    EXPECT_EQ (slider.getValueFromText ("7 steps"), 7.0);
+}
+
+TEST_F (SequencerEditorTest, LaneOperationsChangeTheNotesOfTheActiveRow)
+{
+    auto& sliders = page->getRowEditor().getSliders();
+    struct Case { const char* name; int lane; int fieldBefore; std::function<void()> run;
+                  std::function<void (int step, int value)> check; };
+    juce::Random unused;
+    const Case cases[] = {
+        { "ramp velocity", 0, 0, [&] { sliders.rampValues(); },
+          [] (int step, int value) { const int want[] = { 1, 34, 68, 102 }; EXPECT_EQ (value, want[step / 4]); } },
+        { "invert pan", 4, 80, [&] { sliders.invertValues(); },
+          [] (int, int value) { EXPECT_EQ (value, -80); } },
+        { "random pitch within 30 %", 5, 10, [&] { processor->getPrefTree().setProperty (StateIds::SeqRowEditorRandom, 3, nullptr);
+                                                  sliders.randomiseValues(); },
+          [] (int, int value) { EXPECT_GE (value, 3); EXPECT_LE (value, 12); } },
+        { "increase velocity stops at 127", 0, 0, [&] { sliders.stepValues (true); },
+          [] (int step, int value) { EXPECT_EQ (value, step == 0 ? 127 : 105); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        store().clearRow (0, 1);
+        for (int step : { 0, 4, 8, 12 })
+        {
+            store().setVelocity (1, step, step == 0 ? 125 : 100, 0);
+            store().setPan (1, step, c.lane == 4 ? c.fieldBefore : 0, 0);
+            store().setPitch (1, step, c.lane == 5 ? c.fieldBefore : 0, 0);
+        }
+        sequencer().commitPatternEdit (false, 1);
+        app().setProperty (StateIds::guiActivePad, 1, nullptr);
+        app().setProperty (StateIds::guiSeqEditorSlidersMode, c.lane, nullptr);
+        c.run();
+        for (int step : { 0, 4, 8, 12 })
+        {
+            PatternStore::PlayCopyReader reader (store());
+            c.check (step, c.lane == 0 ? PatternStore::getVelocity (reader.get(), 1, step, 0)
+                         : c.lane == 4 ? PatternStore::getPan (reader.get(), 1, step, 0)
+                                       : PatternStore::getPitch (reader.get(), 1, step, 0));
+        }
+        EXPECT_EQ (velocity (1, 1), 0) << "empty steps stay empty";
+    }
+}
+
+TEST_F (SequencerEditorTest, ArrowKeysAndPadLayoutsMoveTheView)
+{
+    app().setProperty (StateIds::guiActivePad, 5, nullptr);
+    page->handleArrowKey (juce::KeyPress (juce::KeyPress::upKey));
+    EXPECT_EQ ((int) app()[StateIds::guiActivePad], 6);
+    page->handleArrowKey (juce::KeyPress (juce::KeyPress::downKey));
+    page->handleArrowKey (juce::KeyPress (juce::KeyPress::downKey));
+    EXPECT_EQ ((int) app()[StateIds::guiActivePad], 4);
+
+    auto& viewport = page->getViewport();
+    struct Case { int layout; int lowestRowShown, highestRowShown; };
+    for (auto c : { Case { 0, 0, 15 }, Case { 1, 16, 31 }, Case { 3, 48, 63 }, Case { 4, 0, 31 }, Case { 5, 32, 63 } })
+    {
+        SCOPED_TRACE (c.layout);
+        app().setProperty (StateIds::guiActivePadsLayout, c.layout, nullptr);
+        const auto view = viewport.getViewArea();
+        const auto low = page->getGrid().getRow (c.lowestRowShown).getBounds();
+        const auto high = page->getGrid().getRow (c.highestRowShown).getBounds();
+        EXPECT_TRUE (view.contains (low.getCentre())) << c.lowestRowShown;
+        EXPECT_TRUE (view.contains (high.getCentre())) << c.highestRowShown;
+        if (c.lowestRowShown > 0)
+            EXPECT_FALSE (view.contains (page->getGrid().getRow (c.lowestRowShown - 1).getBounds().getCentre()));
+    }
+}
+
+TEST_F (SequencerEditorTest, PadSeqTabFollowsTheActivePad)
+{
+    app().setProperty (StateIds::guiActivePage, 0, nullptr);
+    app().setProperty (StateIds::guiActiveBottomTab, 1, nullptr);
+    gui->pump();
+    auto* tab = gui->findByClass<PadSeqComp>();
+    ASSERT_NE (tab, nullptr);
+    app().setProperty (StateIds::guiActivePad, 9, nullptr);
+    EXPECT_EQ (tab->getRow().getRow(), 9);
+    EXPECT_EQ (tab->getRow().getNumCells(), 16);
+}
