@@ -9,7 +9,7 @@ target_compile_definitions(rimbalto_juce_settings INTERFACE
     JUCE_REPORT_APP_USAGE=0
     JUCE_JACK=1
     JUCE_ALSA=1
-    JUCE_USE_MP3AUDIOFORMAT=1
+    JUCE_USE_MP3AUDIOFORMAT=0   # MP3 goes through libmpg123 (files/Mpg123AudioFormat)
     JUCE_USE_FLAC=1
     JUCE_USE_OGGVORBIS=1
     # Debian's JUCE is repacked without the bundled codecs: use the system libraries.

@@ -3,6 +3,7 @@
 #include "CheckedAiffFormat.h"
 #include "CheckedOggFormat.h"
 #include "CheckedWavFormat.h"
+#include "Mpg123AudioFormat.h"
 
 void SampleFormats::registerAll (juce::AudioFormatManager& formats)
 {
@@ -14,7 +15,5 @@ void SampleFormats::registerAll (juce::AudioFormatManager& formats)
    #if JUCE_USE_OGGVORBIS
     formats.registerFormat (new CheckedOggFormat(), false);
    #endif
-   #if JUCE_USE_MP3AUDIOFORMAT
-    formats.registerFormat (new juce::MP3AudioFormat(), false);
-   #endif
+    formats.registerFormat (new Mpg123AudioFormat(), false);
 }

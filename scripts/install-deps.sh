@@ -10,7 +10,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git python3
   juce-modules-source juce-tools
   librubberband-dev libkissfft-dev fst-dev
-  libcurl4-openssl-dev libflac-dev libvorbis-dev libogg-dev
+  libcurl4-openssl-dev libflac-dev libvorbis-dev libogg-dev libmpg123-dev
   libasound2-dev libjack-jackd2-dev
   libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
   libxcursor-dev libxcomposite-dev libxext-dev libgl-dev
