@@ -1,14 +1,53 @@
-// Equaliser: a panel of the editor that still shows only its name while its controls are
-// being built. Message thread only; no timers.
+// The equaliser panel of the pad page: the spectrum of the active pad's output, the equaliser
+// display laid over it, and the pad's level meter at the right. Its 16 ms timer runs only while
+// the panel shows; it repaints the meter and the spectrum only while their sources report new
+// audio, and the analysis thread is paused while the panel is hidden. Message thread only.
 #pragma once
 
-#include "gui/kit/PlaceholderComp.h"
+#include "gui/mixer/EQ4Comp.h"
+#include "gui/mixer/LevelMeter.h"
+#include "gui/mixer/SpectrumAnalyzer.h"
+#include "gui/mixer/ShowingWatcher.h"
+#include "gui/kit/SectionBackground.h"
 
-class InfoLabel;
+class PadController;
 
-class EQAnalyzerVUComp final : public PlaceholderComp
+class EQAnalyzerVUComp final : public juce::Component,
+                               private juce::ValueTree::Listener,
+                               private juce::Timer
 {
 public:
-    EQAnalyzerVUComp (RimbaltoAudioProcessor& processor, InfoLabel&)
-        : PlaceholderComp (processor, "Equaliser") {}
+    EQAnalyzerVUComp (RimbaltoAudioProcessor& processor, InfoLabel& infoLabel);
+    ~EQAnalyzerVUComp() override;
+
+    void attachToActivePad();
+    void updateColours (bool force);
+
+    // One timer step: repaints the meter and the spectrum when their sources have news.
+    // Returns whether the spectrum was repainted.
+    bool pollSources();
+
+    void lookAndFeelChanged() override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    SectionBackground background;
+    tavi::LevelMeter meter;
+    tavi::SpectrumAnalyzer spectrum;
+    EQ4Comp equaliser;
+
+private:
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void timerCallback() override;
+    void showingChanged (bool showing);
+
+    Settings& settings;
+    SkinManager& skins;
+    PadsManager& pads;
+    tavi::SpectrumAnalyzerProcessor& analyser;
+    juce::ValueTree appState, prefTree, padTree;
+    PadController* activePad = nullptr;
+    bool skinColourApplied = false;
+    juce::Colour lastColour;
+    ShowingWatcher showingWatcher;
 };

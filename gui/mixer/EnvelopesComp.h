@@ -1,14 +1,41 @@
-// Envelopes: a panel of the editor that still shows only its name while its controls are
-// being built. Message thread only; no timers.
+// The envelope panel of the pad page: a dual header ("VOLUME ENV" / "FILTER ENV", each with its
+// envelope's switch) choosing which of two envelope panels shows ("guiVisibleEnvAF": 0 volume,
+// 1 filter), both bound to the active pad. Message thread only; no timers.
 #pragma once
 
-#include "gui/kit/PlaceholderComp.h"
+#include "gui/mixer/SectionHeaderDual.h"
+#include "gui/mixer/PadEnvComp.h"
+#include "gui/kit/SectionBackground.h"
 
-class InfoLabel;
-
-class EnvelopesComp final : public PlaceholderComp
+class EnvelopesComp final : public juce::Component,
+                            private juce::ValueTree::Listener,
+                            private juce::Button::Listener
 {
 public:
-    EnvelopesComp (RimbaltoAudioProcessor& processor, InfoLabel&)
-        : PlaceholderComp (processor, "Envelopes") {}
+    EnvelopesComp (RimbaltoAudioProcessor& processor, InfoLabel& infoLabel);
+    ~EnvelopesComp() override;
+
+    void attachToActivePad();
+    void applyPadColorToControls (bool force);
+    void showVisibleEnvelope();
+
+    void lookAndFeelChanged() override;
+    void resized() override;
+
+    SectionBackground background;
+    SectionHeaderDual header;
+    PadEnvComp volumeEnvelope, filterEnvelope;
+
+private:
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void buttonClicked (juce::Button* button) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+
+    Settings& settings;
+    SkinManager& skins;
+    PadsManager& pads;
+    juce::AudioProcessorValueTreeState& mainParameters;
+    juce::ValueTree appState;
+    int activePad = 0;
+    bool skinColourApplied = false;
 };
