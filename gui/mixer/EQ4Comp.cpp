@@ -162,6 +162,13 @@ juce::Point<float> EQ4Comp::getHandlePosition (int band) const
     return { frequencyToX (frequency->convertFrom0to1 (frequency->getValue())), gainToY (gain->convertFrom0to1 (gain->getValue())) };
 }
 
+// A handle at -24 dB or at an end of the frequency range sits on the plot's edge: the part of it
+// that lies outside can be grabbed too.
+bool EQ4Comp::isInsidePlot (juce::Point<float> position) const
+{
+    return ! plot.isEmpty() && plot.toFloat().expanded (handleRadius).contains (position);
+}
+
 bool EQ4Comp::hitTestBand (int band, juce::Point<float> position)
 {
     grabOffset = {};
@@ -357,7 +364,7 @@ void EQ4Comp::mouseExit (const juce::MouseEvent&)
 
 void EQ4Comp::mouseDown (const juce::MouseEvent& e)
 {
-    if (equaliser == nullptr || ! plot.contains (e.getPosition()))
+    if (equaliser == nullptr || ! isInsidePlot (e.position))
         return;
     for (int band = 0; band < 4; ++band)
     {
@@ -408,7 +415,7 @@ void EQ4Comp::mouseUp (const juce::MouseEvent&)
 
 void EQ4Comp::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (equaliser == nullptr || ! e.mods.isLeftButtonDown() || ! plot.contains (e.getPosition()))
+    if (equaliser == nullptr || ! e.mods.isLeftButtonDown() || ! isInsidePlot (e.position))
         return;
     for (int band = 0; band < 4; ++band)
     {

@@ -65,6 +65,7 @@ private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void handleAsyncUpdate() override;
     bool hitTestBand (int band, juce::Point<float> position);
+    bool isInsidePlot (juce::Point<float> position) const;
     bool isBandActive (int band) const;
     juce::RangedAudioParameter* bandParameter (int band, const char* key) const;
     void setBandValue (int band, const char* key, float plainValue);
