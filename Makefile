@@ -7,7 +7,7 @@ COMPILE_JOBS ?= $(shell n=$$(nproc); m=$$(( $$(awk '/MemTotal/ {print int($$2/10
 CMAKE_FLAGS ?=
 STANDALONE  := $(BUILD_DIR)/Rimbalto2_artefacts/$(BUILD_TYPE)/Standalone/Rimbalto2
 
-.PHONY: all deps configure build run test bench clean screenshots
+.PHONY: all deps configure build run test bench clean screenshots monkey
 
 all: build
 
@@ -38,6 +38,16 @@ screenshots: configure
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# The editor stress run (tests/gui/stress) long, over several seeds; `make test` runs it briefly.
+# A failure prints its seed and step: MONKEY_SEEDS=<seed> MONKEY_STEPS=<steps> replays it.
+MONKEY_SEEDS ?= 1 2 3 4
+MONKEY_STEPS ?= 20000
+monkey: configure
+	cmake --build $(BUILD_DIR) --target tests_gui --parallel $(JOBS)
+	@for seed in $(MONKEY_SEEDS); do echo "== seed $$seed, $(MONKEY_STEPS) steps"; \
+	  RIMBALTO_MONKEY_SEED=$$seed RIMBALTO_MONKEY_STEPS=$(MONKEY_STEPS) xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" \
+	    $(BUILD_DIR)/tests/tests_gui --gtest_filter='EditorStressTest.*' || exit 1; done
 
 # Quality checks, each in a build directory of its own.
 ASAN_BUILD_DIR ?= build-asan
