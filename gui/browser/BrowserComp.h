@@ -1,16 +1,30 @@
-// The sample and kit browser panel that docks over the right quarter of the page area. Until its
-// tabs arrive it shows its name. Message thread only; no timers.
+// The browser side panel docked over the right quarter of the page area while
+// "guiBrowserActive" is on: the two browser tabs and the file-type icons they draw. Follows
+// "guiBrowserActiveTab". Message thread only; no timers of its own.
 #pragma once
 
-#include "gui/kit/PlaceholderComp.h"
+#include "gui/browser/BrowserIcons.h"
+#include "gui/browser/BrowserTabs.h"
 
 class InfoLabel;
 
-class BrowserComp final : public PlaceholderComp
+class BrowserComp final : public juce::Component,
+                          private juce::ValueTree::Listener
 {
 public:
     BrowserComp (RimbaltoAudioProcessor& processor, InfoLabel& infoLabel);
+    ~BrowserComp() override;
+
+    BrowserTabs& getTabs() noexcept         { return tabs; }
+    BrowserIcons& getIcons() noexcept       { return icons; }
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
 
 private:
-    InfoLabel& infoLabel;
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+
+    BrowserIcons icons;
+    BrowserTabs tabs;
+    juce::ValueTree appState;
 };

@@ -1,0 +1,54 @@
+// The rows of a browser folder: icon and name of every entry of its DirectoryContentsList,
+// folders first. Reports selection changes, clicks and double-clicks (only while the listed
+// folder exists) to its juce::FileBrowserListener listeners; Return opens like a double-click.
+// After a folder change it selects the first row by itself and marks that selection as
+// automatic (autoSelected), so the browser neither loads nor auditions it. A file asked for
+// before the scan has delivered it waits and is selected when it arrives.
+// Message thread only; no timers (the list's change messages drive it).
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include "gui/browser/DirectoryContentsList.h"
+
+class BrowserIcons;
+
+class FileListComp final : public juce::ListBox,
+                           private juce::ListBoxModel,
+                           private juce::ChangeListener
+{
+public:
+    FileListComp (DirectoryContentsList& list, BrowserIcons& icons);
+    ~FileListComp() override;
+
+    void addListener (juce::FileBrowserListener* l)     { listeners.add (l); }
+    void removeListener (juce::FileBrowserListener* l)  { listeners.remove (l); }
+
+    int getNumSelectedFiles() const                      { return getNumSelectedRows(); }
+    juce::File getSelectedFile (int index) const;
+    void deselectAllFiles()                              { deselectAllRows(); }
+    void setSelectedFile (const juce::File& file);
+    void selectFileOrFirstRow (const juce::File& file);
+    void setFolderToSelect (const juce::File& folder)    { folderToSelect = folder; }
+    juce::File getFileWaitingToBeSelected() const        { return fileWaitingToBeSelected; }
+    // The row the mouse is over, -1 over no row (drags start from the selection).
+    int getRowUnderMouse (juce::Point<int> localPosition) const { return getRowContainingPosition (localPosition.x, localPosition.y); }
+
+    bool autoSelected = false;
+
+private:
+    int getNumRows() override;
+    void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
+    juce::String getNameForRow (int row) override;
+    void selectedRowsChanged (int lastRowSelected) override;
+    void listBoxItemClicked (int row, const juce::MouseEvent&) override;
+    void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
+    void returnKeyPressed (int lastRowSelected) override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void reportDoubleClick (int row);
+
+    DirectoryContentsList& list;
+    BrowserIcons& icons;
+    juce::ListenerList<juce::FileBrowserListener> listeners;
+    juce::StringArray selectedPaths;   // the selection by path, as the rows showed it
+    juce::File lastDirectory, fileWaitingToBeSelected, folderToSelect;
+};

@@ -1,0 +1,88 @@
+#include "gui/browser/SampleFileInfo.h"
+
+#include "core/RimbaltoAudioProcessor.h"
+
+SampleFileInfo::SampleFileInfo (RimbaltoAudioProcessor& p)
+    : skins (p.skinManager), formats (p.formatManager)
+{
+    setInterceptsMouseClicks (false, false);
+    formatCaptions.setText ("Sample Rate\nChannels\nResolution", juce::dontSendNotification);
+    lengthCaptions.setText ("Duration\nSamples\nSize", juce::dontSendNotification);
+    for (auto* l : { &formatValues, &lengthValues })
+        l->setJustificationType (juce::Justification::topLeft);
+    for (auto* l : { &formatCaptions, &lengthCaptions })
+        l->setJustificationType (juce::Justification::topRight);
+    for (auto* l : { &formatValues, &lengthValues, &formatCaptions, &lengthCaptions })
+    {
+        l->getProperties().set ("fontSizeMod", 0.9);
+        addChildComponent (*l);
+    }
+}
+
+juce::String SampleFileInfo::formatText (const juce::AudioFormatReader& reader)
+{
+    return juce::String (reader.sampleRate) + " Hz\n"
+         + (reader.numChannels < 2 ? "mono\n" : "stereo\n")
+         + juce::String (reader.bitsPerSample) + " bits\n";
+}
+
+juce::String SampleFileInfo::lengthText (const juce::AudioFormatReader& reader, juce::int64 fileSize)
+{
+    const double seconds = reader.sampleRate > 0.0 ? (double) reader.lengthInSamples / reader.sampleRate : 0.0;
+    const auto minutes = (juce::int64) seconds / 60;
+    auto text = juce::String (minutes) + ":" + juce::String (seconds - 60.0 * (double) minutes, 3) + "\n"
+              + juce::String (reader.lengthInSamples) + "\n";
+    if (fileSize <= 1000000)
+        text << juce::String ((double) fileSize * 0.001, 2) << " kb";
+    else
+        text << juce::String ((double) fileSize * 0.000001, 2) << " Mb";
+    return text;
+}
+
+void SampleFileInfo::showFileInfo (const juce::File& file)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    if (file.existsAsFile())
+        reader.reset (formats.createReaderFor (file));
+    const bool show = reader != nullptr;
+    if (show)
+    {
+        formatValues.setText (formatText (*reader), juce::dontSendNotification);
+        lengthValues.setText (lengthText (*reader, file.getSize()), juce::dontSendNotification);
+    }
+    for (auto* l : { &formatValues, &lengthValues, &formatCaptions, &lengthCaptions })
+        l->setVisible (show);
+}
+
+void SampleFileInfo::paint (juce::Graphics& g)
+{
+    const auto& skin = skins.getCurrentSkin();
+    g.fillAll (skin.barBackground);
+    g.setColour (skin.extremeText.withAlpha (0.25f));
+    g.fillRect (juce::Rectangle<float> (0.1f * (float) getWidth(), (float) getHeight() - 2.0f, 0.8f * (float) getWidth(), 1.0f));
+}
+
+void SampleFileInfo::resized()
+{
+    const int w = getWidth(), h = getHeight();
+    const int m = juce::roundToInt (0.01f * (float) w);
+    const int labelHeight = juce::jmax (0, h - 2 * m);
+    const int leftWidth = juce::jmin (w, juce::roundToInt (0.5f * (float) w));
+
+    const int innerLeft = juce::jmax (0, leftWidth - 2 * m);
+    const int k = juce::roundToInt (0.45f * (float) innerLeft);
+    formatCaptions.setBounds (m, m, innerLeft - k, labelHeight);
+    formatValues.setBounds (m + innerLeft - k, m, k, labelHeight);
+
+    const int innerRight = juce::jmax (0, w - leftWidth - 2 * m);
+    const int j = juce::roundToInt (0.45f * (float) innerRight);
+    lengthCaptions.setBounds (leftWidth + m, m, j, labelHeight);
+    lengthValues.setBounds (leftWidth + m + j, m, innerRight - j, labelHeight);
+}
+
+void SampleFileInfo::lookAndFeelChanged()
+{
+    const auto caption = skins.getCurrentSkin().mainText.withAlpha (0.5f);
+    formatCaptions.setColour (juce::Label::textColourId, caption);
+    lengthCaptions.setColour (juce::Label::textColourId, caption);
+}
