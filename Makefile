@@ -28,7 +28,7 @@ test: build
 	$(MAKE) fuzz-smoke
 
 bench: build
-	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" $$b --benchmark_min_time=0.2; done
 	./scripts/run-render-bench.sh $(BUILD_DIR) 5
 
 # The editor and every registered view in both skins, without an X display, to

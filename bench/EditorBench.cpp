@@ -1,13 +1,20 @@
-// The editor's drawing cost with a 64-pad kit, software renderer: opening it (construction plus
-// the first full paint at 1200 × 750) and a full repaint at 1200 × 750 and 2400 × 1500.
-// Budgets: 150 ms to open, 8 ms and 30 ms per full repaint. Needs no X display.
+// The editor's cost with a 64-pad kit: opening it (construction plus the first full paint at
+// 1200 × 750, software renderer) and a full repaint at 1200 × 750 and 2400 × 1500 (these need no
+// X display); and, with the editor in a window, the message thread's share of one core over a
+// fixed wall time while nothing moves, and while 64 pads play and the meters move (these need an
+// X display: `make bench` runs under xvfb-run). Each result's label names its budget.
 #include <benchmark/benchmark.h>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <ctime>
+#include <thread>
 
 #include "core/RimbaltoAudioProcessor.h"
 #include "core/StateIds.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+void* createWindowManagerAtoms();   // tests/support/WindowManagerAtoms.cpp
 
 namespace
 {
@@ -87,6 +94,7 @@ static void BM_EditorOpenAndFirstPaint (benchmark::State& state)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
         state.ResumeTiming();
     }
+    state.SetLabel ("budget 150 ms");
 }
 BENCHMARK (BM_EditorOpenAndFirstPaint)->Unit (benchmark::kMillisecond)->MinTime (1.0);
 
@@ -101,6 +109,101 @@ static void BM_EditorFullRepaint (benchmark::State& state)
     for (auto _ : state)
         paintAll (*editor, image);
 
-    state.SetLabel ((juce::String (editor->getWidth()) + " x " + juce::String (editor->getHeight())).toStdString());
+    state.SetLabel ((juce::String (editor->getWidth()) + " x " + juce::String (editor->getHeight())
+                     + (height > 750 ? ", budget 30 ms" : ", budget 8 ms")).toStdString());
 }
 BENCHMARK (BM_EditorFullRepaint)->Arg (750)->Arg (1500)->Unit (benchmark::kMillisecond)->MinTime (1.0);
+
+namespace
+{
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
+// Blocks in real time on a thread of their own, as a host plays them; with `playing`, every
+// note is struck again each 100 ms, so all 64 pads sound and their meters move.
+class RealtimeAudio
+{
+public:
+    RealtimeAudio (RimbaltoAudioProcessor& p, bool playing) : processor (p), buffer (p.getTotalNumOutputChannels(), 512)
+    {
+        midi.ensureSize (8192);
+        thread = std::thread ([this, playing]
+        {
+            auto next = std::chrono::steady_clock::now();
+            for (int block = 0; ! stop; ++block)
+            {
+                midi.clear();
+                if (playing && block % 9 == 0)
+                    for (int note = 0; note < 128; ++note)
+                        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), note % 512);
+                buffer.clear();
+                processor.processBlock (buffer, midi);
+                next += std::chrono::microseconds (512 * 1000000 / 48000);
+                std::this_thread::sleep_until (next);
+            }
+        });
+    }
+
+    ~RealtimeAudio()
+    {
+        stop = true;
+        thread.join();
+    }
+
+private:
+    RimbaltoAudioProcessor& processor;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+    std::atomic<bool> stop { false };
+    std::thread thread;
+};
+
+// The message thread's CPU time over a fixed wall time with the editor in a window, as a share of
+// one core. Arguments: whether 64 pads play, and the bottom tab shown (0 pad layers, 2 mixer).
+void messageThreadShare (benchmark::State& state, double budgetPercent)
+{
+    static void* const atoms = createWindowManagerAtoms();
+    if (atoms == nullptr)
+    {
+        state.SkipWithError ("no X display (make bench runs it under xvfb-run)");
+        return;
+    }
+    auto& kit = instrument();
+    const bool playing = state.range (0) != 0;
+    kit.processor->getAppState().setProperty (StateIds::guiActivePage, 0, nullptr);
+    kit.processor->getAppState().setProperty (StateIds::guiActiveBottomTab, (int) state.range (1), nullptr);
+    auto editor = kit.openEditor (750);
+    editor->setVisible (true);
+    editor->addToDesktop (0);
+    RealtimeAudio audio (*kit.processor, playing);
+    auto* messages = juce::MessageManager::getInstance();
+    messages->runDispatchLoopUntil (1000);   // first paint, loads and meters settle
+
+    const int wallMs = 3000;
+    double share = 0.0;
+    for (auto _ : state)
+    {
+        const auto cpuStart = threadCpuSeconds();
+        const auto wallStart = juce::Time::getMillisecondCounterHiRes();
+        messages->runDispatchLoopUntil (wallMs);
+        const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0;
+        share = 100.0 * (threadCpuSeconds() - cpuStart) / wall;
+        state.SetIterationTime (wall);
+    }
+    state.counters["core_percent"] = share;
+    state.SetLabel ((juce::String (share, 2) + " % of one core, budget " + juce::String (budgetPercent, 0) + " %").toStdString());
+    editor->removeFromDesktop();
+    editor.reset();
+    messages->runDispatchLoopUntil (50);
+}
+} // namespace
+
+static void BM_EditorIdleMessageThread (benchmark::State& state)   { messageThreadShare (state, 1.0); }
+BENCHMARK (BM_EditorIdleMessageThread)->Args ({ 0, 0 })->Args ({ 0, 2 })->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
+
+static void BM_EditorPlaying64PadsMessageThread (benchmark::State& state)   { messageThreadShare (state, 10.0); }
+BENCHMARK (BM_EditorPlaying64PadsMessageThread)->Args ({ 1, 0 })->Args ({ 1, 2 })->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);

@@ -13,6 +13,8 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 void installForgivingXErrorHandler();   // WindowManagerAtoms.cpp
+bool xClickAt (int screenX, int screenY);   // XInput.cpp
+long xPixelAt (int screenX, int screenY);
 
 // The VST2 interface as the test's own host is built with (tests/host/CMakeLists.txt), for
 // reading the plug-in's pins directly.
@@ -662,6 +664,106 @@ TEST_P (HostValidation, EditorOpensAndClosesWhileAudioRuns)
     stop.store (true);
     audio.join();
     EXPECT_TRUE (check.clean()) << check;
+}
+
+// The editor as a musician uses it inside a host: at 50, 100 and 200 %, every page and bottom tab
+// chosen by real clicks (XTest) while audio runs, the window resized by the host, closed and
+// opened again. A tab's button changes colour when its tab is shown: that is what the host
+// can see of the switch.
+TEST_P (HostValidation, EditorScalesPagesTabsAndResizesWhileAudioRuns)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no display (run under xvfb-run)";
+
+    std::atomic<bool> stop { false };
+    OutputCheck check;
+    std::thread audio ([&]
+    {
+        std::mt19937 random (14);
+        while (! stop.load())
+            runBlocks (*plugin, 1, 256, random, check);
+    });
+
+    // Points as shares of the editor's size (the layout scales as a whole): the page buttons,
+    // the browser and preferences buttons in the header, and the five bottom tabs.
+    struct Share { float x, y; };
+    const Share padPage { 0.19f, 0.03f }, seqPage { 0.229f, 0.03f }, browser { 0.939f, 0.03f }, preferences { 0.979f, 0.03f };
+    const float tabY = 0.98f;
+    // The tab's colour is read a little above its text, where the button is a plain fill.
+    const float tabColourY = 0.968f;
+
+    int tabSwitchesSeen = 0;
+    std::vector<int> widths;
+    for (const double scale : { 0.5, 1.0, 2.0 })
+    {
+        installForgivingXErrorHandler();
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->setScaleFactor ((float) scale);
+        editor->setVisible (true);
+        editor->addToDesktop (0);   // no title bar: xvfb runs no window manager
+        editor->setTopLeftPosition (0, 0);
+        pumpMessages (400);
+
+        const auto area = editor->getScreenBounds();
+        ASSERT_GT (area.getWidth(), 0);
+        widths.push_back (area.getWidth());
+        const auto at = [&] (Share s) { return juce::Point<int> (area.getX() + juce::roundToInt (s.x * (float) area.getWidth()),
+                                                                 area.getY() + juce::roundToInt (s.y * (float) area.getHeight())); };
+        const auto click = [&] (Share s) { const auto p = at (s); xClickAt (p.x, p.y); pumpMessages (120); };
+
+        for (int round = 0; round < 2; ++round)
+        {
+            click (seqPage);
+            click (padPage);
+            for (int tab = 4; tab >= 0; --tab)
+            {
+                const Share tabPoint { 0.1f + 0.2f * (float) tab, tabY }, tabColour { 0.1f + 0.2f * (float) tab, tabColourY };
+                const auto before = xPixelAt (at (tabColour).x, at (tabColour).y);
+                click (tabPoint);
+                const auto after = xPixelAt (at (tabColour).x, at (tabColour).y);
+                if (before != after)
+                    ++tabSwitchesSeen;
+            }
+            click (browser);
+            click (browser);
+            click (preferences);
+            click (preferences);
+        }
+
+        // The host resizes the window: larger, smaller, and back.
+        for (const auto size : { juce::Point<int> (2400, 1500), juce::Point<int> (600, 375), juce::Point<int> (1200, 750) })
+        {
+            editor->setSize (juce::roundToInt (size.x * scale), juce::roundToInt (size.y * scale));
+            pumpMessages (150);
+            EXPECT_GT (editor->getWidth(), 0);
+        }
+
+        editor.reset();
+        installForgivingXErrorHandler();
+        pumpMessages (80);
+    }
+
+    // Reopened once more after all of that, at the default scale.
+    installForgivingXErrorHandler();
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->setVisible (true);
+    editor->addToDesktop (0);
+    pumpMessages (200);
+    editor.reset();
+    installForgivingXErrorHandler();
+    pumpMessages (50);
+
+    stop.store (true);
+    audio.join();
+    EXPECT_TRUE (check.clean()) << check;
+    // Each scale shows four tabs that were not shown before their click (and the fifth one
+    // already shown when its turn comes back); at least the unshown ones must switch.
+    EXPECT_GE (tabSwitchesSeen, 3 * 4) << "bottom tabs that visibly switched on a click";
+    // The host's scale reaches the editor: the window at 200 % is four times as wide as at 50 %.
+    ASSERT_EQ (widths.size(), 3u);
+    EXPECT_NEAR (widths[2], 4 * widths[0], 8) << widths[0] << " " << widths[1] << " " << widths[2];
 }
 
 INSTANTIATE_TEST_SUITE_P (BuiltPlugins, HostValidation, ::testing::Values (Format::vst3, Format::vst2),
