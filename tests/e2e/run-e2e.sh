@@ -5,7 +5,9 @@
 # and closes it through the window manager, sends it signals, and reads the settings file it
 # leaves in a temporary HOME (through rimbalto_settings_tool, which uses JUCE's own code).
 #
-#   run-e2e.sh <standalone program> <settings tool> <log folder>
+#   run-e2e.sh <standalone program> <settings tool> <log folder> [kit tool]
+#
+# With the kit tool (rimbalto_e2e_kit_tool), the steps that play a generated kit run too.
 #
 # The log folder receives e2e.log, each start's output (app-N.log) and screenshots of the
 # whole screen: NN-<step>-<moment>.png taken by the steps while the program shows, and
@@ -30,17 +32,18 @@
 #     xdotool key --window "$wid" ctrl+s
 set -uo pipefail
 
-if [ $# -ne 3 ]; then
-  echo "usage: $0 <standalone program> <settings tool> <log folder>" >&2
+if [ $# -ne 3 ] && [ $# -ne 4 ]; then
+  echo "usage: $0 <standalone program> <settings tool> <log folder> [kit tool]" >&2
   exit 2
 fi
 
 APP=$(realpath "$1")
 TOOL=$(realpath "$2")
 LOG_DIR=$3
+KIT_TOOL=${4:+$(realpath "$4")}
 TITLE="RIMBALTO 2"
 
-for tool in Xvfb openbox jackd jack_lsp xdotool wmctrl xwininfo xprop import; do
+for tool in Xvfb openbox jackd jack_lsp jack_rec xdotool wmctrl xwininfo xprop import compare; do
   if ! command -v "$tool" > /dev/null; then
     echo "e2e: '$tool' is missing: run scripts/install-deps.sh" >&2
     exit 1
@@ -52,7 +55,7 @@ mkdir -p "$LOG_DIR"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/rimbalto-e2e-XXXXXX")
 PIDS_FILE=$WORK/pids
 : > "$PIDS_FILE"
-export APP TOOL LOG_DIR TITLE WORK PIDS_FILE
+export APP TOOL KIT_TOOL LOG_DIR TITLE WORK PIDS_FILE
 export HOME=$WORK/home
 mkdir -p "$HOME"
 unset XDG_CONFIG_HOME
@@ -366,6 +369,70 @@ step_no_audio_device() {
   settings_get filterState > /dev/null || { fail "no state saved without a device"; return 1; }
 }
 
+# pixels_differ <a.png> <b.png>: the number of pixels that differ between two screenshots.
+pixels_differ() { compare -metric AE "$1" "$2" null: 2>&1 | awk '{print int($1)}'; }
+
+# A generated kit (a 440 Hz tone at half scale on pad 1) is the saved state; a real X click on
+# pad 1 plays it on the program's JACK outputs, which a JACK client of the test (jack_rec)
+# records; then a page switch, a bottom-tab switch and the main menu opened and closed, each
+# seen on the screen; the window closes by the window manager with the kit saved.
+# Editor points at 100 %: pad 1 (109,325), sequencer and pad page buttons (275,22) and
+# (228,22), the MIXER and PAD LAYERS tabs (600,735) and (120,735), the main menu (862,22).
+step_click_pad_plays_and_views_switch() {
+  [ -n "$KIT_TOOL" ] || { echo "no kit tool given: skipped"; return 0; }
+  "$KIT_TOOL" state "$SETTINGS" "$WORK/tone.wav" || { fail "could not write the kit's state"; return 1; }
+
+  local n wid peak
+  n=$(start_app) || return 1
+  wid=$(wait_window "$n") || return 1
+  wait_until 20 has_jack_port "Rimbalto2:out_1" || { fail "no JACK outputs"; return 1; }
+  sleep 2   # the saved kit loads
+  screenshot kit
+  jack_rec -f "$WORK/pad1.wav" -d 4 Rimbalto2:out_1 Rimbalto2:out_2 > "$LOG_DIR/jack_rec.log" 2>&1 &
+  local recorder=$!
+  remember_pid "$recorder"
+  sleep 1
+  xdotool mousemove --window "$wid" 109 325 click 1
+  sleep 0.3
+  screenshot pad1
+  wait "$recorder" || { fail "the JACK recorder failed"; cat "$LOG_DIR/jack_rec.log"; return 1; }
+  peak=$("$KIT_TOOL" peak "$WORK/pad1.wav") || { fail "no recording"; return 1; }
+  echo "pad 1 peak on the JACK outputs: $peak"
+  # The tone is at 0.5; the click's velocity and the pad's default gain and pan scale it.
+  awk -v p="$peak" 'BEGIN { exit !(p > 0.05 && p <= 1.0) }' \
+    || { fail "pad 1 played at peak $peak on the JACK outputs (expected 0.05 .. 1)"; return 1; }
+
+  # Views: each change shows on the screen, and going back shows the first view again.
+  local shots=$WORK/shots
+  mkdir -p "$shots"
+  view_changes() {  # view_changes <name> <x> <y> <back x> <back y | key>
+    import -window root "$shots/$1-before.png"
+    xdotool mousemove --window "$wid" "$2" "$3" click 1
+    sleep 0.6
+    screenshot "$1"
+    import -window root "$shots/$1-after.png"
+    if [ "$4" = key ]; then xdotool key --window "$wid" "$5"; else xdotool mousemove --window "$wid" "$4" "$5" click 1; fi
+    sleep 0.6
+    import -window root "$shots/$1-back.png"
+    local changed back
+    changed=$(pixels_differ "$shots/$1-before.png" "$shots/$1-after.png")
+    back=$(pixels_differ "$shots/$1-before.png" "$shots/$1-back.png")
+    echo "$1: $changed pixels changed, $back differ after going back"
+    [ "$changed" -gt 2000 ] || { fail "$1 did not change the screen"; return 1; }
+    [ $((back * 4)) -lt "$changed" ] || { fail "$1: going back did not restore the view"; return 1; }
+  }
+  xdotool mousemove --window "$wid" 700 600   # the pointer rests away from the views
+  sleep 0.3
+  view_changes page-switch 275 22 228 22 || return 1
+  view_changes tab-switch 600 735 120 735 || return 1
+  view_changes menu 862 22 key Escape || return 1
+
+  close_window "$wid"
+  wait_exit "$n" || return 1
+  settings_get filterState > /dev/null || { fail "no state saved after the window closed"; return 1; }
+}
+export -f pixels_differ step_click_pad_plays_and_views_switch
+
 export -f step_first_start step_close_by_window_manager step_restart_restores_position_and_state \
   quit_by_signal step_sigterm_saves step_sigint_saves step_damaged_state_starts_with_defaults \
   step_two_instances step_no_audio_device
@@ -380,6 +447,7 @@ STEPS=(
   "damaged_state_starts_with_defaults 90"
   "two_instances 150"
   "no_audio_device 90"
+  "click_pad_plays_and_views_switch 150"
 )
 
 #==============================================================================
@@ -415,6 +483,8 @@ index=0
 for entry in "${STEPS[@]}"; do
   read -r name seconds <<< "$entry"
   index=$((index + 1))
+  # E2E_ONLY=<pattern> runs only the steps whose names match (by hand, while writing a step).
+  if [ -n "${E2E_ONLY:-}" ] && [[ $name != $E2E_ONLY ]]; then continue; fi
   log "step $index: $name (at most ${seconds}s)"
   export STEP_PREFIX
   STEP_PREFIX="$LOG_DIR/$(printf '%02d' "$index")-$name"
