@@ -641,7 +641,16 @@ void Browser::mouseDown (const juce::MouseEvent& e)
                                                    });
     }
     else if (e.mods.isMiddleButtonDown())
-        removeFavourite (*button);
+    {
+        // After the click has finished with the button it deletes.
+        juce::Component::SafePointer<BrowserFavButton> safeButton (button);
+        juce::Component::SafePointer<Browser> safeThis (this);
+        juce::MessageManager::callAsync ([safeThis, safeButton]
+        {
+            if (safeThis != nullptr && safeButton != nullptr)
+                safeThis->removeFavourite (*safeButton);
+        });
+    }
     else if (e.mods.isLeftButtonDown() && juce::File::isAbsolutePath (folder.getFullPathName()) && folder.isDirectory())
         fileBrowser->setRoot (folder);
 }

@@ -206,7 +206,8 @@ void FileBrowserComp::goUp()
 
 void FileBrowserComp::setFilterText (const juce::String& text)
 {
-    filterEditor.setText (text, true);
+    filterEditor.setText (text, false);
+    filterTextChanged();
 }
 
 void FileBrowserComp::filterTextChanged()

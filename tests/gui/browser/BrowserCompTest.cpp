@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+#include "gui/browser/BrowserComp.h"
+#include "gui/kit/CallOutPopup.h"
+#include "support/GuiDriver.h"
+#include "support/ProcessorFixture.h"
+
+namespace
+{
+    class BrowserCompTest : public ProcessorFixture
+    {
+    protected:
+        juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("browse", "", false) };
+
+        void SetUp() override
+        {
+            ProcessorFixture::SetUp();
+            folder.createDirectory();
+            auto& pref = processor->getPrefTree();
+            pref.setProperty (StateIds::BrowserAutoplay, true, nullptr);
+            pref.setProperty (StateIds::BrowserAutoload, false, nullptr);
+            pref.setProperty (StateIds::BrowserAutoplayVolume, 0.7, nullptr);
+            pref.setProperty (StateIds::BrowserOutput, 0, nullptr);
+            pref.setProperty (StateIds::BrowserInfo, true, nullptr);
+            pref.setProperty (StateIds::BrowserHideFolders, false, nullptr);
+            auto& app = processor->getAppState();
+            app.setProperty (StateIds::guiBrowserSamplesCurrentFolder, folder.getFullPathName(), nullptr);
+            app.setProperty (StateIds::guiBrowserKitsCurrentFolder, folder.getFullPathName(), nullptr);
+            app.setProperty (StateIds::guiBrowserActive, true, nullptr);
+            CallOutPopupCallback::setForegroundCheckForTesting ([] { return true; });
+        }
+        void TearDown() override
+        {
+            folder.deleteRecursively();
+            ProcessorFixture::TearDown();
+        }
+
+        Browser& openTab (GuiDriver& gui, int type)
+        {
+            auto* panel = gui.findByClass<BrowserComp>();
+            EXPECT_NE (panel, nullptr);
+            panel->getTabs().setCurrentTabIndex (type);
+            auto& tab = *panel->getTabs().getBrowser (type);
+            tab.getFileBrowser().getContents().refresh (false);   // files the test wrote since
+            waitForListing (gui, tab);
+            return tab;
+        }
+        void waitForListing (GuiDriver& gui, Browser& tab)
+        {
+            gui.pumpUntil ([&] { return ! tab.getFileBrowser().getContents().isStillLoading(); });
+            gui.pump (40);
+        }
+        juce::StringArray listed (Browser& tab)
+        {
+            juce::StringArray names;
+            auto& contents = tab.getFileBrowser().getContents();
+            for (int i = 0; i < contents.getNumFiles(); ++i)
+                names.add (contents.getFile (i).getFileName());
+            return names;
+        }
+        void select (GuiDriver& gui, Browser& tab, const juce::File& file)
+        {
+            tab.getFileBrowser().getDisplayComponent()->setSelectedFile (file);
+            gui.pump();
+        }
+    };
+}
+
+TEST_F (BrowserCompTest, FilterListsMatchingNamesAndRecursiveSearchFindsFilesBelow)
+{
+    writeTestWav (folder.getChildFile ("Kick 1.wav"), { makeSine (100.0, 44100.0, 100) });
+    writeTestWav (folder.getChildFile ("snare.WAV"), { makeSine (100.0, 44100.0, 100) });
+    folder.getChildFile ("notes.txt").replaceWithText ("x");
+    auto kits = folder.getChildFile ("Kicks");
+    kits.createDirectory();
+    writeTestWav (kits.getChildFile ("deep kick.wav"), { makeSine (100.0, 44100.0, 100) });
+
+    GuiDriver gui (*processor);
+    auto& tab = openTab (gui, 1);
+    auto& browser = tab.getFileBrowser();
+    EXPECT_EQ (listed (tab), juce::StringArray ({ "Kicks", "Kick 1.wav", "snare.WAV" }));
+
+    browser.setFilterText ("ki");
+    waitForListing (gui, tab);
+    EXPECT_EQ (listed (tab), juce::StringArray ({ "Kicks", "Kick 1.wav" }));
+    browser.startRecursiveSearch();   // two letters: no search
+    EXPECT_FALSE (browser.isRecursiveSearch());
+
+    browser.setFilterText ("KICK");
+    browser.startRecursiveSearch();
+    waitForListing (gui, tab);
+    EXPECT_TRUE (browser.isRecursiveSearch());
+    EXPECT_EQ (listed (tab), juce::StringArray ({ "deep kick.wav", "Kick 1.wav" }));
+    EXPECT_EQ (browser.getContents().getFile (0), kits.getChildFile ("deep kick.wav"));
+
+    browser.setFilterText ("");
+    waitForListing (gui, tab);
+    EXPECT_FALSE (browser.isRecursiveSearch());
+    EXPECT_EQ (listed (tab).size(), 3);
+
+    processor->getPrefTree().setProperty (StateIds::BrowserHideFolders, true, nullptr);
+    waitForListing (gui, tab);
+    EXPECT_EQ (listed (tab), juce::StringArray ({ "Kick 1.wav", "snare.WAV" }));
+    processor->getPrefTree().setProperty (StateIds::BrowserHideFolders, false, nullptr);
+}
+
+TEST_F (BrowserCompTest, FavouritesAddRemoveRenameAndColourKeepAMissingFolder)
+{
+    auto a = folder.getChildFile ("A"), b = folder.getChildFile ("B"), c = folder.getChildFile ("C");
+    for (auto& f : { a, b, c })
+        f.createDirectory();
+    auto list = processor->settings.getFavouritesTree().getChildWithName (StateIds::BrowserFavSamples);
+    list.removeAllChildren (nullptr);
+    auto gone = folder.getChildFile ("Unplugged");
+    juce::ValueTree missing (StateIds::Fav);
+    missing.setProperty ("Folder", gone.getFullPathName(), nullptr);
+    list.appendChild (missing, nullptr);
+
+    GuiDriver gui (*processor);
+    auto& tab = openTab (gui, 1);
+    ASSERT_EQ (tab.getFavouriteButtons().size(), 1);
+    EXPECT_FALSE (tab.getFavouriteButtons()[0]->isEnabled());   // shown, disabled, kept
+
+    for (auto& f : { a, b, c, a })
+        tab.addFavourite (f);
+    ASSERT_EQ (list.getNumChildren(), 4);
+    ASSERT_EQ (tab.getFavouriteButtons().size(), 4);
+    EXPECT_EQ (tab.getFavouriteButtons()[1]->getButtonText(), "A");
+
+    // Remove A (by middle click); the buttons after it still edit their own entries.
+    gui.middleClick (*tab.getFavouriteButtons()[1]);
+    gui.pump();
+    ASSERT_EQ (list.getNumChildren(), 3);
+    EXPECT_EQ (list.getChild (1)["Folder"].toString(), b.getFullPathName());
+    auto& cButton = *tab.getFavouriteButtons()[2];
+    tab.renameFavourite ("Loops", cButton);
+    EXPECT_EQ (list.getChild (2)["Text"].toString(), "Loops");
+    EXPECT_EQ (cButton.getButtonText(), "Loops");
+    tab.renameFavourite ("C", cButton);    // the folder's own name keeps the custom one
+    EXPECT_EQ (list.getChild (2)["Text"].toString(), "Loops");
+    tab.renameFavourite ("  ", cButton);
+    EXPECT_EQ (list.getChild (2)["Text"].toString(), "Loops");
+
+    tab.showFavouriteColourSelector (cButton);
+    gui.pump (60);
+    EXPECT_FALSE (list.getChild (2).hasProperty ("Color"));   // opening writes nothing
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    gui.pump (60);
+
+    // A click on a favourite opens its folder.
+    gui.click (*tab.getFavouriteButtons()[1]);
+    EXPECT_EQ (tab.getFileBrowser().getRoot(), b);
+    EXPECT_EQ (processor->getAppState()[StateIds::guiBrowserSamplesCurrentFolder].toString(), b.getFullPathName());
+
+    EXPECT_TRUE (processor->settings.saveFavourites());
+    auto stored = juce::parseXML (processor->settings.getFavouritesFile());
+    ASSERT_NE (stored, nullptr);
+    EXPECT_TRUE (stored->toString().contains (gone.getFullPathName()));
+}
+
+TEST_F (BrowserCompTest, InfoStripShowsFormatAndLengthOfWavAndFlacFiles)
+{
+    auto wav = writeTestWav (folder.getChildFile ("stereo.wav"),
+                             { std::vector<float> (110250, 0.1f), std::vector<float> (110250, 0.1f) }, 44100.0, 24);
+    auto flacFile = folder.getChildFile ("mono.flac");
+    {
+        juce::FlacAudioFormat flac;
+        std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (new juce::FileOutputStream (flacFile), 48000.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> samples (1, 48000 * 61 + 12000);
+        samples.clear();
+        writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples());
+    }
+    GuiDriver gui (*processor);
+    auto& tab = openTab (gui, 1);
+    auto& info = *tab.getSampleInfo();
+
+    select (gui, tab, wav);
+    ASSERT_TRUE (info.areValuesShown());
+    EXPECT_EQ (info.getFormatValues(), "44100 Hz\nstereo\n24 bits\n");
+    EXPECT_EQ (info.getLengthValues(), "0:2.500\n110250\n" + juce::String ((double) wav.getSize() * 0.001, 2) + " kb");
+
+    select (gui, tab, flacFile);
+    EXPECT_EQ (info.getFormatValues(), "48000 Hz\nmono\n16 bits\n");
+    EXPECT_TRUE (info.getLengthValues().startsWith ("1:1.250\n2940000\n"));
+
+    tab.getSampleInfo()->showFileInfo (folder);
+    EXPECT_FALSE (info.areValuesShown());
+}
+
+TEST_F (BrowserCompTest, SelectingASampleAuditionsItOnTheChosenBusAndADamagedFileAlerts)
+{
+    auto sine = writeTestWav (folder.getChildFile ("a sine.wav"), { makeSine (480.0, 48000.0, 24000) }, 48000.0);
+    auto other = writeTestWav (folder.getChildFile ("b sine.wav"), { makeSine (480.0, 48000.0, 48000, 0.25f) }, 48000.0);
+    auto broken = folder.getChildFile ("c broken.wav");
+    broken.replaceWithText ("not a wave file at all");
+
+    GuiDriver gui (*processor);
+    auto& tab = openTab (gui, 1);
+    ASSERT_NE (tab.getPreview(), nullptr);
+    // The listing selected its first row (this sine) by itself, which plays nothing.
+    EXPECT_FALSE (tab.getPreview()->isPlaying());
+    select (gui, tab, other);
+    ASSERT_TRUE (gui.pumpUntil ([&] { return tab.getPreview()->isPlaying(); }));
+    const int bus = processor->getPreviewOutputBus();
+    const int channel = processor->getChannelIndexInProcessBlockBuffer (false, bus, 0);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR (runBlock (512).getMagnitude (channel, 0, 512), 0.7f * 0.25f, 0.02f);
+
+    // A new selection while the other plays: the sine from its start, for its whole length.
+    select (gui, tab, sine);
+    ASSERT_TRUE (gui.pumpUntil ([&] { return tab.getPreview()->isPlaying(); }));
+    float peak = 0.0f;
+    int soundingBlocks = 0;
+    for (int i = 0; i < 60; ++i)
+    {
+        auto& out = runBlock (512);
+        if (i == 0)
+            EXPECT_NEAR (out.getSample (channel, 0), 0.0f, 0.01f);
+        const float level = out.getMagnitude (channel, 0, 512);
+        soundingBlocks += level > 0.01f ? 1 : 0;
+        peak = juce::jmax (peak, level);
+    }
+    EXPECT_NEAR (peak, 0.7f * 0.5f, 0.02f);
+    EXPECT_NEAR (soundingBlocks, 47, 1);   // 24000 samples at 48 kHz in blocks of 512
+    EXPECT_FALSE (tab.getPreview()->isPlaying());
+
+    select (gui, tab, broken);
+    EXPECT_EQ (processor->settings.alertText, "c broken.wav\nUnsupported or damaged file!");
+    EXPECT_FALSE (tab.getPreview()->isPlaying());
+
+    auto vanished = folder.getChildFile ("d gone.wav");
+    writeTestWav (vanished, { makeSine (480.0, 48000.0, 100) });
+    waitForListing (gui, tab);
+    tab.getFileBrowser().getContents().refresh (false);
+    waitForListing (gui, tab);
+    vanished.deleteFile();
+    select (gui, tab, vanished);
+    EXPECT_EQ (processor->settings.alertText, "d gone.wav\nThe file no longer exists!");
+}
+
+TEST_F (BrowserCompTest, DragPayloadCarriesAtMostSixtyFourSamplesWithTheirLabel)
+{
+    for (int i = 1; i <= 100; ++i)
+        writeTestWav (folder.getChildFile ("hit " + juce::String (i) + ".wav"), { makeSine (100.0, 44100.0, 32) });
+    folder.getChildFile ("sub").createDirectory();
+    GuiDriver gui (*processor);
+    auto& tab = openTab (gui, 1);
+    auto* list = tab.getFileBrowser().getDisplayComponent();
+
+    struct Case { int rows; int expected; juce::String label; };
+    for (auto c : { Case { 3, 3, "hit 1 (+2)" }, Case { 101, 64, "hit 1 (+63)" }, Case { 1, 0, "" } })
+    {
+        SCOPED_TRACE (c.rows);
+        list->deselectAllRows();
+        // Row 0 is the folder, which a drag never carries.
+        list->selectRangeOfRows (c.rows == 1 ? 0 : 1, c.rows == 1 ? 0 : c.rows);
+        EXPECT_EQ (tab.prepareDragPayload(), c.expected);
+        EXPECT_EQ (tab.getDragSource().getDragLabel(), c.label);
+        if (c.expected > 0)
+            EXPECT_EQ (tab.getDragSource().files[0], folder.getChildFile ("hit 1.wav").getFullPathName());
+    }
+}
+
+TEST_F (BrowserCompTest, DoubleClickLoadsAKitAndASampleOntoTheActivePad)
+{
+    auto sample = writeTestWav (folder.getChildFile ("clap.wav"), { makeSine (200.0, 44100.0, 4410) });
+    auto& pads = processor->padsManager;
+    processor->loadSaveManager.loadFileOnPad (2, sample, false);
+    auto idle = [&] { return ! (bool) processor->getAppState()[StateIds::stateKitLoading]; };
+    GuiDriver gui (*processor);
+    ASSERT_TRUE (gui.pumpUntil ([&] { return pads.getPad (2)->getNumLayers() == 1; }));
+    auto kit = folder.getChildFile ("Mine.pulsekit");
+    ASSERT_TRUE (processor->loadSaveManager.saveKit (kit, false, nullptr));
+
+    processor->getAppState().setProperty (StateIds::guiActivePad, 9, nullptr);
+    processor->getAppState().setProperty (StateIds::guiActiveBottomTab, 0, nullptr);
+    auto& samples = openTab (gui, 1);
+    samples.openFile (sample);
+    ASSERT_TRUE (gui.pumpUntil ([&] { return pads.getPad (9)->getNumLayers() == 1; }));
+
+    auto& kits = openTab (gui, 0);
+    EXPECT_TRUE (listed (kits).contains ("Mine.pulsekit"));
+    EXPECT_FALSE (listed (kits).contains ("clap.wav"));
+    kits.openFile (kit);
+    ASSERT_TRUE (gui.pumpUntil ([&] { return idle() && processor->settings.getLoadedKitFile() == kit; }, 5000));
+    EXPECT_EQ (pads.getPad (9)->getNumLayers(), 0);
+    EXPECT_EQ (pads.getPad (2)->getNumLayers(), 1);
+}
+
+TEST_F (BrowserCompTest, ContentToPadsFillsThePadsFromTheActiveOneInListingOrder)
+{
+    auto sub = folder.getChildFile ("b");
+    sub.createDirectory();
+    for (auto name : { "x10.wav", "x2.wav" })
+        writeTestWav (folder.getChildFile (name), { makeSine (200.0, 44100.0, 441) });
+    writeTestWav (sub.getChildFile ("y.wav"), { makeSine (200.0, 44100.0, 441) });
+    juce::File::createSymbolicLink (sub.getChildFile ("loop"), folder.getFullPathName(), false);
+
+    const auto found = Browser::collectAudioFiles (folder, 10, {});
+    ASSERT_EQ (found.size(), 3);
+    EXPECT_EQ (found[0].getFileName(), "x2.wav");
+    EXPECT_EQ (found[1].getFileName(), "x10.wav");
+    EXPECT_EQ (found[2].getFileName(), "y.wav");
+    EXPECT_EQ (Browser::collectAudioFiles (folder, 2, {}).size(), 2);
+
+    GuiDriver gui (*processor);
+    auto& tab = openTab (gui, 1);
+    const auto menu = tab.buildFileMenu (folder);
+    juce::PopupMenu::MenuItemIterator items (menu);
+    juce::StringArray texts;
+    while (items.next())
+        texts.add (items.getItem().text);
+    EXPECT_EQ (texts, juce::StringArray ({ "Add to Favorites", "Content to Pads", "Show Folder..." }));
+
+    processor->getAppState().setProperty (StateIds::guiActivePad, 4, nullptr);
+    tab.handleFileMenu (Browser::contentToPadsItem, folder);
+    ASSERT_TRUE (gui.pumpUntil ([&] { return processor->padsManager.getPad (6)->getNumLayers() == 1; }));
+    EXPECT_EQ (processor->padsManager.getPad (4)->getNumLayers(), 1);
+    EXPECT_EQ (processor->padsManager.getPad (7)->getNumLayers(), 0);
+
+    tab.handleFileMenu (Browser::showFolder, folder);
+    ASSERT_FALSE (gui.launchedPrograms().empty());
+    EXPECT_EQ (gui.launchedPrograms().back().joinIntoString ("|"), "xdg-open|" + folder.getFullPathName());
+}
