@@ -10,8 +10,6 @@
 #include "core/StateIds.h"
 #include "gui/mixer/MixerViewComp.h"
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
-
 namespace
 {
 struct MixerTab
@@ -52,17 +50,17 @@ struct MixerTab
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
-MixerTab& mixerTab()
+// Each benchmark builds and tears down its own instrument while JUCE is still running.
+void initialiseJuce()
 {
     static juce::ScopedJuceInitialiser_GUI juce;
-    static MixerTab tab;
-    return tab;
 }
 } // namespace
 
 static void BM_MixerTabTickWith64PlayingPads (benchmark::State& state)
 {
-    auto& tab = mixerTab();
+    initialiseJuce();
+    MixerTab tab;
     auto* mixer = tab.findMixer();
     if (mixer == nullptr)
     {
@@ -107,7 +105,8 @@ BENCHMARK (BM_MixerTabTickWith64PlayingPads)->Unit (benchmark::kMicrosecond)->Mi
 
 static void BM_MixerTabFullRepaint (benchmark::State& state)
 {
-    auto& tab = mixerTab();
+    initialiseJuce();
+    MixerTab tab;
     auto* mixer = tab.findMixer();
     if (mixer == nullptr)
     {
