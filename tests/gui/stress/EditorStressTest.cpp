@@ -10,7 +10,8 @@
 // functions, the "AppState" view keys), so pages that land later are covered without changes.
 //
 // The run is short in the suite; `make monkey` runs it long. Environment:
-//   RIMBALTO_MONKEY_STEPS (default 700), RIMBALTO_MONKEY_SEED (default 20261218).
+//   RIMBALTO_MONKEY_STEPS (default 700; 250 in sanitizer builds, which run several times
+//   slower), RIMBALTO_MONKEY_SEED (default 20261218).
 // A failure names the seed and the step; replay it with the same two values.
 #include <atomic>
 #include <chrono>
@@ -34,6 +35,12 @@
 #include "gui/kit/SliderBase.h"
 #include "gui/pads/MidiPadsComp.h"
 #include "gui/sequencer/SeqRowEditorComp.h"
+
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+constexpr int defaultSteps = 250;
+#else
+constexpr int defaultSteps = 700;
+#endif
 
 namespace
 {
@@ -375,7 +382,7 @@ protected:
 TEST_F (EditorStressTest, RandomInputOverEveryPageTabAndDialogWhileAudioPlays)
 {
     const int seed = environmentInt ("RIMBALTO_MONKEY_SEED", 20261218);
-    const int steps = environmentInt ("RIMBALTO_MONKEY_STEPS", 700);
+    const int steps = environmentInt ("RIMBALTO_MONKEY_STEPS", defaultSteps);
     SCOPED_TRACE ("seed " + std::to_string (seed));
 
     loadKit();
