@@ -66,8 +66,20 @@ struct KitInstrument
     juce::File folder;
 };
 
+// JUCE's list of objects deleted at shutdown is a static made on first use; made before the
+// initialiser below, it outlives it, so shutting JUCE down at exit never walks a list that
+// is already gone.
+bool makeShutdownListFirst()
+{
+    struct First final : juce::DeletedAtShutdown {};
+    delete new First();
+    return true;
+}
+
 KitInstrument& instrument()
 {
+    static const bool listMade = makeShutdownListFirst();
+    juce::ignoreUnused (listMade);
     static juce::ScopedJuceInitialiser_GUI juce;
     static KitInstrument kit;
     return kit;
@@ -163,7 +175,8 @@ private:
 };
 
 // The message thread's CPU time over a fixed wall time with the editor in a window, as a share of
-// one core. Arguments: whether 64 pads play, and the bottom tab shown (0 pad layers, 2 mixer).
+// one core. Arguments: whether 64 pads play, and the bottom tab shown (0 pad layers, 2 mixer;
+// -1: no editor at all, the instrument's own message-thread work, for comparison).
 void messageThreadShare (benchmark::State& state, double budgetPercent)
 {
     static void* const atoms = createWindowManagerAtoms();
@@ -176,9 +189,13 @@ void messageThreadShare (benchmark::State& state, double budgetPercent)
     const bool playing = state.range (0) != 0;
     kit.processor->getAppState().setProperty (StateIds::guiActivePage, 0, nullptr);
     kit.processor->getAppState().setProperty (StateIds::guiActiveBottomTab, (int) state.range (1), nullptr);
-    auto editor = kit.openEditor (750);
-    editor->setVisible (true);
-    editor->addToDesktop (0);
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    if (state.range (1) >= 0)
+    {
+        editor = kit.openEditor (750);
+        editor->setVisible (true);
+        editor->addToDesktop (0);
+    }
     RealtimeAudio audio (*kit.processor, playing);
     auto* messages = juce::MessageManager::getInstance();
     messages->runDispatchLoopUntil (1000);   // first paint, loads and meters settle
@@ -195,15 +212,17 @@ void messageThreadShare (benchmark::State& state, double budgetPercent)
         state.SetIterationTime (wall);
     }
     state.counters["core_percent"] = share;
-    state.SetLabel ((juce::String (share, 2) + " % of one core, budget " + juce::String (budgetPercent, 0) + " %").toStdString());
-    editor->removeFromDesktop();
+    state.SetLabel ((juce::String (share, 2) + " % of one core"
+                     + (editor != nullptr ? ", budget " + juce::String (budgetPercent, 0) + " %" : juce::String (", no editor: the baseline"))).toStdString());
+    if (editor != nullptr)
+        editor->removeFromDesktop();
     editor.reset();
     messages->runDispatchLoopUntil (50);
 }
 } // namespace
 
 static void BM_EditorIdleMessageThread (benchmark::State& state)   { messageThreadShare (state, 1.0); }
-BENCHMARK (BM_EditorIdleMessageThread)->Args ({ 0, 0 })->Args ({ 0, 2 })->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_EditorIdleMessageThread)->Args ({ 0, -1 })->Args ({ 0, 0 })->Args ({ 0, 2 })->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
 
 static void BM_EditorPlaying64PadsMessageThread (benchmark::State& state)   { messageThreadShare (state, 10.0); }
-BENCHMARK (BM_EditorPlaying64PadsMessageThread)->Args ({ 1, 0 })->Args ({ 1, 2 })->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_EditorPlaying64PadsMessageThread)->Args ({ 1, -1 })->Args ({ 1, 0 })->Args ({ 1, 2 })->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
