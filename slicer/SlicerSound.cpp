@@ -58,6 +58,39 @@ int SlicerSound::getNumSlices() const
     return juce::jmax (0, (int) markers.size() - 1);
 }
 
+int SlicerSound::getNumMarkers() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int) markers.size();
+}
+
+double SlicerSound::getMarkerTime (int k) const
+{
+    const juce::ScopedLock sl (lock);
+    if (! juce::isPositiveAndBelow (k, (int) markers.size()))
+        return -1.0;
+    return markers[(size_t) k] * getDisplayRatio();
+}
+
+juce::Range<double> SlicerSound::findSliceAt (double seconds)
+{
+    const juce::ScopedLock sl (lock);
+    if (markers.empty())
+        return {};
+
+    const double r = getDisplayRatio();
+    const double u = seconds / r;
+    const auto p = (int) (std::upper_bound (markers.begin(), markers.end(), u) - markers.begin());
+
+    if (p > 0 && u < markers.back())
+    {
+        currentSlice = p - 1;
+        const double start = markers[(size_t) p - 1] * r;
+        return { start, juce::jmax (markers[(size_t) p] * r, start) };
+    }
+    return {};
+}
+
 void SlicerSound::sanitiseMarkers (std::vector<double>& list, double lengthSeconds)
 {
     lengthSeconds = juce::jmax (0.0, lengthSeconds);

@@ -40,6 +40,17 @@ public:
     void setMarkers (std::vector<double> newMarkers);
     std::vector<double> getMarkers() const;
     int getNumSlices() const;
+    // [message] The number of markers (boundaries), under the lock.
+    int getNumMarkers() const;
+    // [message] Marker k in seconds of the played audio (times the stretch ratio while
+    // stretched); -1 when k names no marker.
+    double getMarkerTime (int k) const;
+    // [message] The slice under a time of the played audio (a time on a boundary belongs to the
+    // slice it starts): selects it and returns its range
+    // (start, end); (0, 0) and no selection change when the time lies outside every slice.
+    juce::Range<double> findSliceAt (double seconds);
+    // The factor from stored (unstretched) marker times to played times. Call with the lock held.
+    double getDisplayRatio() const noexcept   { return stretchOn && stretchRatio > 0.0 ? stretchRatio : 1.0; }
 
     // Keeps a marker list usable: ascending, inside [0, length], first 0, last the length.
     static void sanitiseMarkers (std::vector<double>& markers, double lengthSeconds);

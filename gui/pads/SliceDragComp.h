@@ -1,5 +1,6 @@
 // The source of a slice drag ("Sli"): the dragged slices, one or every slice from the clicked one
-// (at most 64). The slice editor fills it when a drag starts; pad targets read the slices.
+// (at most 64). A hidden child of the slice editor that moves to the pointer when a drag starts;
+// the pad grid and the pad group buttons read `slices` from it when the drag is dropped.
 // Message thread only; it paints nothing (the drag shows its own image).
 #pragma once
 
@@ -11,6 +12,7 @@ class SliceDragComp final : public juce::Component
 {
 public:
     static constexpr int maxSlices = 64;
+    static constexpr const char* description = "Sli";
 
     SliceDragComp() { setInterceptsMouseClicks (false, false); }
 

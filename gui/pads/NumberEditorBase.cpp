@@ -1,0 +1,63 @@
+#include "gui/pads/NumberEditorBase.h"
+
+#include "core/RimbaltoAudioProcessor.h"
+
+NumberEditorBase::NumberEditorBase (RimbaltoAudioProcessor& p, InfoLabel& info)
+    : infoLabel (info), skinManager (p.skinManager)
+{
+    label.setInterceptsMouseClicks (false, false);
+    label.setJustificationType (juce::Justification::centred);
+    addAndMakeVisible (label);
+    setLookAndFeel (&p.lookAndFeel);
+    value.addListener (this);
+    showValueText();
+}
+
+NumberEditorBase::~NumberEditorBase()
+{
+    value.removeListener (this);
+    setLookAndFeel (nullptr);
+}
+
+ControlInfo* NumberEditorBase::getControlInfo()
+{
+    const auto info = readControlInfo (*this);
+    controlInfo.object = info.object;
+    controlInfo.function = info.function;
+    controlInfo.value = label.getText();
+    return &controlInfo;
+}
+
+void NumberEditorBase::showValueText()
+{
+    label.setText (juce::String ((double) value.getValue(), 2), juce::dontSendNotification);
+}
+
+void NumberEditorBase::valueChanged (juce::Value& changed)
+{
+    if (! changed.refersToSameSourceAs (value))
+        return;
+
+    showValueText();
+    const double newValue = value.getValue();
+    for (auto* listener : listeners)
+        if (listener != nullptr)
+            listener->numberEditorValueChanged (newValue);
+}
+
+void NumberEditorBase::enablementChanged()
+{
+    showValueText();
+}
+
+void NumberEditorBase::setUpEditing (std::function<void (const juce::String&)> onTextTyped)
+{
+    label.onEditorShow = [this] { editStartText = label.getText(); };
+    label.onEditorHide = [this, onTextTyped]
+    {
+        const auto typed = label.getText();
+        if (typed != editStartText && onTextTyped != nullptr)
+            onTextTyped (typed);
+        showValueText();
+    };
+}
