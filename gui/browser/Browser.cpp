@@ -1,7 +1,5 @@
 #include "gui/browser/Browser.h"
 
-#include <climits>
-#include <cstdlib>
 #include <set>
 #include "core/Launcher.h"
 #include "core/RimbaltoAudioProcessor.h"
@@ -14,14 +12,6 @@ namespace
     const juce::StringArray audioExtensions { ".wav", ".aiff", ".aif", ".flac", ".mp3", ".ogg", ".wma" };
     const juce::StringArray kitBrowserExtensions { ".pulsekit", ".pulsek", ".pulsekb", ".dkt", ".geistkit", ".sfz",
                                                    ".pulsepat", ".pulsebank", ".pulsepad" };
-
-    juce::String canonicalPath (const juce::File& folder)
-    {
-        char resolved[PATH_MAX];
-        if (::realpath (folder.getFullPathName().toRawUTF8(), resolved) != nullptr)
-            return juce::String (juce::CharPointer_UTF8 (resolved));
-        return folder.getFullPathName();
-    }
 
     bool naturalOrder (const juce::File& a, const juce::File& b)
     {
@@ -283,7 +273,7 @@ juce::Array<juce::File> Browser::collectAudioFiles (const juce::File& root, int 
     std::set<juce::String> visited;
     std::function<void (const juce::File&)> walk = [&] (const juce::File& folder)
     {
-        if (result.size() >= maxFiles || (shouldStop && shouldStop()) || ! visited.insert (canonicalPath (folder)).second)
+        if (result.size() >= maxFiles || (shouldStop && shouldStop()) || ! visited.insert (DirectoryContentsList::canonicalPath (folder)).second)
             return;
         juce::Array<juce::File> files, folders;
         for (auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles))

@@ -4,17 +4,12 @@
 #include <climits>
 #include <cstdlib>
 
-namespace
+juce::String DirectoryContentsList::canonicalPath (const juce::File& folder)
 {
-    // The folder's path with every symbolic link resolved: two paths to one folder give the
-    // same text, so a link back up the tree is recognised as a folder already scanned.
-    juce::String canonicalPath (const juce::File& folder)
-    {
-        char resolved[PATH_MAX];
-        if (::realpath (folder.getFullPathName().toRawUTF8(), resolved) != nullptr)
-            return juce::String (juce::CharPointer_UTF8 (resolved));
-        return folder.getFullPathName();
-    }
+    char resolved[PATH_MAX];
+    if (::realpath (folder.getFullPathName().toRawUTF8(), resolved) != nullptr)
+        return juce::String (juce::CharPointer_UTF8 (resolved));
+    return folder.getFullPathName();
 }
 
 DirectoryContentsList::DirectoryContentsList (juce::TimeSliceThread& scanThread) : thread (scanThread) {}

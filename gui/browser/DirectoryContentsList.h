@@ -48,6 +48,10 @@ public:
     // Index of the entry with this full path, -1 when it is not listed.
     int indexOf (const juce::File& file) const;
 
+    // The folder's path with every symbolic link resolved: two paths to one folder give the
+    // same text, so a walk recognises a link back up the tree as a folder it has seen. [any]
+    static juce::String canonicalPath (const juce::File& folder);
+
     // The listing order: folders first, natural order ignoring case, then exact name and path.
     static bool comesBefore (const FileInfo& a, const FileInfo& b);
 

@@ -322,3 +322,25 @@ TEST_F (BrowserCompTest, ContentToPadsFillsThePadsFromTheActiveOneInListingOrder
     ASSERT_FALSE (gui.launchedPrograms().empty());
     EXPECT_EQ (gui.launchedPrograms().back().joinIntoString ("|"), "xdg-open|" + folder.getFullPathName());
 }
+
+TEST_F (BrowserCompTest, ArrowKeysEnterTheSelectedFolderAndGoBackUpSelectingIt)
+{
+    auto sub = folder.getChildFile ("Alpha");
+    sub.createDirectory();
+    writeTestWav (sub.getChildFile ("in alpha.wav"), { makeSine (100.0, 44100.0, 100) });
+    writeTestWav (folder.getChildFile ("top.wav"), { makeSine (100.0, 44100.0, 100) });
+    GuiDriver gui (*processor);
+    auto& tab = openTab (gui, 1);
+    select (gui, tab, sub);
+    EXPECT_TRUE (tab.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
+    waitForListing (gui, tab);
+    EXPECT_EQ (tab.getFileBrowser().getRoot(), sub);
+    EXPECT_EQ (listed (tab), juce::StringArray ({ "in alpha.wav" }));
+
+    EXPECT_TRUE (tab.keyPressed (juce::KeyPress (juce::KeyPress::leftKey)));
+    waitForListing (gui, tab);
+    EXPECT_EQ (tab.getFileBrowser().getRoot(), folder);
+    ASSERT_GT (tab.getFileBrowser().getNumSelectedFiles(), 0);
+    EXPECT_EQ (tab.getFileBrowser().getSelectedFile (0), sub);   // the folder just left
+    EXPECT_FALSE (tab.keyPressed (juce::KeyPress ('a')));
+}

@@ -9,7 +9,14 @@ namespace
     {
     protected:
         juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("preview", "", false) };
-        void SetUp() override { ProcessorFixture::SetUp(); folder.createDirectory(); }
+        void SetUp() override
+        {
+            ProcessorFixture::SetUp();
+            folder.createDirectory();
+            // The preferences file outlives a test: every test says where previews go.
+            processor->getPrefTree().setProperty (StateIds::BrowserOutput, 0, nullptr);
+            processor->readPreviewOutputBus();
+        }
         void TearDown() override { folder.deleteRecursively(); ProcessorFixture::TearDown(); }
 
         // Renders blocks until the player has published its voice (the read-ahead thread
@@ -25,9 +32,17 @@ namespace
 
 TEST_F (PreviewPlayerTest, PlaysASelectedSineAtTheChosenVolumeOnTheChosenBusForItsLength)
 {
+  for (int bus : { 0, 2 })
+  {
+    SCOPED_TRACE (bus);
+    auto* busObject = processor->getBus (false, bus);
+    ASSERT_NE (busObject, nullptr);
+    if (! busObject->isEnabled())
+        ASSERT_TRUE (busObject->enable (true));
     prepare (44100.0, 512);
-    processor->getPrefTree().setProperty (StateIds::BrowserOutput, 0, nullptr);
+    processor->getPrefTree().setProperty (StateIds::BrowserOutput, bus, nullptr);
     processor->readPreviewOutputBus();
+    const int channel = processor->getChannelIndexInProcessBlockBuffer (false, bus, 0);
     auto sine = writeTestWav (folder.getChildFile ("sine.wav"), { makeSine (441.0, 44100.0, 44100 / 2) });
 
     PreviewPlayer player (processor->formatManager);
@@ -44,10 +59,12 @@ TEST_F (PreviewPlayerTest, PlaysASelectedSineAtTheChosenVolumeOnTheChosenBusForI
         for (int block = 0; block < 60; ++block)
         {
             auto& out = runBlock (512);
-            if (peakOf (out, 0) > 0.01f)
+            if (out.getMagnitude (channel, 0, 512) > 0.01f)
                 ++soundingBlocks;
             if (block > 2 && block < 40)
-                peak = juce::jmax (peak, peakOf (out, 0), peakOf (out, 1));
+                peak = juce::jmax (peak, out.getMagnitude (channel, 0, 512), out.getMagnitude (channel + 1, 0, 512));
+            if (bus != 0)
+                EXPECT_LT (peakOf (out, 0), 1.0e-6f);   // nothing on the main outputs
         }
         EXPECT_EQ (guard.allocations(), 0);
     }
@@ -56,6 +73,7 @@ TEST_F (PreviewPlayerTest, PlaysASelectedSineAtTheChosenVolumeOnTheChosenBusForI
     EXPECT_NEAR (soundingBlocks, 44, 1);
     EXPECT_FALSE (player.isPlaying());
     processor->clearPreviewSource();
+  }
 }
 
 TEST_F (PreviewPlayerTest, ANewSelectionDuringPlaybackStartsCleanlyAndAStopSilencesAtOnce)
