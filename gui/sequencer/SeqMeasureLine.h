@@ -18,6 +18,7 @@ public:
     // New blocks for the current pattern's length.
     void rebuildBeatBlocks();
     int getNumBlocks() const noexcept { return blocks.size(); }
+    int getCurrentStep() const noexcept { return currentStep; }
 
     class BeatBlock final : public juce::Component
     {

@@ -1,22 +1,29 @@
 #include "gui/sequencer/SequencerPage.h"
 #include "core/RimbaltoAudioProcessor.h"
+#include "gui/sequencer/SeqFileDrop.h"
 #include "midi/SequencerProcessor.h"
 
 SequencerPage::SequencerPage (RimbaltoAudioProcessor& p, InfoLabel& info)
-    : processor (p), sequencer (*p.midiManager.getSequencer()), sequencerTree (sequencer.getSequencerTree()),
+    : processor (p), infoLabel (info), sequencer (*p.midiManager.getSequencer()), sequencerTree (sequencer.getSequencerTree()),
       appState (p.getAppState()), tempValues (SeqLanes::makeTempValues()),
-      grid (p, info, tempValues), measureLine (p), padsColumn (p), rowEditor (p, info, tempValues, true)
+      header (p, info, true), footer (p, info, true),
+      grid (p, info, tempValues), measureLine (p), padsColumn (p), rowEditor (p, info, tempValues, true),
+      dropArea (p, "IMPORT MIDI", "LOAD PATTERN")
 {
     setLookAndFeel (&processor.lookAndFeel);
     addAndMakeVisible (patternName);
     updatePatternName();
+    addAndMakeVisible (header);
     addAndMakeVisible (rowEditor);
+    addAndMakeVisible (footer);
     gridContainer.addAndMakeVisible (padsColumn);
     gridContainer.addAndMakeVisible (grid);
     viewport.setViewedComponent (&gridContainer, false);
     viewport.setScrollBarsShown (true, false);
     addAndMakeVisible (viewport);
     addAndMakeVisible (measureLine);
+    dropArea.setFontFactor (1.9f);
+    addChildComponent (dropArea);
     sequencerTree.addListener (this);
     appState.addListener (this);
 }
@@ -51,14 +58,14 @@ void SequencerPage::resized()
     auto r = getLocalBounds();
     const auto take = [&] (float fraction) { return juce::jmin (r.getHeight(), juce::roundToInt (fraction * (float) H)); };
 
-    // Header and footer strips stay reserved above and below.
-    r.removeFromTop (take (0.0475f));
-    r.removeFromBottom (take (0.0475f));
+    header.setBounds (r.removeFromTop (take (0.0475f)));
+    footer.setBounds (r.removeFromBottom (take (0.0475f)));
     rowEditor.setBounds (r.removeFromBottom (take (0.125f)).reduced (0, m));
     auto labelStrip = r.removeFromTop (take (0.02f));
 
     const int t = juce::roundToInt (0.5f * (float) appState.getProperty (StateIds::guiFontHight, 0.0f));
     viewport.setScrollBarThickness (juce::jmax (1, t));
+    const int viewportStripTop = r.getY();
     viewport.setBounds (r.reduced (0, m));
 
     const int layout = appState.getProperty (StateIds::guiActivePadsLayout, 0);
@@ -76,7 +83,52 @@ void SequencerPage::resized()
     const int cellsWidth = grid.getWidth() - juce::jmin (grid.getWidth(), juce::roundToInt (0.03f * (float) grid.getWidth()));
     measureLine.setBounds (patternName.getRight(), patternName.getY(), juce::jmax (0, cellsWidth), patternName.getHeight());
 
+    // The drop area covers the step grid and the row editor, not the pads column.
+    const int dropLeft = juce::jmin (getWidth(), P), dropRight = juce::jmin (getWidth(), containerWidth);
+    dropRectangle = { dropLeft, viewportStripTop, juce::jmax (0, dropRight - dropLeft), juce::jmax (0, rowEditor.getBottom() - viewportStripTop) };
+    dropArea.setBounds (dropRectangle);
+
     scrollToPadsLayout();
+}
+
+bool SequencerPage::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return SeqFileDrop::accepts (files);
+}
+
+void SequencerPage::fileDragEnter (const juce::StringArray& files, int x, int y)
+{
+    if (! dropRectangle.contains (x, y))
+        return;
+    dropArea.setShownText (SeqFileDrop::textIndexFor (files));
+    dropArea.setVisible (true);
+    dropArea.toFront (false);
+}
+
+void SequencerPage::fileDragMove (const juce::StringArray& files, int x, int y)
+{
+    if (dropRectangle.contains (x, y))
+    {
+        fileDragEnter (files, x, y);
+        return;
+    }
+    dropArea.setShownText (0);
+    dropArea.setVisible (false);
+}
+
+void SequencerPage::fileDragExit (const juce::StringArray&)
+{
+    dropArea.setShownText (0);
+    dropArea.setVisible (false);
+}
+
+void SequencerPage::filesDropped (const juce::StringArray& files, int x, int y)
+{
+    dropArea.setShownText (0);
+    dropArea.setVisible (false);
+    if (dropRectangle.contains (x, y) && SeqFileDrop::accepts (files))
+        SeqFileDrop::load (processor, infoLabel, juce::File (files[0]));
+    repaint();
 }
 
 void SequencerPage::scrollToPadsLayout()
@@ -122,7 +174,10 @@ void SequencerPage::updatePlayPosition (bool force)
     measureLine.setCurrentStep (step);
     grid.showPlayingSteps (recorded);
     if (! recorded.isZero())
+    {
         rowEditor.getSliders().refreshAfterRecording();
+        appState.sendPropertyChangeMessage (StateIds::guiUpdatePatternButtons);
+    }
 }
 
 void SequencerPage::updatePatternName()

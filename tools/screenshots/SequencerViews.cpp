@@ -1,6 +1,7 @@
 // The sequencer editor's views: the full page in its 16- and 32-row views with a busy pattern,
 // the PAD SEQ tab, and the row editor in each of its eight lanes.
 #include "screenshots/ScreenshotRegistry.h"
+#include "gui/sequencer/SeqRowPresetMenuItem.h"
 #include "midi/SequencerProcessor.h"
 
 namespace
@@ -49,6 +50,29 @@ juce::Component* showPage (ScreenshotContext& context, int layout, int lane)
     return &context.editor;
 }
 
+// The 20 preset pictures as the menu lists them, the third one highlighted as under the mouse.
+class PresetMenuSheet final : public juce::Component
+{
+public:
+    explicit PresetMenuSheet (RimbaltoAudioProcessor& processor)
+    {
+        setLookAndFeel (&processor.lookAndFeel);
+        const auto pictures = SeqRowPresetMenuItem::getRowPresetImages();
+        for (auto& picture : pictures)
+            addAndMakeVisible (items.add (new SeqRowPresetMenuItem (picture, processor.getAppState(), processor.skinManager)));
+        int w = 0, h = 0;
+        items[0]->getIdealSize (w, h);
+        for (int i = 0; i < items.size(); ++i)
+            items[i]->setBounds (4, 4 + i * h, w, h);
+        setSize (w + 8, items.size() * h + 8);
+    }
+    ~PresetMenuSheet() override { setLookAndFeel (nullptr); }
+    void paint (juce::Graphics& g) override { g.fillAll (findColour (juce::PopupMenu::backgroundColourId)); }
+
+private:
+    juce::OwnedArray<SeqRowPresetMenuItem> items;
+};
+
 juce::Component* showPadSeqTab (ScreenshotContext& context)
 {
     auto& app = context.processor.getAppState();
@@ -65,6 +89,10 @@ static const ScreenshotRegistration sequencerViews {
     { "sequencer-page-16rows", [] (ScreenshotContext& c) { return showPage (c, 0, 0); } },
     { "sequencer-page-32rows", [] (ScreenshotContext& c) { return showPage (c, 4, 0); } },
     { "sequencer-padseq-tab", showPadSeqTab },
+    { "sequencer-preset-menu", [] (ScreenshotContext& c) -> juce::Component*
+      {
+          return &c.own (std::make_unique<PresetMenuSheet> (c.processor));
+      } },
     { "sequencer-lane-1-probability", [] (ScreenshotContext& c) { return showPage (c, 0, 1); } },
     { "sequencer-lane-2-repeats", [] (ScreenshotContext& c) { return showPage (c, 0, 2); } },
     { "sequencer-lane-3-offset", [] (ScreenshotContext& c) { return showPage (c, 0, 3); } },
