@@ -121,6 +121,14 @@ void FXSendsComp::valueTreePropertyChanged (juce::ValueTree& tree, const juce::I
         layoutControls();
         return;
     }
+    if (tree == appState && property == StateIds::guiVisibleFX)
+    {
+        // The page shows what the key says (a click here, a restored state): so do the buttons.
+        const int visible = (int) appState.getProperty (StateIds::guiVisibleFX, 0);
+        if (auto* button = sectionButtons[visible])
+            button->setToggleState (true, juce::dontSendNotification);
+        return;
+    }
     SectionBase::valueTreePropertyChanged (tree, property);
 }
 
