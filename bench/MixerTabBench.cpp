@@ -121,3 +121,23 @@ static void BM_MixerTabFullRepaint (benchmark::State& state)
     }
 }
 BENCHMARK (BM_MixerTabFullRepaint)->Unit (benchmark::kMillisecond)->MinTime (1.0);
+
+// The tab's own share of that repaint: the mixer view alone.
+static void BM_MixerViewRepaint (benchmark::State& state)
+{
+    initialiseJuce();
+    MixerTab tab;
+    auto* mixer = tab.findMixer();
+    if (mixer == nullptr)
+    {
+        state.SkipWithError ("no mixer tab");
+        return;
+    }
+    juce::Image image (juce::Image::RGB, mixer->getWidth(), mixer->getHeight(), false);
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        mixer->paintEntireComponent (g, true);
+    }
+}
+BENCHMARK (BM_MixerViewRepaint)->Unit (benchmark::kMillisecond)->MinTime (1.0);

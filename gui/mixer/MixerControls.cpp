@@ -36,10 +36,12 @@ MixerControls::MixerControls (RimbaltoAudioProcessor& p, InfoLabel& info)
     buses.onClick = [this] { prefTree.setPropertyExcludingListener (this, StateIds::guiMixerViewBuses, buses.getToggleState(), nullptr); };
 
     prefTree.addListener (this);
+    appState.addListener (this);
 }
 
 MixerControls::~MixerControls()
 {
+    appState.removeListener (this);
     prefTree.removeListener (this);
 }
 
@@ -60,6 +62,13 @@ void MixerControls::resized()
 
 void MixerControls::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
+    if (tree == appState && property == StateIds::guiActiveMixerLayout)
+    {
+        const int layout = (int) appState.getProperty (property, 0);
+        wide.setToggleState (layout == 0, juce::dontSendNotification);
+        narrow.setToggleState (layout == 1, juce::dontSendNotification);
+        return;
+    }
     if (tree != prefTree)
         return;
     if (property == StateIds::guiMixerViewBuses)

@@ -1,7 +1,7 @@
 // The mixer's narrow bar of four toggles: wide strips, narrow strips (radio pair writing
 // "guiActiveMixerLayout"), follow the pad grid's group ("guiMixerSyncPadsView") and show the
 // buses ("guiMixerViewBuses"). The two preferences are written excluding its own listener; it
-// follows them when others change them. Message thread only; no timers.
+// follows them, and the layout, when others change them. Message thread only; no timers.
 #pragma once
 
 #include "gui/editor/MainControlsComp.h"

@@ -27,13 +27,15 @@ void MixerSlider::drawLinearSlider (juce::Graphics& g, int x, int y, int width, 
                                               : juce::Point<float> ((float) x, (float) y + (float) height * 0.5f);
     const juce::Point<float> end = vertical ? juce::Point<float> ((float) x + (float) width * 0.5f, (float) y)
                                             : juce::Point<float> ((float) (x + width), (float) y + (float) height * 0.5f);
-    const juce::PathStrokeType stroke ((vertical ? (float) width : (float) height) * 0.5f,
-                                       juce::PathStrokeType::curved, juce::PathStrokeType::butt);
-    juce::Path trackPath;
-    trackPath.startNewSubPath (start);
-    trackPath.lineTo (end);
+    // A straight stroke with butt ends is a rectangle: filling it costs a fraction of stroking.
+    const float cross = (vertical ? (float) width : (float) height) * 0.5f;
+    auto trackBand = [&] (juce::Point<float> from, juce::Point<float> to)
+    {
+        return vertical ? juce::Rectangle<float> (from.x - cross * 0.5f, juce::jmin (from.y, to.y), cross, std::abs (to.y - from.y))
+                        : juce::Rectangle<float> (juce::jmin (from.x, to.x), from.y - cross * 0.5f, std::abs (to.x - from.x), cross);
+    };
     g.setColour (track);
-    g.strokePath (trackPath, stroke);
+    g.fillRect (trackBand (start, end));
 
     const auto zero = (float) (int) slider.getPositionOfValue (0.0);
     g.setColour (thumb.darker (0.4f));
@@ -44,14 +46,12 @@ void MixerSlider::drawLinearSlider (juce::Graphics& g, int x, int y, int width, 
 
     if (slider.isEnabled())
     {
-        juce::Path valuePath;
-        valuePath.startNewSubPath (start);
-        valuePath.lineTo (vertical ? juce::Point<float> (start.x, sliderPos) : juce::Point<float> (sliderPos, start.y));
         g.setColour (fill);
-        g.strokePath (valuePath, stroke);
+        g.fillRect (trackBand (start, vertical ? juce::Point<float> (start.x, sliderPos) : juce::Point<float> (sliderPos, start.y)));
     }
 
-    slider.getProperties().set ("sliderThumbOffset", juce::roundToInt (0.6f * E));
+    static const juce::Identifier thumbOffsetId { "sliderThumbOffset" };
+    slider.getProperties().set (thumbOffsetId, juce::roundToInt (0.6f * E));
 
     juce::Rectangle<float> band, blockA, blockB;
     if (vertical)
