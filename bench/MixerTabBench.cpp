@@ -50,9 +50,14 @@ struct MixerTab
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
+// JUCE's list of objects deleted at shutdown is a static made on first use; made before the
+// initialiser below, it outlives it, so shutting JUCE down at exit never walks a freed list.
 // Each benchmark builds and tears down its own instrument while JUCE is still running.
 void initialiseJuce()
 {
+    struct First final : juce::DeletedAtShutdown {};
+    static const bool listMade = [] { delete new First(); return true; }();
+    juce::ignoreUnused (listMade);
     static juce::ScopedJuceInitialiser_GUI juce;
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "gui/mixer/BusesMixerComp.h"
+#include "gui/mixer/MeterPoll.h"
 #include "core/RimbaltoAudioProcessor.h"
 
 BusesMixerComp::BusesMixerComp (RimbaltoAudioProcessor& p, InfoLabel& info, bool selectable)
@@ -36,7 +37,7 @@ void BusesMixerComp::setPolling (bool shouldPoll)
 
 int BusesMixerComp::pollMeters()
 {
-    if (! isShowing())
+    if (! isVisibleInWindow (*this))
         return 0;
     int repainted = 0;
     for (auto& strip : strips)

@@ -1,4 +1,5 @@
 #include "gui/mixer/PadsMixerComp.h"
+#include "gui/mixer/MeterPoll.h"
 
 PadsMixerComp::PadsMixerComp (RimbaltoAudioProcessor& processor, InfoLabel& infoLabel)
 {
@@ -24,9 +25,13 @@ void PadsMixerComp::setPolling (bool shouldPoll)
 
 int PadsMixerComp::pollMeters()
 {
+    // Every counter counts down; a meter scrolled out of view repaints nothing (its repaint
+    // area is clipped away).
+    if (! isVisibleInWindow (*this))
+        return 0;
     int repainted = 0;
     for (auto& strip : strips)
-        if (strip->isShowing() && strip->getMeter().pollRepaint())
+        if (strip->getMeter().pollRepaint())
             ++repainted;
     return repainted;
 }
