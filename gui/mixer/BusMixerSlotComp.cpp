@@ -3,6 +3,7 @@
 #include "core/RimbaltoAudioProcessor.h"
 #include "gui/kit/ControlType.h"
 #include "gui/kit/InfoLabel.h"
+#include "gui/mixer/MixerMeters.h"
 
 juce::StringArray BusMixerSlotComp::outputBoxTexts()
 {
@@ -96,11 +97,7 @@ void BusMixerSlotComp::mouseDown (const juce::MouseEvent&)
 void BusMixerSlotComp::lookAndFeelChanged()
 {
     const auto& skin = skins.getCurrentSkin();
-    meter.setColour (tavi::LevelMeter::backgroundColourId, skin.lcdBackground);
-    meter.setColour (tavi::LevelMeter::clipColourId, skin.muteColor);
-    meter.setColour (tavi::LevelMeter::reductionColourId, skin.muteColor);
-    meter.setColour (tavi::LevelMeter::barColourId, skin.mainColor);
-    meter.repaint();
+    applyMeterSkinColours (meter, skin);
     stripColour = skin.mainColor;
     pan.setFillColour (stripColour);
     volume.setColour (juce::Slider::rotarySliderFillColourId, stripColour);

@@ -1,5 +1,5 @@
 #include "gui/mixer/BusesMixerComp.h"
-#include "gui/mixer/MeterPoll.h"
+#include "gui/mixer/MixerMeters.h"
 #include "core/RimbaltoAudioProcessor.h"
 
 BusesMixerComp::BusesMixerComp (RimbaltoAudioProcessor& p, InfoLabel& info, bool selectable)
@@ -29,21 +29,12 @@ BusesMixerComp::~BusesMixerComp()
 
 void BusesMixerComp::setPolling (bool shouldPoll)
 {
-    if (shouldPoll && ! isTimerRunning())
-        startTimer (16);
-    else if (! shouldPoll)
-        stopTimer();
+    switchMeterPoll (*this, shouldPoll);
 }
 
 int BusesMixerComp::pollMeters()
 {
-    if (! isVisibleInWindow (*this))
-        return 0;
-    int repainted = 0;
-    for (auto& strip : strips)
-        if (strip->getMeter().pollRepaint())
-            ++repainted;
-    return repainted;
+    return pollStripMeters (*this, strips);
 }
 
 void BusesMixerComp::resized()

@@ -3,6 +3,7 @@
 #include "core/RimbaltoAudioProcessor.h"
 #include "gui/kit/ControlType.h"
 #include "gui/kit/InfoLabel.h"
+#include "gui/mixer/MixerMeters.h"
 #include "gui/kit/SkinColours.h"
 
 namespace
@@ -231,11 +232,7 @@ void PadMixerSlotComp::mouseUp (const juce::MouseEvent& e)
 void PadMixerSlotComp::lookAndFeelChanged()
 {
     const auto& skin = skins.getCurrentSkin();
-    meter.setColour (tavi::LevelMeter::backgroundColourId, skin.lcdBackground);
-    meter.setColour (tavi::LevelMeter::clipColourId, skin.muteColor);
-    meter.setColour (tavi::LevelMeter::reductionColourId, skin.muteColor);
-    meter.setColour (tavi::LevelMeter::barColourId, skin.mainColor);
-    meter.repaint();
+    applyMeterSkinColours (meter, skin);
     if (getPad() != nullptr)
         applyControlColour (true);
 }

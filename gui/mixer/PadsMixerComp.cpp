@@ -1,5 +1,5 @@
 #include "gui/mixer/PadsMixerComp.h"
-#include "gui/mixer/MeterPoll.h"
+#include "gui/mixer/MixerMeters.h"
 
 PadsMixerComp::PadsMixerComp (RimbaltoAudioProcessor& processor, InfoLabel& infoLabel)
 {
@@ -17,23 +17,12 @@ PadsMixerComp::~PadsMixerComp()
 
 void PadsMixerComp::setPolling (bool shouldPoll)
 {
-    if (shouldPoll && ! isTimerRunning())
-        startTimer (16);
-    else if (! shouldPoll)
-        stopTimer();
+    switchMeterPoll (*this, shouldPoll);
 }
 
 int PadsMixerComp::pollMeters()
 {
-    // Every counter counts down; a meter scrolled out of view repaints nothing (its repaint
-    // area is clipped away).
-    if (! isVisibleInWindow (*this))
-        return 0;
-    int repainted = 0;
-    for (auto& strip : strips)
-        if (strip->getMeter().pollRepaint())
-            ++repainted;
-    return repainted;
+    return pollStripMeters (*this, strips);
 }
 
 void PadsMixerComp::paint (juce::Graphics& g)

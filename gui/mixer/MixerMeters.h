@@ -1,0 +1,53 @@
+// What the mixer's strips and sections share about their meters: the skin's meter colours, and
+// the 16 ms poll of a row of strips that runs only while its owner shows. The poll asks whether
+// the row is visible up to a window without juce::Component::isShowing, which on Linux makes a
+// round trip to the X server per call. Message thread only.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include "gui/kit/SkinManager.h"
+#include "gui/mixer/LevelMeter.h"
+
+inline bool isVisibleInWindow (const juce::Component& component)
+{
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+    {
+        if (! c->isVisible())
+            return false;
+        if (c->getParentComponent() == nullptr)
+            return c->getPeer() != nullptr;
+    }
+    return false;
+}
+
+inline void applyMeterSkinColours (tavi::LevelMeter& meter, const Skin& skin)
+{
+    meter.setColour (tavi::LevelMeter::backgroundColourId, skin.lcdBackground);
+    meter.setColour (tavi::LevelMeter::clipColourId, skin.muteColor);
+    meter.setColour (tavi::LevelMeter::reductionColourId, skin.muteColor);
+    meter.setColour (tavi::LevelMeter::barColourId, skin.mainColor);
+    meter.repaint();
+}
+
+// Starts (16 ms) or stops a section's meter poll.
+inline void switchMeterPoll (juce::Timer& poll, bool shouldPoll)
+{
+    if (shouldPoll && ! poll.isTimerRunning())
+        poll.startTimer (16);
+    else if (! shouldPoll)
+        poll.stopTimer();
+}
+
+// One poll step over strips that have getMeter(): every counter counts down; meters whose source
+// reported audio repaint (one scrolled out of view repaints nothing: its area is clipped away).
+template <typename StripList>
+int pollStripMeters (const juce::Component& owner, StripList& strips)
+{
+    if (! isVisibleInWindow (owner))
+        return 0;
+    int repainted = 0;
+    for (auto& strip : strips)
+        if (strip->getMeter().pollRepaint())
+            ++repainted;
+    return repainted;
+}
