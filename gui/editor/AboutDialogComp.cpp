@@ -8,9 +8,10 @@ AboutDialogComp::AboutDialogComp (RimbaltoAudioProcessor& p, InfoLabel& info, do
       appState (p.appState),
       hostType ((int) juce::PluginHostType().type)
 {
-    // The link opens the page through the launcher, never through JUCE's own URL opener.
+    // The link opens the page through the launcher, never through JUCE's own URL opener: the
+    // button keeps the empty URL it is made with (assigning an empty URL again makes JUCE copy
+    // from a null block).
     link.setButtonText (WebLinks::getHomePageText());
-    link.setURL ({});
     link.setEnabled (WebLinks::getUrl (WebLinks::homePage).isNotEmpty());
     link.onClick = [] { WebLinks::open (WebLinks::homePage); };
     addAndMakeVisible (link);

@@ -160,12 +160,58 @@ void GuiDriver::moveAway()
     sendMouse (*editorComponent, { -20, -20 }, {});
 }
 
-void GuiDriver::mouseDown (juce::Component& target, juce::Point<int> at, Mods mods)
+GuiDriver::Pointer GuiDriver::pointerOn (juce::Component& target) const
 {
-    sendMouse (target, at, mods.withoutMouseButtons());          // enter and hover first, as a hand does
+    Pointer pointer;
+    pointer.target = &target;
+    return pointer;
+}
+
+void GuiDriver::sendMouse (Pointer& pointer, juce::Point<int> at, Mods mods)
+{
+    if (auto* target = pointer.target.getComponent())
+    {
+        auto* targetPeer = target->getPeer();
+        pointer.window = targetPeer != nullptr ? &targetPeer->getComponent() : editorComponent.get();
+        pointer.lastInWindow = toPeer (*target, at);
+        pointer.lastLocal = at;
+    }
+    else
+    {
+        pointer.lastInWindow += (at - pointer.lastLocal).toFloat();
+        pointer.lastLocal = at;
+    }
+
+    auto* window = pointer.window.getComponent();
+    auto* windowPeer = window != nullptr ? window->getPeer() : nullptr;
+    if (windowPeer == nullptr)
+        return;
+
+    juce::ModifierKeys::currentModifiers = mods;
+    windowPeer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pointer.lastInWindow, mods,
+                                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                  nextEventTime (16).toMilliseconds());
+}
+
+void GuiDriver::pressAt (Pointer& pointer, juce::Point<int> at, Mods mods)
+{
+    sendMouse (pointer, at, mods.withoutMouseButtons());          // enter and hover first, as a hand does
     if (! mods.isAnyMouseButtonDown())
         mods = mods.withFlags (juce::ModifierKeys::leftButtonModifier);
-    sendMouse (target, at, mods);
+    sendMouse (pointer, at, mods);
+}
+
+void GuiDriver::releaseAt (Pointer& pointer, juce::Point<int> at, Mods mods)
+{
+    sendMouse (pointer, at, mods.withoutMouseButtons());
+    juce::ModifierKeys::currentModifiers = {};
+    pump (1);
+}
+
+void GuiDriver::mouseDown (juce::Component& target, juce::Point<int> at, Mods mods)
+{
+    auto pointer = pointerOn (target);
+    pressAt (pointer, at, mods);
 }
 
 void GuiDriver::mouseDragTo (juce::Component& target, juce::Point<int> at, Mods mods)
@@ -177,17 +223,17 @@ void GuiDriver::mouseDragTo (juce::Component& target, juce::Point<int> at, Mods 
 
 void GuiDriver::mouseUp (juce::Component& target, juce::Point<int> at, Mods mods)
 {
-    sendMouse (target, at, mods.withoutMouseButtons());
-    juce::ModifierKeys::currentModifiers = {};
-    pump (1);
+    auto pointer = pointerOn (target);
+    releaseAt (pointer, at, mods);
 }
 
 void GuiDriver::click (juce::Component& target, Mods mods, std::optional<juce::Point<int>> at)
 {
     nextEventTime (1000);   // far from the last click: never a double-click by accident
     const auto point = centreOf (target, at);
-    mouseDown (target, point, mods);
-    mouseUp (target, point, mods);
+    auto pointer = pointerOn (target);
+    pressAt (pointer, point, mods);
+    releaseAt (pointer, point, mods);
 }
 
 void GuiDriver::rightClick (juce::Component& target, Mods mods, std::optional<juce::Point<int>> at)
@@ -202,24 +248,31 @@ void GuiDriver::middleClick (juce::Component& target, Mods mods, std::optional<j
 
 void GuiDriver::doubleClick (juce::Component& target, Mods mods, std::optional<juce::Point<int>> at)
 {
-    click (target, mods, at);
+    nextEventTime (1000);
     const auto point = centreOf (target, at);
-    mouseDown (target, point, mods);
-    mouseUp (target, point, mods);
+    auto pointer = pointerOn (target);
+    for (int i = 0; i < 2; ++i)
+    {
+        pressAt (pointer, point, mods);
+        releaseAt (pointer, point, mods);
+    }
 }
 
 void GuiDriver::dragTo (juce::Component& target, juce::Point<int> from, juce::Point<int> to, Mods mods, int steps)
 {
     nextEventTime (1000);
-    mouseDown (target, from, mods);
+    auto pointer = pointerOn (target);
+    pressAt (pointer, from, mods);
+    if (! mods.isAnyMouseButtonDown())
+        mods = mods.withFlags (juce::ModifierKeys::leftButtonModifier);
     steps = juce::jmax (1, steps);
     for (int i = 1; i <= steps; ++i)
     {
         const auto t = (float) i / (float) steps;
-        mouseDragTo (target, (from.toFloat() + (to - from).toFloat() * t).roundToInt(), mods);
+        sendMouse (pointer, (from.toFloat() + (to - from).toFloat() * t).roundToInt(), mods);
         pump (1);
     }
-    mouseUp (target, to, mods);
+    releaseAt (pointer, to, mods);
 }
 
 void GuiDriver::drag (juce::Component& target, juce::Point<int> delta, Mods mods, int steps)
@@ -238,7 +291,8 @@ void GuiDriver::dragBetween (juce::Component& source, juce::Component& destinati
 void GuiDriver::wheel (juce::Component& target, float deltaY, Mods mods, std::optional<juce::Point<int>> at)
 {
     const auto point = centreOf (target, at);
-    sendMouse (target, point, mods.withoutMouseButtons());
+    auto pointer = pointerOn (target);
+    sendMouse (pointer, point, mods.withoutMouseButtons());
 
     juce::MouseWheelDetails details;
     details.deltaX = 0.0f;
@@ -247,10 +301,10 @@ void GuiDriver::wheel (juce::Component& target, float deltaY, Mods mods, std::op
     details.isSmooth = false;
     details.isInertial = false;
 
-    auto* targetPeer = target.getPeer();
-    auto& windowPeer = targetPeer != nullptr ? *targetPeer : peer();
-    windowPeer.handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, toPeer (target, point),
-                                 nextEventTime (16).toMilliseconds(), details);
+    auto* window = pointer.window.getComponent();
+    if (auto* windowPeer = window != nullptr ? window->getPeer() : nullptr)
+        windowPeer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, pointer.lastInWindow,
+                                      nextEventTime (16).toMilliseconds(), details);
     juce::ModifierKeys::currentModifiers = {};
     pump (1);
 }

@@ -133,6 +133,21 @@ private:
     void openEditor();
     void closeEditor();
     void sendMouse (juce::Component& target, juce::Point<int> at, Mods modsWithButtons);
+
+    // The pointer of one gesture (click, double-click, drag, wheel). While its target lives,
+    // every event is placed on the target as before; once an event has deleted the target (a
+    // click that closes a dialog), the rest of the gesture goes on at the same place in the
+    // window, as a hand on a real mouse does.
+    struct Pointer
+    {
+        juce::Component::SafePointer<juce::Component> target, window;
+        juce::Point<int> lastLocal;
+        juce::Point<float> lastInWindow;
+    };
+    Pointer pointerOn (juce::Component& target) const;
+    void sendMouse (Pointer& pointer, juce::Point<int> at, Mods modsWithButtons);
+    void pressAt (Pointer& pointer, juce::Point<int> at, Mods mods);
+    void releaseAt (Pointer& pointer, juce::Point<int> at, Mods mods);
     juce::Time nextEventTime (int advanceMs);
     juce::ComponentPeer& peer() const;
 

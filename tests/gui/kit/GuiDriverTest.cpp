@@ -126,3 +126,33 @@ TEST_F (GuiDriverTest, ChoosersAreAnsweredLaterAndLaunchesRecorded)
     ASSERT_EQ (gui->launchedPrograms().size(), 1u);
     EXPECT_EQ (gui->launchedPrograms()[0], juce::StringArray ({ "xdg-open", "https://example.org/guide" }));
 }
+
+// A click that deletes what it clicked (a dialog's close button): the rest of the gesture goes
+// on at the same place in the window, as a real mouse's does, and reaches what lies below.
+TEST_F (GuiDriverTest, AGestureWhoseTargetIsDeletedGoesOnWhereItWas)
+{
+    struct SelfDeleting final : public juce::Component
+    {
+        explicit SelfDeleting (std::unique_ptr<SelfDeleting>& ownerToUse) : owner (ownerToUse) {}
+        void mouseUp (const juce::MouseEvent&) override   { owner.reset(); }
+        std::unique_ptr<SelfDeleting>& owner;
+    };
+
+    for (int gesture = 0; gesture < 2; ++gesture)
+    {
+        recorder.events.clear();
+        std::unique_ptr<SelfDeleting> closer;
+        closer = std::make_unique<SelfDeleting> (closer);
+        recorder.addAndMakeVisible (*closer);
+        closer->setBounds (50, 20, 40, 40);
+
+        if (gesture == 0)
+            gui->doubleClick (*closer);
+        else
+            gui->dragTo (*closer, { 20, 20 }, { 60, 30 });
+
+        EXPECT_EQ (closer, nullptr);
+        if (gesture == 0)
+            EXPECT_TRUE (recorder.events.contains ("down")) << "the second click reaches what lay below";
+    }
+}

@@ -17,11 +17,13 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <typeinfo>
+#include <unistd.h>
 
 #include "support/GuiDriver.h"
 #include "support/ProcessorFixture.h"
@@ -38,12 +40,29 @@
 
 #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
 constexpr int defaultSteps = 250;
+constexpr bool sanitized = true;    // the sanitizer's own crash report names the place
 #else
 constexpr int defaultSteps = 700;
+constexpr bool sanitized = false;
 #endif
 
 namespace
 {
+// A crash names the seed and the step too: the handler prints them and lets the signal end
+// the process as it would have.
+std::atomic<int> crashSeed { 0 }, crashStep { -1 };
+
+void reportCrash (int signalNumber)
+{
+    char text[128];
+    const int length = std::snprintf (text, sizeof (text), "Editor stress: signal %d at step %d: seed %d\n",
+                                      signalNumber, crashStep.load(), crashSeed.load());
+    if (length > 0)
+        [[maybe_unused]] auto written = write (2, text, (size_t) length);
+    std::signal (signalNumber, SIG_DFL);
+    std::raise (signalNumber);
+}
+
 int environmentInt (const char* name, int fallback)
 {
     if (const char* value = std::getenv (name); value != nullptr && *value != 0)
@@ -385,6 +404,11 @@ TEST_F (EditorStressTest, RandomInputOverEveryPageTabAndDialogWhileAudioPlays)
     const int steps = environmentInt ("RIMBALTO_MONKEY_STEPS", defaultSteps);
     SCOPED_TRACE ("seed " + std::to_string (seed));
 
+    crashSeed = seed;
+    if (! sanitized)
+        for (const int signalNumber : { SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL })
+            std::signal (signalNumber, reportCrash);
+
     loadKit();
     CallOutPopupCallback::setForegroundCheckForTesting ([] { return true; });
     processor->getAppState().setProperty (StateIds::guiSizeHeight, 750, nullptr);
@@ -402,6 +426,7 @@ TEST_F (EditorStressTest, RandomInputOverEveryPageTabAndDialogWhileAudioPlays)
     for (int step = 0; step < steps; ++step)
     {
         audio->currentStep = step;
+        crashStep = step;
         const int roll = random.nextInt (100);
         const int action = roll < 28 ? 0 : roll < 36 ? 1 : roll < 41 ? 2 : roll < 51 ? 3 : roll < 58 ? 4
                          : roll < 68 ? 5 : roll < 76 ? 6 : roll < 84 ? 7 : roll < 94 ? 8 : roll < 97 ? 9
@@ -474,4 +499,7 @@ TEST_F (EditorStressTest, RandomInputOverEveryPageTabAndDialogWhileAudioPlays)
 
     gui.reset();
     CallOutPopupCallback::setForegroundCheckForTesting (nullptr);
+    if (! sanitized)
+        for (const int signalNumber : { SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL })
+            std::signal (signalNumber, SIG_DFL);
 }
