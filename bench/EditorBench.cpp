@@ -76,10 +76,19 @@ bool makeShutdownListFirst()
     return true;
 }
 
+// Null without an X display.
+void* windowManagerAtoms()
+{
+    static void* const atoms = createWindowManagerAtoms();
+    return atoms;
+}
+
 KitInstrument& instrument()
 {
     static const bool listMade = makeShutdownListFirst();
     juce::ignoreUnused (listMade);
+    // JUCE reads the window-manager atoms when it first opens the display: they must exist by then.
+    windowManagerAtoms();
     static juce::ScopedJuceInitialiser_GUI juce;
     static KitInstrument kit;
     return kit;
@@ -179,8 +188,7 @@ private:
 // -1: no editor at all, the instrument's own message-thread work, for comparison).
 void messageThreadShare (benchmark::State& state, double budgetPercent)
 {
-    static void* const atoms = createWindowManagerAtoms();
-    if (atoms == nullptr)
+    if (windowManagerAtoms() == nullptr)
     {
         state.SkipWithError ("no X display (make bench runs it under xvfb-run)");
         return;
