@@ -101,6 +101,8 @@ public:
     int getNumLayers() const noexcept { return numLayers.load(); }
     bool isEmpty() const noexcept { return getNumLayers() == 0; }
     juce::Colour getColour() const noexcept { return colour; }
+    // [message] The pad's own velocity curve (drawn by the layer page's curve editor).
+    VelocityLookupTable* getOwnVelocityTable() const noexcept { return ownVelocityTable.get(); }
     tavi::LevelMeterSource& getMeter() noexcept { return padMeter; }
     tavi::LevelMeterSource& getGainReductionMeter() noexcept { return fxChain.getGainReductionMeter(); }
     EQ4Processor& getEqualiser() noexcept { return equaliser; }

@@ -1,14 +1,175 @@
-// Pad layers: a panel of the editor that still shows only its name while its controls are
-// being built. Message thread only; no timers.
+// The "PAD LAYERS" tab: edits the layers of the active pad. A strip of 16 layer buttons with
+// mute/solo and play bars (select, CTRL multi-select, select all, SHIFT mute/solo, middle-click
+// delete, preview, drag "Lay" to swap or ALT-copy, or onto pads), a toolbar (views, play mode,
+// velocity respect, mute, solo, pitch envelope, stretch, reverse, phase, channels, normalisation,
+// slices, sample browsing through the sample's folder), eleven layer knobs, "Sum Gain", the
+// stretch ratio, and a view area that shows the layer waveform editor, the velocity view or the
+// layer mixer. Files dropped on the view area replace the active layer's sample, on the strip they
+// become new layers. The right-click layer menu deletes, duplicates, renders, loads the sample
+// into the slicer, shows it, or opens it in the external editor (through the launcher).
+// Binds to "guiActivePad" and its active layer on every change; the user's edits are copied to
+// the selected layers, never a re-bind, a host change or a MIDI CC. Its 30 ms timer (only while
+// showing) lights the play bars and shows the busy state. Message thread only.
 #pragma once
 
-#include "gui/kit/PlaceholderComp.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+#include "gui/kit/BottomTabBackground.h"
+#include "gui/kit/ComboBoxNormal.h"
+#include "gui/kit/FileDropArea.h"
+#include "gui/kit/KnobLabel.h"
+#include "gui/kit/KnobMainComp.h"
+#include "gui/kit/MuteSoloButton.h"
+#include "gui/kit/SvgButton.h"
+#include "gui/kit/TavimoraImage.h"
+#include "gui/kit/TextButton.h"
+#include "gui/kit/TextSlider.h"
+#include "gui/mixer/MixerSlider.h"
+#include "gui/pads/LayerMixerComp.h"
+#include "gui/pads/LayerPlayIndicator.h"
+#include "gui/pads/LayerToggleButton.h"
+#include "gui/pads/MuteSoloIndicator.h"
+#include "gui/pads/VelocityRangeEditorComp.h"
+#include "gui/pads/WaveformEditorComp.h"
 
+class RimbaltoAudioProcessor;
 class InfoLabel;
+class PadController;
+class DataManager;
+class LayerProcessor;
 
-class PadLayerComp final : public PlaceholderComp
+class PadLayerComp final : public juce::Component,
+                           public juce::FileDragAndDropTarget,
+                           public juce::DragAndDropTarget,
+                           private juce::ValueTree::Listener,
+                           private juce::Timer
 {
 public:
-    PadLayerComp (RimbaltoAudioProcessor& processor, InfoLabel&)
-        : PlaceholderComp (processor, "Pad layers") {}
+    PadLayerComp (RimbaltoAudioProcessor& processor, InfoLabel& infoLabel);
+    ~PadLayerComp() override;
+
+    // Re-binding ------------------------------------------------------------------------------
+    void attachToActivePad (bool force);
+    void attachToActiveLayer();
+    void updateControlsForSound();
+    void updatePitchEnvelopeControls();
+    void updateStretchControls();
+    void updateSliceButtonEnablement();
+    void updateSampleInfo();
+    void updateLayerButtons();
+    void updateMuteSoloIndicators();
+    void applyPadColorToControls (bool force);
+    void showView (int view);
+
+    // Interactions ----------------------------------------------------------------------------
+    void clearLayerMultiSelection (bool force);
+    void dropFilesAt (juce::Point<int> position, const juce::StringArray& files);
+    juce::PopupMenu buildLayerMenu() const;
+    void handleLayerMenuChoice (int itemId);
+    void exportRenderToFile (bool replace);
+    void loadActiveLayerInSlicer();
+    void showActiveLayerFile();
+    void editActiveLayerExternally();
+    void loadSiblingSample (int kind, bool retry);
+    void stepSlice (bool next);
+    void makeSliceFromMarkers();
+    void stepLayer (bool next);
+    void copyParameterToSelectedLayers (const juce::String& parameterId);
+
+    // The audio files of a folder in the order sample browsing walks them (by name, case
+    // insensitive) and the index browsing moves to: kind 0 previous, 1 next, 2 reload, 3 random
+    // (random never the current one); -1 when there is nothing to move to.
+    static int siblingIndex (int kind, int current, int count, juce::Random& random);
+
+    enum LayerMenuIds { deleteId = 1, duplicateId, renderId, renderReplaceId, toSlicerId, showFileId, editWithId };
+
+    // JUCE overrides ----------------------------------------------------------------------------
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void lookAndFeelChanged() override;
+    void resized() override;
+
+    bool isInterestedInFileDrag (const juce::StringArray&) override { return true; }
+    void fileDragEnter (const juce::StringArray&, int x, int y) override;
+    void fileDragMove (const juce::StringArray&, int x, int y) override;
+    void fileDragExit (const juce::StringArray&) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDragEnter (const SourceDetails& details) override;
+    void itemDragMove (const SourceDetails& details) override;
+    void itemDragExit (const SourceDetails& details) override;
+    void itemDropped (const SourceDetails& details) override;
+    bool shouldDrawDragImageWhenOver() override { return true; }
+
+    float getPlayPosition() const;
+    juce::Rectangle<int> getLayerStripArea() const noexcept { return layerStripArea; }
+    juce::Rectangle<int> getViewArea() const noexcept       { return viewArea; }
+    int getPadIndex() const noexcept                        { return padIndex; }
+
+    // Children (tests find and drive them) -----------------------------------------------------
+    KnobMainComp volumeKnob, panKnob, pitchKnob, lowPassKnob, highPassKnob, offsetKnob, stretchPitchKnob,
+                 envP1Knob, envT1Knob, envP2Knob, envT2Knob;
+    KnobLabel ratioCaption;
+    MixerSlider sumGain;
+    TextSlider stretchRatio;
+    MuteSoloButton muteButton, soloButton;
+    SvgButton velocityRespectButton, previousLayerButton, nextLayerButton, pitchEnvelopeButton, stretchButton,
+              phaseButton, reverseButton, previousSliceButton, nextSliceButton, loadPreviousButton, reloadButton,
+              loadNextButton, loadRandomButton;
+    TextButton sliceButton;
+    ComboBoxNormal layerModeBox, stretchModeBox, channelsModeBox, normalizeBox;
+    juce::Label sampleName, folderPosition;
+    std::vector<std::unique_ptr<SvgButton>> viewButtons;
+    std::vector<std::unique_ptr<LayerToggleButton>> layerButtons;
+    std::vector<std::unique_ptr<MuteSoloIndicator>> muteSoloIndicators;
+    std::vector<std::unique_ptr<LayerPlayIndicator>> playIndicators;
+    WaveformEditorComp waveformEditor;
+    VelocityRangeEditorComp velocityEditor;
+    LayerMixerComp layerMixer;
+    TavimoraImage logo;
+    FileDropArea dropArea;
+
+private:
+    void handleLayerButtonClick (const juce::MouseEvent& e);
+    void onLayerButtonPopupMenu (int layer);
+    void onComboChanged (ComboBoxNormal& box, const juce::Identifier& key);
+    void onToggleClicked (juce::Button& button, const char* key);
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key) override;
+    void timerCallback() override;
+    void attachLayerParameters();
+    void updateSliceButton (juce::Colour colour, bool force);
+    juce::Colour accentColour() const;
+    void showDropText();
+    void revealSlots();
+    void hideFreeSlots();
+    bool isActiveLayerBusy() const;
+    PadController* getPad() const;
+    std::vector<KnobMainComp*> knobs();
+    std::vector<SvgButton*> layerSwitches();
+    static void setComboIndex (ComboBoxNormal& box, int index);
+
+    RimbaltoAudioProcessor& processor;
+    Settings& settings;
+    SkinManager& skins;
+    juce::ValueTree appState, prefTree;
+    DataManager& dataManager;
+    PadsManager& pads;
+    InfoLabel& infoLabel;
+    juce::ValueTree padTree, layerTree;
+    BottomTabBackground background;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> sumGainAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> velocityRespectAttachment;
+    juce::Random random;
+
+    int padIndex = 0;
+    int browseRetries = 0;
+    int dragOverLayer = -1, dragSourceLayer = -1;
+    int busyTicks = 0;
+    bool skinColourApplied = false;
+    bool isRebinding = false;
+    bool deselectOnMouseUp = false;
+    juce::Rectangle<int> layerStripArea, viewArea;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PadLayerComp)
 };

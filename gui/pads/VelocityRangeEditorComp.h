@@ -1,0 +1,77 @@
+// The layer page's velocity view: one two-thumb range slider per layer of the shown pad
+// ("VelocityMin"/"VelocityMax" of each layer), the pad's own velocity curve (on/off button and
+// curve editor, "VelocityCurveIsOn"/"VelocityCurve" of the "Pad" tree) and a menu that spreads the
+// ranges falling or rising, resets, inverts them or removes their overlaps. A thumb the user drags
+// on the active or a selected layer moves the same thumb of every selected layer.
+// The page calls setPad on every re-bind; the panel listens to nothing itself.
+// Message thread only; no timers.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include "gui/kit/SvgButton.h"
+#include "gui/kit/TextButton.h"
+#include "gui/kit/SlopeSlider.h"
+#include "gui/pads/VelocityRangeSlider.h"
+
+class RimbaltoAudioProcessor;
+class InfoLabel;
+class PadController;
+
+class VelocityRangeEditorComp final : public juce::Component
+{
+public:
+    // Integer velocity ranges (0..127), one per layer.
+    using Ranges = std::vector<std::pair<int, int>>;
+
+    VelocityRangeEditorComp (RimbaltoAudioProcessor& processor, InfoLabel& infoLabel);
+    ~VelocityRangeEditorComp() override;
+
+    void setPad (int padIndex);
+    int getPadIndex() const noexcept { return padIndex; }
+
+    void onCurveToggleClicked (bool write);
+    void onRangeSliderChanged (int layerIndex);
+
+    // The range menu (tests read and choose its items); it opens only for a pad with layers.
+    juce::PopupMenu buildRangeMenu() const;
+    void handleRangeMenuChoice (int itemId);
+    void onLayerMenuButtonClick();
+
+    void fallBy (int layersPerBand);
+    void riseBy (int layersPerBand);
+    void invertRanges();
+    void resetRanges();
+    void removeOverlaps();
+
+    // The operations on plain ranges, as the menu applies them.
+    static Ranges fallByRanges (int numLayers, int layersPerBand);
+    static Ranges invertedRanges (const Ranges& ranges);
+    static Ranges withoutOverlaps (const Ranges& ranges);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    VelocityRangeSlider& getRangeSlider (int layer) { return *rangeSliders[(size_t) layer]; }
+    TextButton curveButton;
+    SlopeSlider curveSlider;
+    SvgButton menuButton;
+
+    static constexpr int fallByFirstId = 1;    // 1..4 "Fall by", 11..14 "Rise by"
+    static constexpr int riseByFirstId = 11;
+    static constexpr int resetId = 21, invertId = 22, removeOverlapsId = 23;
+
+private:
+    PadController* getPad() const;
+    Ranges readRanges() const;
+    void writeRanges (const Ranges& ranges);
+
+    RimbaltoAudioProcessor& processor;
+    InfoLabel& infoLabel;
+    juce::ValueTree appState, padTree;
+    int padIndex = 0;
+    bool updating = false;
+    juce::Label title, curveLabel;
+    std::vector<std::unique_ptr<VelocityRangeSlider>> rangeSliders;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelocityRangeEditorComp)
+};
