@@ -346,3 +346,24 @@ TEST_F (SlicerPageTest, BeatNumberRoundsAndParses)
     EXPECT_EQ (field.getText(), "4.00");
 }
 } // namespace
+
+namespace
+{
+TEST_F (SlicerPageTest, LearnedNextLoopActsOnlyWhileTheTabShows)
+{
+    loadLoop ("a.wav");
+    loadLoop ("b.wav");      // the folder holds a.wav and b.wav; b.wav is loaded
+    auto loopName = [&] { return sound().getLoop().fileName; };
+    ASSERT_EQ (loopName(), "b.wav");
+
+    auto& appState = processor->getAppState();
+    appState.setProperty (StateIds::guiActiveBottomTab, 0, nullptr);
+    appState.sendPropertyChangeMessage (StateIds::LoadNextSample);
+    gui->pump (100);
+    EXPECT_EQ (loopName(), "b.wav");
+
+    appState.setProperty (StateIds::guiActiveBottomTab, 3, nullptr);
+    appState.sendPropertyChangeMessage (StateIds::LoadNextSample);
+    ASSERT_TRUE (gui->pumpUntil ([&] { return slicer().getSlicerSound() != nullptr && loopName() == "a.wav" && idle(); }, 20000));
+}
+} // namespace

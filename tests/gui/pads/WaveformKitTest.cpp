@@ -222,3 +222,87 @@ TEST_F (WaveformKitTest, MarkersHandEveryMouseActionToTheirOwner)
     EXPECT_FALSE (selfClicks);
 }
 } // namespace
+
+#include "gui/pads/ProgressAnimation.h"
+#include "gui/pads/SampleNameInfo.h"
+#include "gui/pads/SliceButton.h"
+
+namespace
+{
+struct PropertyCounter final : juce::ValueTree::Listener
+{
+    int count = 0;
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& id) override
+    {
+        if (id == StateIds::guiFileToSelectInBrowser)
+            ++count;
+    }
+};
+
+TEST_F (WaveformKitTest, SampleNameAsksTheBrowserForItsFileEveryTime)
+{
+    auto& appState = processor->getAppState();
+    SampleNameInfo name (appState);
+    name.setBounds (0, 0, 200, 20);
+    PropertyCounter counter;
+    appState.addListener (&counter);
+
+    const auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent event (source, {}, {}, 1.0f, 0, 0, 0, 0, &name, &name, now, {}, now, 2, false);
+
+    name.mouseDoubleClick (event);           // no file: nothing
+    EXPECT_EQ (counter.count, 0);
+
+    name.setSample ("kick.wav", "(44100 Hz, 24 bits) ", "/samples/kick.wav");
+    name.mouseEnter (event);
+    EXPECT_EQ (name.label.getText(), "(44100 Hz, 24 bits) kick.wav");
+    name.mouseExit (event);
+    EXPECT_EQ (name.label.getText(), "kick.wav");
+
+    name.mouseDoubleClick (event);
+    name.mouseDoubleClick (event);           // the same file again still reaches the browser
+    EXPECT_EQ (counter.count, 2);
+    EXPECT_EQ (appState.getProperty (StateIds::guiFileToSelectInBrowser).toString(), "/samples/kick.wav");
+    EXPECT_TRUE ((bool) appState.getProperty (StateIds::guiBrowserActive));
+    EXPECT_EQ ((int) appState.getProperty (StateIds::guiBrowserActiveTab), 1);
+    appState.removeListener (&counter);
+}
+
+TEST_F (WaveformKitTest, ProgressAnimationDotsAndTimer)
+{
+    const auto dots = ProgressAnimation::dotRectangles ({ 0, 0, 100, 40 });
+    const float xs[] = { 31.0f, 39.0f, 47.0f, 55.0f, 63.0f };
+    for (int k = 0; k < 5; ++k)
+    {
+        EXPECT_NEAR (dots[(size_t) k].getX(), xs[k], 1e-4) << k;
+        EXPECT_NEAR (dots[(size_t) k].getY(), 17.0f, 1e-4);
+        EXPECT_NEAR (dots[(size_t) k].getWidth(), 6.0f, 1e-4);
+        EXPECT_NEAR (dots[(size_t) k].getHeight(), 6.0f, 1e-4);
+    }
+
+    ProgressAnimation animation (3);
+    animation.setVisible (true);
+    EXPECT_TRUE (animation.isTimerRunning());
+    for (int i = 0; i < 10; ++i)
+        animation.timerCallback();
+    animation.setVisible (false);
+    EXPECT_FALSE (animation.isTimerRunning());
+    animation.setVisible (true);
+    EXPECT_EQ (animation.getTickCount(), 10);   // the count goes on where it stopped
+    for (int i = 0; i < 21; ++i)
+        animation.timerCallback();
+    EXPECT_EQ (animation.getTickCount(), 0);    // a new picture on the 31st tick
+}
+
+TEST_F (WaveformKitTest, SliceButtonIsALearnableSpecialControl)
+{
+    SliceButton button (*processor, nullptr);
+    EXPECT_EQ (button.getName(), "IsSlice");
+    EXPECT_EQ (button.getButtonText(), "SLICE");
+    EXPECT_EQ (button.getControlType(), 16);
+    EXPECT_FALSE (button.isSlice());
+    button.getProperties().set ("IsSlice", true);
+    EXPECT_TRUE (button.isSlice());
+}
+} // namespace
