@@ -657,8 +657,9 @@ int Browser::prepareDragPayload()
 void Browser::mouseDrag (const juce::MouseEvent& e)
 {
     auto* list = fileBrowser->getDisplayComponent();
+    // A drop outside every target leaves "dragingFromInternalBrowser" set; the running drag
+    // itself is what keeps a second one from starting (the flag is cleared on release).
     if (browserType != typeSamples || list == nullptr || e.getDistanceFromDragStart() < 5
-        || (bool) appState.getProperty (StateIds::dragingFromInternalBrowser, false)
         || ! list->isParentOf (e.eventComponent))
         return;
     auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
@@ -671,6 +672,13 @@ void Browser::mouseDrag (const juce::MouseEvent& e)
     dragSource.fitToLabel (fileBrowser->getWidth(), list->getRowHeight());
     appState.setProperty (StateIds::dragingFromInternalBrowser, true, nullptr);
     container->startDragging (juce::var ("Bro"), &dragSource, juce::ScaledImage(), false);
+}
+
+void Browser::mouseUp (const juce::MouseEvent& e)
+{
+    if (browserType == typeSamples && (bool) appState.getProperty (StateIds::dragingFromInternalBrowser, false))
+        if (auto* list = fileBrowser->getDisplayComponent(); list != nullptr && list->isParentOf (e.eventComponent))
+            appState.setProperty (StateIds::dragingFromInternalBrowser, false, nullptr);
 }
 
 //==============================================================================

@@ -344,3 +344,31 @@ TEST_F (BrowserCompTest, ArrowKeysEnterTheSelectedFolderAndGoBackUpSelectingIt)
     EXPECT_EQ (tab.getFileBrowser().getSelectedFile (0), sub);   // the folder just left
     EXPECT_FALSE (tab.keyPressed (juce::KeyPress ('a')));
 }
+
+TEST_F (BrowserCompTest, DraggingSelectedRowsStartsABroDragOfTheirFiles)
+{
+    for (auto name : { "a.wav", "b.wav", "c.wav", "d.wav" })
+        writeTestWav (folder.getChildFile (name), { makeSine (100.0, 44100.0, 64) });
+    GuiDriver gui (*processor);
+    auto& tab = openTab (gui, 1);
+    auto* list = tab.getFileBrowser().getDisplayComponent();
+    list->selectRangeOfRows (0, 2);
+    gui.pump();
+    auto* row = list;
+    auto* container = juce::DragAndDropContainer::findParentDragContainerFor (&tab);
+    ASSERT_NE (container, nullptr);
+
+    const auto centre = list->getRowPosition (1, true).getCentre();
+    gui.mouseDown (*row, centre);
+    gui.mouseDragTo (*row, centre + juce::Point<int> (2, 0));
+    EXPECT_FALSE (container->isDragAndDropActive());   // under 5 pixels: no drag
+    gui.mouseDragTo (*row, centre + juce::Point<int> (30, 0));
+    EXPECT_TRUE (container->isDragAndDropActive());
+    EXPECT_EQ (container->getCurrentDragDescription().toString(), "Bro");
+    EXPECT_EQ (tab.getDragSource().files.size(), 3);
+    EXPECT_EQ (tab.getDragSource().labelText, "a (+2)");
+    EXPECT_TRUE ((bool) processor->getAppState()[StateIds::dragingFromInternalBrowser]);
+    gui.mouseUp (*row, centre + juce::Point<int> (30, 0));
+    gui.pump (60);
+    EXPECT_FALSE ((bool) processor->getAppState()[StateIds::dragingFromInternalBrowser]);
+}
