@@ -66,9 +66,10 @@ PadLayerComp::PadLayerComp (RimbaltoAudioProcessor& p, InfoLabel& info)
       reloadButton (p, &info, "ReloadSample", ControlType::Special, RIMBALTO_ICON (ReloadIcon)),
       loadNextButton (p, &info, "LoadNextSample", ControlType::Special, RIMBALTO_ICON (ArrowNextIcon)),
       loadRandomButton (p, &info, "LoadRandomSample", ControlType::Special, RIMBALTO_ICON (DiceIcon)),
-      sliceButton (p, &info, "IsSlice", ControlType::Special, "SLICE"),
+      sliceButton (p, &info),
       layerModeBox (p.getAppState(), &info), stretchModeBox (p.getAppState(), &info),
       channelsModeBox (p.getAppState(), &info), normalizeBox (p.getAppState(), &info),
+      sampleName (p.getAppState()), beatNumber (p, info),
       waveformEditor (p, info, [this] { return getPlayPosition(); }),
       velocityEditor (p, info),
       layerMixer (p, info),
@@ -104,8 +105,6 @@ PadLayerComp::PadLayerComp (RimbaltoAudioProcessor& p, InfoLabel& info)
     folderPosition.setBorderSize ({});
     folderPosition.setJustificationType (juce::Justification::centred);
     addAndMakeVisible (folderPosition);
-    sampleName.setJustificationType (juce::Justification::centredLeft);
-    sampleName.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (sampleName);
 
     for (auto* b : { static_cast<SvgButton*> (&muteButton), static_cast<SvgButton*> (&soloButton) })
@@ -187,6 +186,8 @@ PadLayerComp::PadLayerComp (RimbaltoAudioProcessor& p, InfoLabel& info)
     }
 
     addAndMakeVisible (ratioCaption);
+    setInfo (beatNumber, "LAYER", "Sample length in Beats");
+    addAndMakeVisible (beatNumber);
     stretchRatio.setNumDecimalPlacesToDisplay (3);
     stretchRatio.wheelFactor = 0.755f;
     setInfo (stretchRatio, "LAYER", "Stretch Ratio");
@@ -241,6 +242,7 @@ PadLayerComp::PadLayerComp (RimbaltoAudioProcessor& p, InfoLabel& info)
     logo.setInterceptsMouseClicks (false, false);
     dropArea.setFontFactor (1.9f);
     addChildComponent (dropArea);
+    addChildComponent (busyAnimation);
 
     lookAndFeelChanged();
     attachToActivePad (true);
@@ -323,8 +325,11 @@ void PadLayerComp::attachToActiveLayer()
         return;
     busyTicks = 3;
     const juce::ScopedValueSetter<bool> guard (isRebinding, true);
+    beatNumber.value.referTo (juce::Value());
     dataManager.clearOwnedObjectLists();
     waveformEditor.attachToActiveLayer();
+    if (auto* pad = getPad())
+        beatNumber.setLayer (pad->getActiveLayer());
     attachLayerParameters();
     updateControlsForSound();
     applyPadColorToControls (false);
@@ -374,6 +379,7 @@ void PadLayerComp::attachLayerParameters()
         }
         dataManager.sliderAttachments.push_back (
             std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameters, "StretchRatio", stretchRatio));
+        beatNumber.value.referTo (layer->numBeats);
         stretchRatio.setDoubleClickReturnValue (true, 1.0);
         const std::pair<juce::Button*, const char*> buttons[] = {
             { &muteButton, "Mute" }, { &soloButton, "Solo" }, { &pitchEnvelopeButton, "PitchEnvIsOn" },
@@ -455,6 +461,7 @@ void PadLayerComp::updateStretchControls()
     stretchRatio.setEnabled (on);
     stretchPitchKnob.setEnabled (on);
     ratioCaption.setEnabled (on);
+    beatNumber.setEnabled (on);
     updateSliceButtonEnablement();
 }
 
@@ -474,8 +481,7 @@ void PadLayerComp::updateSampleInfo()
     if (sound != nullptr && sound->getLoadedSound() != nullptr)
     {
         const auto& record = *sound->getLoadedSound();
-        sampleName.setText (record.fileName, juce::dontSendNotification);
-        sampleName.setTooltip (record.fileName + " " + record.formatText + "\n" + record.file.getFullPathName());
+        sampleName.setSample (record.fileName, record.formatText, record.file.getFullPathName());
         folderPosition.setText (juce::String (record.folderList.currentIndex + 1) + "/" + juce::String (record.folderList.files.size()),
                                 juce::dontSendNotification);
     }
@@ -575,7 +581,8 @@ void PadLayerComp::applyPadColorToControls (bool force)
     }
     velocityEditor.curveButton.setColour (juce::TextButton::buttonOnColourId, colour);
     velocityEditor.curveSlider.setColour (juce::Slider::rotarySliderFillColourId, colour);
-    sampleName.setColour (juce::Label::textColourId, colour);
+    sampleName.label.setColour (juce::Label::textColourId, colour);
+    busyAnimation.dotColour = colour;
     for (auto* b : layerSwitches())
         b->setIconColour (colour);
     stretchRatio.setFillColour (colour);
@@ -668,10 +675,14 @@ void PadLayerComp::timerCallback()
             playIndicators[(size_t) i]->setVisible (playing);
     }
 
+    // A layer busy for only a tick or two shows no animation.
     if (auto* layer = pad->getActiveLayer(); layer != nullptr && layer->isBusy())
-        ++busyTicks;
+        busyAnimation.setVisible (busyTicks++ >= 2);
     else
+    {
         busyTicks = 0;
+        busyAnimation.setVisible (false);
+    }
 }
 
 //==============================================================================
@@ -1437,7 +1448,7 @@ void PadLayerComp::resized()
     c1.items = { spacer (1.2f), item (volumeKnob, 5.3f), spacer (0.6f), item (offsetKnob, 5.3f), spacer (0.6f), item (envP1Knob, 5.3f), spacer (0.3f) };
     c2.items = { spacer (1.2f), item (panKnob, 5.3f), spacer (0.6f), item (lowPassKnob, 5.3f), spacer (0.6f), item (envT1Knob, 5.3f), spacer (0.3f) };
     c3.items = { spacer (1.2f), item (pitchKnob, 5.3f), spacer (0.6f), item (highPassKnob, 5.3f), spacer (0.6f), item (envP2Knob, 5.3f), spacer (0.3f) };
-    c4.items = { spacer (0.8f), juce::FlexItem().withFlex (1.7f), item (stretchRatio, 1.9f), spacer (0.2f), item (ratioCaption, 1.7f),
+    c4.items = { spacer (0.8f), item (beatNumber, 1.7f), item (stretchRatio, 1.9f), spacer (0.2f), item (ratioCaption, 1.7f),
                  spacer (0.8f), item (stretchPitchKnob, 5.3f), spacer (0.6f), item (envT2Knob, 5.3f), spacer (0.3f) };
     auto columns = makeRow();
     columns.items = { spacer (0.3f), juce::FlexItem (c1).withFlex (3.2f), juce::FlexItem (c2).withFlex (3.2f),
@@ -1448,7 +1459,7 @@ void PadLayerComp::resized()
     viewArea = editorBlock.reduced (r (0.028 * H));
     for (juce::Component* c : { static_cast<juce::Component*> (&waveformEditor), static_cast<juce::Component*> (&velocityEditor),
                                 static_cast<juce::Component*> (&layerMixer), static_cast<juce::Component*> (&logo),
-                                static_cast<juce::Component*> (&dropArea) })
+                                static_cast<juce::Component*> (&dropArea), static_cast<juce::Component*> (&busyAnimation) })
         c->setBounds (viewArea);
 
     updateLayerButtons();

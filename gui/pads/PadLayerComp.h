@@ -24,7 +24,11 @@
 #include "gui/kit/TextButton.h"
 #include "gui/kit/TextSlider.h"
 #include "gui/mixer/MixerSlider.h"
+#include "gui/pads/BeatNumber.h"
 #include "gui/pads/LayerMixerComp.h"
+#include "gui/pads/ProgressAnimation.h"
+#include "gui/pads/SampleNameInfo.h"
+#include "gui/pads/SliceButton.h"
 #include "gui/pads/LayerPlayIndicator.h"
 #include "gui/pads/LayerToggleButton.h"
 #include "gui/pads/MuteSoloIndicator.h"
@@ -117,9 +121,11 @@ public:
     SvgButton velocityRespectButton, previousLayerButton, nextLayerButton, pitchEnvelopeButton, stretchButton,
               phaseButton, reverseButton, previousSliceButton, nextSliceButton, loadPreviousButton, reloadButton,
               loadNextButton, loadRandomButton;
-    TextButton sliceButton;
+    SliceButton sliceButton;
     ComboBoxNormal layerModeBox, stretchModeBox, channelsModeBox, normalizeBox;
-    juce::Label sampleName, folderPosition;
+    SampleNameInfo sampleName;
+    juce::Label folderPosition;
+    BeatNumber beatNumber;
     std::vector<std::unique_ptr<SvgButton>> viewButtons;
     std::vector<std::unique_ptr<LayerToggleButton>> layerButtons;
     std::vector<std::unique_ptr<MuteSoloIndicator>> muteSoloIndicators;
@@ -129,6 +135,7 @@ public:
     LayerMixerComp layerMixer;
     TavimoraImage logo;
     FileDropArea dropArea;
+    ProgressAnimation busyAnimation { 3 };
 
 private:
     void handleLayerButtonClick (const juce::MouseEvent& e);
