@@ -58,21 +58,7 @@ void EQAnalyzerVUComp::attachToActivePad()
 void EQAnalyzerVUComp::updateColours (bool force)
 {
     juce::Colour colour;
-    if (getBoolProperty (prefTree, StateIds::ApplyPadColorToControls))
-    {
-        skinColourApplied = false;
-        colour = activePad != nullptr ? activePad->getColour() : skins.getCurrentSkin().mainColor;
-    }
-    else if (skinColourApplied && ! force)
-    {
-        return;
-    }
-    else
-    {
-        skinColourApplied = true;
-        colour = skins.getCurrentSkin().mainColor;
-    }
-    if (colour == lastColour)
+    if (! choosePadControlColour (prefTree, skins.getCurrentSkin(), activePad, force, skinColourApplied, colour) || colour == lastColour)
         return;
     lastColour = colour;
     meter.setColour (tavi::LevelMeter::barColourId, colour);

@@ -61,23 +61,7 @@ void EnvelopesComp::attachToActivePad()
 void EnvelopesComp::applyPadColorToControls (bool force)
 {
     juce::Colour colour;
-    bool recolour = true;
-    if (getBoolProperty (settings.getPrefTree(), StateIds::ApplyPadColorToControls))
-    {
-        skinColourApplied = false;
-        auto* pad = pads.getPad (activePad);
-        colour = pad != nullptr ? pad->getColour() : skins.getCurrentSkin().mainColor;
-    }
-    else if (skinColourApplied && ! force)
-    {
-        recolour = false;
-    }
-    else
-    {
-        skinColourApplied = true;
-        colour = skins.getCurrentSkin().mainColor;
-    }
-    if (recolour)
+    if (choosePadControlColour (settings.getPrefTree(), skins.getCurrentSkin(), pads.getPad (activePad), force, skinColourApplied, colour))
     {
         header.leftSwitch.setColour (juce::TextButton::buttonOnColourId, colour);
         header.rightSwitch.setColour (juce::TextButton::buttonOnColourId, colour);

@@ -2,6 +2,22 @@
 #include "core/RimbaltoAudioProcessor.h"
 #include "gui/kit/InfoLabel.h"
 
+bool choosePadControlColour (const juce::ValueTree& prefTree, const Skin& skin, const PadController* pad, bool force,
+                             bool& skinColourApplied, juce::Colour& colour)
+{
+    if (getBoolProperty (prefTree, StateIds::ApplyPadColorToControls))
+    {
+        skinColourApplied = false;
+        colour = pad != nullptr ? pad->getColour() : skin.mainColor;
+        return true;
+    }
+    if (skinColourApplied && ! force)
+        return false;
+    skinColourApplied = true;
+    colour = skin.mainColor;
+    return true;
+}
+
 SectionBase::SectionBase (RimbaltoAudioProcessor& p, InfoLabel& info, const char* key, int type)
     : processor (p),
       settings (p.settings),

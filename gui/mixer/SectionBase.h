@@ -19,6 +19,15 @@ class PadsManager;
 class InfoLabel;
 class IDCarrier;
 
+class PadController;
+struct Skin;
+
+// The colour rule of the panels that hold sections of the active pad: its colour with
+// "ApplyPadColorToControls" on, else the skin's "mainColor" when not yet applied (or forced).
+// Keeps skinColourApplied; false when nothing needs recolouring.
+bool choosePadControlColour (const juce::ValueTree& prefTree, const Skin& skin, const PadController* pad, bool force,
+                             bool& skinColourApplied, juce::Colour& colour);
+
 class SectionBase : public juce::Component,
                     protected juce::ValueTree::Listener,
                     protected juce::Button::Listener

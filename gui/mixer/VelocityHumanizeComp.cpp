@@ -62,21 +62,8 @@ void VelocityHumanizeComp::attachToActivePad()
 void VelocityHumanizeComp::applyPadColorToControls (bool force)
 {
     juce::Colour colour;
-    if (getBoolProperty (settings.getPrefTree(), StateIds::ApplyPadColorToControls))
-    {
-        skinColourApplied = false;
-        auto* pad = pads.getPad (activePad);
-        colour = pad != nullptr ? pad->getColour() : skins.getCurrentSkin().mainColor;
-    }
-    else if (skinColourApplied && ! force)
-    {
+    if (! choosePadControlColour (settings.getPrefTree(), skins.getCurrentSkin(), pads.getPad (activePad), force, skinColourApplied, colour))
         return;
-    }
-    else
-    {
-        skinColourApplied = true;
-        colour = skins.getCurrentSkin().mainColor;
-    }
     header.leftSwitch.setColour (juce::TextButton::buttonOnColourId, colour);
     header.rightSwitch.setColour (juce::TextButton::buttonOnColourId, colour);
 }

@@ -367,3 +367,30 @@ TEST_F (EffectPanelsTest, AnalyserPausesWhenHiddenAndRepaintsOnlyAfterSound)
     EXPECT_TRUE (gui->pumpUntil ([&] { return analyser.getActivityCounter() > 0; }));
     EXPECT_TRUE (panel->pollSources());
 }
+
+TEST_F (EffectPanelsTest, DualHeaderGeometryAndBinding)
+{
+    processor->getAppState().setProperty (StateIds::guiKnobsBlockDiv, 3.33, nullptr);
+    SectionHeaderDual header (*processor, infoLabel(), "HUMANIZE", "VELOCITY", ParamKeys::HumanizeIsOn, nullptr, ControlType::Pad);
+    header.setBounds (0, 0, 300, 21);
+    // Halves of 150; switches 21 px blocks with 3 px margins at the outer ends; titles 129 wide.
+    EXPECT_EQ (header.leftSwitch.getBounds(), juce::Rectangle<int> (3, 3, 15, 15));
+    EXPECT_EQ (header.leftTitle.getBounds(), juce::Rectangle<int> (21, 0, 129, 21));
+    EXPECT_EQ (header.rightTitle.getBounds(), juce::Rectangle<int> (150, 0, 129, 21));
+    EXPECT_TRUE (header.leftSwitch.isVisible());
+    EXPECT_FALSE (header.rightSwitch.isVisible());   // no key: no switch, but its place stays
+
+    // The titles are a radio group.
+    header.leftTitle.setToggleState (true, juce::sendNotificationSync);
+    header.rightTitle.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_FALSE (header.leftTitle.getToggleState());
+    EXPECT_EQ (header.leftTitle.getProperties()["IsLeft"], juce::var (true));
+    EXPECT_EQ (header.rightTitle.getProperties()["IsLeft"], juce::var (false));
+
+    // An empty id keeps the switch's binding.
+    header.attachLeftSwitch (processor->padsManager.getPad (3)->getParamId (ParamKeys::HumanizeIsOn));
+    header.attachLeftSwitch ({});
+    setPlain ("HumanizeIsOn3", 1.0f);
+    gui->pump (40);
+    EXPECT_TRUE (header.leftSwitch.getToggleState());
+}
