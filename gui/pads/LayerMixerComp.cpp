@@ -1,6 +1,7 @@
 #include "gui/pads/LayerMixerComp.h"
 
 #include "core/RimbaltoAudioProcessor.h"
+#include "gui/pads/VelocityRangeEditorComp.h"
 
 LayerMixerComp::LayerMixerComp (RimbaltoAudioProcessor& p, InfoLabel& infoLabel) : processor (p)
 {
@@ -48,18 +49,10 @@ void LayerMixerComp::resized()
 {
     const auto r = [] (float v) { return juce::roundToInt (v); };
     const float h = (float) getHeight();
-    juce::FlexBox row;
-    row.flexDirection = juce::FlexBox::Direction::row;
-    row.alignItems = juce::FlexBox::AlignItems::stretch;
-    row.items.add (juce::FlexItem().withFlex (0.6f));
-    row.items.add (juce::FlexItem().withFlex (0.425f));
+    std::vector<juce::Component*> columns;
     for (auto& slot : slots)
-    {
-        row.items.add (juce::FlexItem().withFlex (0.1f));
-        row.items.add (juce::FlexItem (*slot).withFlex (0.7f));
-        row.items.add (juce::FlexItem().withFlex (0.1f));
-    }
-    row.items.add (juce::FlexItem().withFlex (4.025f));
+        columns.push_back (slot.get());
+    auto row = VelocityRangeEditorComp::layerColumns (columns);
     const int margin = r (0.02f * h);
     row.performLayout (juce::Rectangle<int> (0, margin, getWidth(), juce::jmax (0, getHeight() - 2 * margin)));
 

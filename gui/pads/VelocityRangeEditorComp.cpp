@@ -299,23 +299,32 @@ void VelocityRangeEditorComp::paint (juce::Graphics& g)
     g.fillAll (processor.skinManager.getCurrentSkin().lcdBackground);
 }
 
-void VelocityRangeEditorComp::resized()
+juce::FlexBox VelocityRangeEditorComp::layerColumns (const std::vector<juce::Component*>& columns)
 {
-    const float h = (float) getHeight();
-    const auto r = [] (float v) { return juce::roundToInt (v); };
-
     juce::FlexBox row;
     row.flexDirection = juce::FlexBox::Direction::row;
     row.alignItems = juce::FlexBox::AlignItems::stretch;
     row.items.add (juce::FlexItem().withFlex (0.6f));
     row.items.add (juce::FlexItem().withFlex (0.425f));
-    for (auto& slider : rangeSliders)
+    for (auto* column : columns)
     {
         row.items.add (juce::FlexItem().withFlex (0.1f));
-        row.items.add (juce::FlexItem (*slider).withFlex (0.7f));
+        row.items.add (juce::FlexItem (*column).withFlex (0.7f));
         row.items.add (juce::FlexItem().withFlex (0.1f));
     }
     row.items.add (juce::FlexItem().withFlex (4.025f));
+    return row;
+}
+
+void VelocityRangeEditorComp::resized()
+{
+    const float h = (float) getHeight();
+    const auto r = [] (float v) { return juce::roundToInt (v); };
+
+    std::vector<juce::Component*> columns;
+    for (auto& slider : rangeSliders)
+        columns.push_back (slider.get());
+    auto row = layerColumns (columns);
     auto area = getLocalBounds().withTrimmedTop (r (0.02f * h)).withTrimmedBottom (r (0.02f * h));
     row.performLayout (area);
 

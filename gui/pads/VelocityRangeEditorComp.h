@@ -48,6 +48,10 @@ public:
     static Ranges invertedRanges (const Ranges& ranges);
     static Ranges withoutOverlaps (const Ranges& ranges);
 
+    // The 16-column row the velocity view and the layer mixer share: a title strip, then one
+    // column per layer (hidden ones keep their place), then the rest.
+    static juce::FlexBox layerColumns (const std::vector<juce::Component*>& columns);
+
     void paint (juce::Graphics&) override;
     void resized() override;
 
