@@ -1,27 +1,29 @@
-// The column left of the sequencer page's step rows: one line per pad, row 0 (pad 1) at the
-// bottom, with the pad's label ("ShowOnPad") and name in its colour; a click makes the pad
-// active. Message thread only; no timers.
+// The column of the 64 pad rows left of the sequencer page's step rows, row 0 (pad 1) at the
+// bottom. Shows the hover tint on the row under the mouse (grid or pad side) and polls the
+// rows' meters. Message thread only; one 16 ms timer (while showing) for the meters, which
+// repaints only a meter whose source reports audio.
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-class RimbaltoAudioProcessor;
+#include "gui/sequencer/SeqPadRow.h"
 
 class SeqPadsComp final : public juce::Component,
-                          private juce::ValueTree::Listener
+                          private juce::ValueTree::Listener,
+                          private juce::Timer
 {
 public:
-    explicit SeqPadsComp (RimbaltoAudioProcessor& processor);
+    SeqPadsComp (RimbaltoAudioProcessor& processor, InfoLabel& infoLabel);
     ~SeqPadsComp() override;
 
-    void paint (juce::Graphics&) override;
-    void mouseDown (const juce::MouseEvent&) override;
-    // The row under a point (local coordinates), or −1.
-    int rowAt (int y) const;
+    void resized() override;
+    void visibilityChanged() override;
+    SeqPadRow& getRow (int row) noexcept        { return *rows[row]; }
 
 private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    void timerCallback() override;
 
     RimbaltoAudioProcessor& processor;
-    juce::ValueTree appState, prefTree;
+    juce::ValueTree appState;
+    juce::OwnedArray<SeqPadRow> rows;
+    int rowUnderMouse = -1;
 };

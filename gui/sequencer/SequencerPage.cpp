@@ -7,7 +7,7 @@ SequencerPage::SequencerPage (RimbaltoAudioProcessor& p, InfoLabel& info)
     : processor (p), infoLabel (info), sequencer (*p.midiManager.getSequencer()), sequencerTree (sequencer.getSequencerTree()),
       appState (p.getAppState()), tempValues (SeqLanes::makeTempValues()),
       header (p, info, true), footer (p, info, true),
-      grid (p, info, tempValues), measureLine (p), padsColumn (p), rowEditor (p, info, tempValues, true),
+      grid (p, info, tempValues), measureLine (p), padsColumn (p, info), rowEditor (p, info, tempValues, true),
       dropArea (p, "IMPORT MIDI", "LOAD PATTERN")
 {
     setLookAndFeel (&processor.lookAndFeel);
@@ -213,8 +213,6 @@ void SequencerPage::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
             SeqLanes::clearTempValues (tempValues);
         else if (key == StateIds::guiSeqStoppingPlayback)
             updatePlayPosition (true);
-        else if (key == StateIds::guiActivePad)
-            padsColumn.repaint();
     }
     else if (key == StateIds::PatName)
     {

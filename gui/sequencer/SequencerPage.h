@@ -42,6 +42,7 @@ public:
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     SeqGridComp& getGrid() noexcept                 { return grid; }
+    SeqPadsComp& getPadsColumn() noexcept           { return padsColumn; }
     SeqRowEditorComp& getRowEditor() noexcept       { return rowEditor; }
     SeqMeasureLine& getMeasureLine() noexcept       { return measureLine; }
     juce::Viewport& getViewport() noexcept          { return viewport; }

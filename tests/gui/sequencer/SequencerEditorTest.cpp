@@ -190,3 +190,50 @@ TEST_F (SequencerEditorTest, PadSeqTabFollowsTheActivePad)
     EXPECT_EQ (tab->getRow().getRow(), 9);
     EXPECT_EQ (tab->getRow().getNumCells(), 16);
 }
+
+TEST_F (SequencerEditorTest, PadRowsPlaySelectAndEditTheirRow)
+{
+    auto& row = page->getPadsColumn().getRow (2);
+    const int freeBefore = sequencer().getGuiNoteFreeSpace();
+    processor->getPrefTree().setProperty (StateIds::PlayPadOnClick, true, nullptr);
+    gui->click (row.getNameLabel());
+    EXPECT_EQ ((int) app()[StateIds::guiActivePad], 2);
+    EXPECT_EQ (sequencer().getGuiNoteFreeSpace(), freeBefore - 2) << "a note-on and its note-off are queued";
+
+    store().clearRow (0, 2);
+    store().setVelocity (2, 5, 90, 0);
+    sequencer().commitPatternEdit (false, 2);
+    gui->middleClick (row.getNoteLabel());
+    EXPECT_FALSE (store().rowHasNotes (0, 2));
+
+    // The menu's "Preset" pictures write the preset into this row, whatever the active pad.
+    app().setProperty (StateIds::guiActivePad, 9, nullptr);
+    app().setProperty (StateIds::SeqLastEditVelocity, 80, nullptr);
+    row.handleContextMenuChoice (7);
+    for (int step = 0; step < 16; ++step)
+        EXPECT_EQ (velocity (2, step), step % 4 == 3 ? 0 : 80) << step;
+
+    processor->getPrefTree().setProperty (StateIds::ShowOnPad, 4, nullptr);
+    EXPECT_EQ (page->getPadsColumn().getRow (0).getNoteLabel().getText(), "A1");
+    EXPECT_EQ (page->getPadsColumn().getRow (16).getNoteLabel().getText(), "B1");
+    EXPECT_EQ (page->getPadsColumn().getRow (63).getNoteLabel().getText(), "D16");
+}
+
+TEST_F (SequencerEditorTest, ArrowKeysThroughTheEditorMoveTheActivePad)
+{
+    processor->getPrefTree().setProperty (StateIds::SelectPadWithArrowKeys, true, nullptr);
+    auto* editor = gui->editorAs<RimbaltoAudioProcessorEditor>();
+    // The editor swallows keys that follow within 100 ms: wait for it between presses.
+    const auto press = [&] (int key)
+    {
+        ASSERT_TRUE (gui->pumpUntil ([&] { return ! editor->isKeyLocked(); }));
+        gui->pressKey (juce::KeyPress (key));
+    };
+    app().setProperty (StateIds::guiActivePad, 63, nullptr);
+    press (juce::KeyPress::upKey);
+    EXPECT_EQ ((int) app()[StateIds::guiActivePad], 63);
+    press (juce::KeyPress::downKey);
+    EXPECT_EQ ((int) app()[StateIds::guiActivePad], 62);
+    press (juce::KeyPress::leftKey);
+    EXPECT_EQ ((int) app()[StateIds::guiActivePad], 62);
+}
