@@ -11,15 +11,5 @@ MuteSoloButton::MuteSoloButton (RimbaltoAudioProcessor& p, InfoLabel* infoLine, 
 
 void MuteSoloButton::updateImages()
 {
-    const auto& set = skinManager.getCurrentSkin().getIconSet (iconKind);
-    auto copy = [] (const std::unique_ptr<juce::Drawable>& source)
-    {
-        return source != nullptr ? source->createCopy() : std::unique_ptr<juce::Drawable>();
-    };
-    normalImage = copy (set.normal);
-    overImage = copy (set.over);
-    downImage = copy (set.down);
-    disabledImage = copy (set.disabled);
-    normalOn = copy (set.normalOn);
-    handImagesToButton();
+    useSkinIconSet();
 }

@@ -102,6 +102,21 @@ void SvgButton::setIconColour (juce::Colour colour)
     handImagesToButton();
 }
 
+void SvgButton::useSkinIconSet()
+{
+    const auto& set = skinManager.getCurrentSkin().getIconSet (iconKind);
+    const auto copy = [] (const std::unique_ptr<juce::Drawable>& source)
+    {
+        return source != nullptr ? source->createCopy() : std::unique_ptr<juce::Drawable>();
+    };
+    normalImage = copy (set.normal);
+    overImage = copy (set.over);
+    downImage = copy (set.down);
+    disabledImage = copy (set.disabled);
+    normalOn = copy (set.normalOn);
+    handImagesToButton();
+}
+
 void SvgButton::handImagesToButton()
 {
     setImages (normalImage.get(), overImage.get(), downImage.get(), disabledImage.get(), normalOn.get());

@@ -47,6 +47,9 @@ public:
 protected:
     // Hands the five images to the drawable button (normal, over, down, disabled, normal-on).
     void handImagesToButton();
+    // Copies the five images of the current skin's icon set of this button's kind, then hands
+    // them to the button (the buttons built with an icon kind).
+    void useSkinIconSet();
     // The five drawables parsed from SVG data (empty when the data is no SVG).
     static std::unique_ptr<juce::Drawable> parseSvg (const char* data, int size);
 

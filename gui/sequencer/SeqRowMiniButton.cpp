@@ -10,15 +10,5 @@ SeqRowMiniButton::SeqRowMiniButton (RimbaltoAudioProcessor& p, InfoLabel* info, 
 
 void SeqRowMiniButton::updateImages()
 {
-    const auto& set = processor.skinManager.getCurrentSkin().getIconSet (iconKind);
-    const auto copy = [] (const std::unique_ptr<juce::Drawable>& source)
-    {
-        return source != nullptr ? source->createCopy() : std::unique_ptr<juce::Drawable>();
-    };
-    normalImage = copy (set.normal);
-    overImage = copy (set.over);
-    downImage = copy (set.down);
-    disabledImage = copy (set.disabled);
-    normalOn = copy (set.normalOn);
-    handImagesToButton();
+    useSkinIconSet();
 }
