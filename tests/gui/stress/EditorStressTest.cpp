@@ -23,6 +23,7 @@
 #include <mutex>
 #include <thread>
 #include <typeinfo>
+#include <execinfo.h>
 #include <unistd.h>
 
 #include "support/GuiDriver.h"
@@ -59,6 +60,8 @@ void reportCrash (int signalNumber)
                                       signalNumber, crashStep.load(), crashSeed.load());
     if (length > 0)
         [[maybe_unused]] auto written = write (2, text, (size_t) length);
+    void* frames[64];
+    backtrace_symbols_fd (frames, backtrace (frames, 64), 2);   // addresses for addr2line
     std::signal (signalNumber, SIG_DFL);
     std::raise (signalNumber);
 }
