@@ -44,6 +44,7 @@ namespace
             waitForListing (gui, tab);
             return tab;
         }
+        juce::AudioBuffer<float>& pacedBlock (int n) { juce::Thread::sleep (4); return runBlock (n); }
         void waitForListing (GuiDriver& gui, Browser& tab)
         {
             gui.pumpUntil ([&] { return ! tab.getFileBrowser().getContents().isStillLoading(); });
@@ -204,7 +205,7 @@ TEST_F (BrowserCompTest, SelectingASampleAuditionsItOnTheChosenBusAndADamagedFil
     const int bus = processor->getPreviewOutputBus();
     const int channel = processor->getChannelIndexInProcessBlockBuffer (false, bus, 0);
     for (int i = 0; i < 5; ++i)
-        EXPECT_NEAR (runBlock (512).getMagnitude (channel, 0, 512), 0.7f * 0.25f, 0.02f);
+        EXPECT_NEAR (pacedBlock (512).getMagnitude (channel, 0, 512), 0.7f * 0.25f, 0.02f);
 
     // A new selection while the other plays: the sine from its start, for its whole length.
     select (gui, tab, sine);
@@ -213,6 +214,7 @@ TEST_F (BrowserCompTest, SelectingASampleAuditionsItOnTheChosenBusAndADamagedFil
     int soundingBlocks = 0;
     for (int i = 0; i < 60; ++i)
     {
+        juce::Thread::sleep (4);   // paced like a device, so the read-ahead keeps up
         auto& out = runBlock (512);
         if (i == 0)
             EXPECT_NEAR (out.getSample (channel, 0), 0.0f, 0.01f);

@@ -26,6 +26,7 @@ namespace
             for (int i = 0; i < 400 && ! player.isPlaying(); ++i)
                 juce::Thread::sleep (5);
         }
+        juce::AudioBuffer<float>& pacedBlock (int n) { juce::Thread::sleep (4); return runBlock (n); }
         float peakOf (const juce::AudioBuffer<float>& b, int channel) { return b.getMagnitude (channel, 0, b.getNumSamples()); }
     };
 }
@@ -58,7 +59,8 @@ TEST_F (PreviewPlayerTest, PlaysASelectedSineAtTheChosenVolumeOnTheChosenBusForI
         RealtimeGuard guard;
         for (int block = 0; block < 60; ++block)
         {
-            auto& out = runBlock (512);
+            juce::Thread::sleep (4);   // paced like a device, so the read-ahead keeps up
+        auto& out = runBlock (512);
             if (out.getMagnitude (channel, 0, 512) > 0.01f)
                 ++soundingBlocks;
             if (block > 2 && block < 40)
@@ -95,10 +97,11 @@ TEST_F (PreviewPlayerTest, ANewSelectionDuringPlaybackStartsCleanlyAndAStopSilen
     waitUntilPlaying (player);
     ASSERT_TRUE (player.isPlaying());
     // The second file from its start: a sine starting at 0, peak 0.25, every block sounding.
+    juce::Thread::sleep (4);
     auto& out = runBlock (256);
     EXPECT_NEAR (out.getSample (0, 0), 0.0f, 0.01f);
     for (int i = 0; i < 20; ++i)
-        EXPECT_NEAR (peakOf (runBlock (256), 0), 0.25f, 0.02f);
+        EXPECT_NEAR (peakOf (pacedBlock (256), 0), 0.25f, 0.02f);
 
     player.stop();
     EXPECT_FALSE (player.isPlaying());
