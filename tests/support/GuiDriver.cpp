@@ -1,4 +1,6 @@
 #include "support/GuiDriver.h"
+
+void installForgivingXErrorHandler();   // WindowManagerAtoms.cpp
 #include "core/Launcher.h"
 
 GuiDriver::GuiDriver (RimbaltoAudioProcessor& p, juce::Point<int> editorSize)
@@ -45,6 +47,10 @@ void GuiDriver::openEditor()
     editorComponent->setSize (size.x, size.y);
     editorComponent->setVisible (true);
     editorComponent->addToDesktop (0);
+    // A window closed while a message for it is still queued (the stress run closes and opens
+    // dialogs and editors quickly) draws an X error; Xlib's default handler would end the whole
+    // test process, where a host keeps running. JUCE resets the handler with each window.
+    installForgivingXErrorHandler();
     pump (30);
 }
 
