@@ -10,6 +10,8 @@ AudioDeviceComp::AudioDeviceComp (RimbaltoAudioProcessor& p, InfoLabel* info, ju
     : processor (p), infoLabel (info), settings (p.settings), deviceManager (manager),
       maxOutputChannels (maxOutputs), maxInputChannels (maxInputs), useStereoPairs (showChannelsAsStereoPairs)
 {
+    // The instrument's look wherever the selector sits, also outside the dialog frame.
+    setLookAndFeel (&processor.lookAndFeel);
     const auto& types = deviceManager.getAvailableDeviceTypes();
     if (types.size() > 1)
     {
@@ -56,6 +58,7 @@ AudioDeviceComp::~AudioDeviceComp()
     settingsPanel.reset();
     deviceTypeLabel.reset();
     deviceTypeBox.reset();
+    setLookAndFeel (nullptr);
 }
 
 AudioDeviceSetupDetails AudioDeviceComp::makeSetupDetails() const

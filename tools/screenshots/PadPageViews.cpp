@@ -51,14 +51,26 @@ juce::Component* showPreferences (ScreenshotContext& context, int tab)
     return &context.editor;
 }
 
+// The selector on the dialog's background, as the standalone's device dialog shows it.
+struct DevicesView final : public juce::Component
+{
+    explicit DevicesView (RimbaltoAudioProcessor& p) : processor (p) { setLookAndFeel (&p.lookAndFeel); }
+    ~DevicesView() override { setLookAndFeel (nullptr); }
+    void paint (juce::Graphics& g) override { g.fillAll (processor.skinManager.getCurrentSkin().mainBackground); }
+    RimbaltoAudioProcessor& processor;
+};
+
 juce::Component* showDevices (ScreenshotContext& context)
 {
     static juce::AudioDeviceManager manager;
     manager.initialise (0, 2, nullptr, false);
+    auto& view = context.own (std::make_unique<DevicesView> (context.processor));
     auto& devices = context.own (std::make_unique<AudioDeviceComp> (context.processor, nullptr, manager, 0, 2, true, true, true));
-    devices.setSize (juce::roundToInt (0.4 * context.width), juce::roundToInt (0.9 * context.height));
+    view.setSize (juce::roundToInt (0.4 * context.width), juce::roundToInt (0.5 * context.height));
+    view.addAndMakeVisible (devices);
+    devices.setBounds (view.getLocalBounds());
     ScreenshotContext::settle();
-    return &devices;
+    return &view;
 }
 }
 
