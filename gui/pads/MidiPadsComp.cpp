@@ -1,6 +1,7 @@
 #include "gui/pads/MidiPadsComp.h"
 #include "gui/pads/SliceDragComp.h"
 #include "gui/browser/BrowserDragComp.h"
+#include "gui/pads/PadFileDrop.h"
 #include "gui/sequencer/PadLabelText.h"
 #include "gui/kit/InfoLabel.h"
 #include "gui/kit/PopupMenuValueEditor.h"
@@ -784,10 +785,8 @@ void MidiPadsComp::dropFilesOnPad (int pad, const juce::StringArray& files)
 
     if (mods.isShiftDown())
         loadSave.loadSlicerFile (juce::File (files[0]), true);
-    else if (getBoolProperty (settings.getPrefTree(), StateIds::DragAndDropDefault) == mods.isAltDown())
-        loadSave.addLayersToPad (pad, files);
-    else
-        loadSave.loadFilesOnPads (pad, settings.getVisiblePadsEnd() - pad, files, {});
+    else if (! PadFileDrop::load (processor, pad, settings.getVisiblePadsEnd() - pad, files, mods.isAltDown()))
+        return;
 
     setActivePad (pad);
 }

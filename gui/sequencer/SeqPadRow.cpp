@@ -1,7 +1,9 @@
 #include "gui/sequencer/SeqPadRow.h"
 #include "core/ParamKeys.h"
 #include "core/RimbaltoAudioProcessor.h"
+#include "gui/browser/BrowserDragComp.h"
 #include "gui/kit/PopupMenuValueEditor.h"
+#include "gui/pads/PadFileDrop.h"
 #include "gui/sequencer/PadLabelText.h"
 #include "gui/sequencer/SeqLanes.h"
 #include "gui/sequencer/SeqRowPresetMenuItem.h"
@@ -285,41 +287,82 @@ void SeqPadRow::valueChanged (juce::Value& value)
 }
 
 //==============================================================================
+void SeqPadRow::setDragHover (bool hover)
+{
+    dragHover = hover;
+    repaint();
+}
+
 void SeqPadRow::fileDragEnter (const juce::StringArray&, int, int)
 {
     processor.padsManager.deselectAllPads();
-    dragHover = true;
-    repaint();
+    setDragHover (true);
 }
 
 void SeqPadRow::fileDragMove (const juce::StringArray&, int, int)
 {
-    if (processor.padsManager.isAnyPadBusy())
-        return;
-    dragHover = true;
-    repaint();
+    if (! processor.padsManager.isAnyPadBusy())
+        setDragHover (true);
 }
 
 void SeqPadRow::fileDragExit (const juce::StringArray&)
 {
-    dragHover = false;
-    repaint();
+    setDragHover (false);
 }
 
 void SeqPadRow::filesDropped (const juce::StringArray& files, int, int)
 {
     loadDroppedFiles (files, juce::ModifierKeys::currentModifiers.isAltDown());
-    dragHover = false;
-    repaint();
+    setDragHover (false);
 }
 
-void SeqPadRow::loadDroppedFiles (const juce::StringArray& paths, bool altHeld)
+bool SeqPadRow::isInterestedInDragSource (const SourceDetails& details)
 {
-    if ((bool) prefTree.getProperty (StateIds::DragAndDropDefault, false) == altHeld)
-        processor.loadSaveManager.addLayersToPad (index, paths);
-    else
-        processor.loadSaveManager.loadFilesOnPads (index, 1, paths, {});
+    return details.description.toString() == "Bro";
+}
+
+void SeqPadRow::itemDragEnter (const SourceDetails&)
+{
+    processor.padsManager.deselectAllPads();
+    setDragHover (true);
+}
+
+void SeqPadRow::itemDragMove (const SourceDetails&)
+{
+    if (! processor.padsManager.isAnyPadBusy())
+        setDragHover (true);
+}
+
+void SeqPadRow::itemDragExit (const SourceDetails&)
+{
+    setDragHover (false);
+}
+
+void SeqPadRow::itemDropped (const SourceDetails& details)
+{
+    if (auto* browser = dynamic_cast<BrowserDragComp*> (details.sourceComponent.get()))
+    {
+        appState.setProperty (StateIds::dragingFromInternalBrowser, false, nullptr);
+        loadDroppedFiles (browser->files, juce::ModifierKeys::currentModifiers.isAltDown());
+    }
+    clearDragFlags();
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+    setDragHover (false);
+}
+
+void SeqPadRow::clearDragFlags()
+{
+    appState.setProperty (StateIds::isDragAlreadyStarted, false, nullptr);
+    appState.setProperty (StateIds::isSwap, false, nullptr);
+}
+
+// A row stands for one pad: several files become its layers, or only the first one loads.
+bool SeqPadRow::loadDroppedFiles (const juce::StringArray& paths, bool altHeld)
+{
+    if (! PadFileDrop::load (processor, index, 1, paths, altHeld))
+        return false;
     processor.settings.setActivePad (index);
+    return true;
 }
 
 //==============================================================================

@@ -3,7 +3,8 @@
 // row-action buttons that "guiSeqActiveAction" chooses. A click on the name or note plays the pad
 // through the sequencer's GUI note queue (Shift: opens the pad page; Alt: randomises; middle:
 // clears); right-click opens the row menu (name, notes actions and presets, pad reset). Samples
-// dropped on it load onto the pad. Message thread only; no timers (the pads column polls the meter).
+// dropped on it, from the desktop or the internal browser, load onto the pad (refused while a pad
+// is loading). Message thread only; no timers (the pads column polls the meter).
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -17,6 +18,7 @@ class SequencerProcessor;
 
 class SeqPadRow final : public juce::Component,
                         public juce::FileDragAndDropTarget,
+                        public juce::DragAndDropTarget,
                         public juce::SettableTooltipClient,
                         private juce::ValueTree::Listener,
                         private juce::Value::Listener
@@ -39,13 +41,23 @@ public:
     void fileDragExit (const juce::StringArray&) override;
     void filesDropped (const juce::StringArray&, int, int) override;
 
+    // Browser items ("Bro").
+    bool isInterestedInDragSource (const SourceDetails&) override;
+    void itemDragEnter (const SourceDetails&) override;
+    void itemDragMove (const SourceDetails&) override;
+    void itemDragExit (const SourceDetails&) override;
+    void itemDropped (const SourceDetails&) override;
+    bool shouldDrawDragImageWhenOver() override      { return true; }
+
     // The row menu: item 1 the name field, 1..20 inside "Notes" > "Preset" are the presets;
     // the other items run their action when chosen.
     juce::PopupMenu buildContextMenu();
     void handleContextMenuChoice (int itemId);
     void showActionButtons (bool hideOnly);
     void attachToPad();
-    void loadDroppedFiles (const juce::StringArray& paths, bool altHeld);
+    // Returns false when the drop was refused (nothing dropped, or a pad still loading).
+    bool loadDroppedFiles (const juce::StringArray& paths, bool altHeld);
+    bool isDragHovering() const noexcept            { return dragHover; }
 
     juce::Label& getNameLabel() noexcept            { return nameLabel; }
     juce::Label& getNoteLabel() noexcept            { return noteLabel; }
@@ -62,6 +74,8 @@ private:
     void updateNoteLabel();
     void applyControlColour();
     void rowAction (int action);
+    void setDragHover (bool hover);
+    void clearDragFlags();
 
     const int index;
     RimbaltoAudioProcessor& processor;

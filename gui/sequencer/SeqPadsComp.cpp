@@ -26,12 +26,12 @@ void SeqPadsComp::resized()
     box.performLayout (getLocalBounds().reduced (1));
 }
 
-void SeqPadsComp::visibilityChanged()
+void SeqPadsComp::setMetersPolling (bool shouldPoll)
 {
-    if (isVisible())
-        startTimer (16);
-    else
+    if (! shouldPoll)
         stopTimer();
+    else if (! isTimerRunning())
+        startTimer (16);
 }
 
 void SeqPadsComp::timerCallback()

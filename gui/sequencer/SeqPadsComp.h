@@ -1,7 +1,7 @@
 // The column of the 64 pad rows left of the sequencer page's step rows, row 0 (pad 1) at the
 // bottom. Shows the hover tint on the row under the mouse (grid or pad side) and polls the
-// rows' meters. Message thread only; one 16 ms timer (while showing) for the meters, which
-// repaints only a meter whose source reports audio.
+// rows' meters. Message thread only; one 16 ms timer for the meters, run only while the page
+// shows it (the page turns it on and off), which repaints only a meter whose source reports audio.
 #pragma once
 
 #include "gui/sequencer/SeqPadRow.h"
@@ -15,7 +15,9 @@ public:
     ~SeqPadsComp() override;
 
     void resized() override;
-    void visibilityChanged() override;
+    // The page calls this when it is shown or hidden.
+    void setMetersPolling (bool shouldPoll);
+    bool isPollingMeters() const noexcept       { return isTimerRunning(); }
     SeqPadRow& getRow (int row) noexcept        { return *rows[row]; }
 
 private:

@@ -147,6 +147,7 @@ void SequencerPage::scrollToPadsLayout()
 
 void SequencerPage::visibilityChanged()
 {
+    padsColumn.setMetersPolling (isVisible());
     if (isVisible())
     {
         startTimer (30);
