@@ -2,7 +2,7 @@
 // the render benchmark compares it with DrumGizmo (scripts/run-render-bench.sh).
 //
 //   render_bench --kit <kit.pulsekit|kit.sfz> --midi <file.mid> --out <file.wav>
-//                [--samples N] [--rate 48000] [--block 256]
+//                [--samples N] [--rate 48000] [--block 256] [--bits 24|32]
 //   render_bench --kit <kit.sfz> --save-kit <kit.pulsekit>
 //
 // Saving sets every pad with layers polyphonic, so that each hit rings out as in DrumGizmo.
@@ -221,11 +221,13 @@ int main (int argc, char** argv)
 
             // The WAV is written on its own thread while the instrument is taken down here.
             const auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile (argument (args, "--out", "render.wav"));
-            writing = std::thread ([outFile, rate, &writeFailed, audio = std::move (rendered)]
+            // 32-bit float keeps every bit the instrument produced, for comparing renders exactly.
+            const int bits = argument (args, "--bits", "24").getIntValue() == 32 ? 32 : 24;
+            writing = std::thread ([outFile, rate, bits, &writeFailed, audio = std::move (rendered)]
             {
                 outFile.deleteFile();
                 juce::WavAudioFormat wav;
-                std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (outFile, 1 << 20), rate, 2, 24, {}, 0));
+                std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (outFile, 1 << 20), rate, 2, bits, {}, 0));
                 writeFailed = writer == nullptr || ! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
             });
         }
