@@ -109,7 +109,7 @@ void SendProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     // Delay
     delay.maxDelaySamples = (int) (maxDelaySeconds * sampleRate);
     delay.line.setMaximumDelayInSamples (delay.maxDelaySamples);
-    delay.line.prepare (spec);
+    delay.line.prepare();
     delay.timeSmoother.prepare (spec);
     delay.lowPass.prepare (spec);
     delay.highPass.prepare (spec);
@@ -131,7 +131,7 @@ void SendProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     // Reverb
     reverbEngine.maxPredelaySamples = (int) (maxPredelaySeconds * sampleRate);
     reverbEngine.predelay.setMaximumDelayInSamples (reverbEngine.maxPredelaySamples);
-    reverbEngine.predelay.prepare (spec);
+    reverbEngine.predelay.prepare();
     reverbEngine.lowPass.prepare (spec);
     reverbEngine.outputGain.prepare (spec);
     reverbEngine.reverb.prepare (spec);
@@ -292,7 +292,7 @@ void SendProcessor::processReverb (juce::dsp::AudioBlock<float>& block) noexcept
     reverbEngine.outputGain.setGainLinear (decibelsToGainWithFloor (plainValue (reverbVolumeIndex)));
 
     juce::dsp::ProcessContextReplacing<float> context (block);
-    reverbEngine.predelay.process (context);
+    reverbEngine.predelay.process (block);
     reverbEngine.reverb.process (context);
     reverbEngine.lowPass.process (context);
     reverbEngine.outputGain.process (context);

@@ -8,6 +8,7 @@
 
 #include "core/LiveParameterValue.h"
 #include "mixer/HostOutputRouter.h"
+#include "mixer/SendDelayLine.h"
 #include "pads/IDCarrier.h"
 
 // One of the two send effects ("Send 1", "Send 2"). It works in place on the stereo send buffer
@@ -76,7 +77,7 @@ private:
         juce::dsp::FirstOrderTPTFilter<float> lowPass, highPass;
         juce::dsp::Gain<float> outputGain;
         int maxDelaySamples = (int) (maxDelaySeconds * 44100.0);
-        juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> line { (int) (maxDelaySeconds * 44100.0) };
+        SendDelayLine line;
         std::array<float, 2> lastFeedback { 0.0f, 0.0f };
     };
 
@@ -84,7 +85,7 @@ private:
     {
         juce::Reverb::Parameters settings;
         juce::dsp::Reverb reverb;
-        juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> predelay { (int) (maxPredelaySeconds * 44100.0) };
+        SendDelayLine predelay;
         juce::dsp::FirstOrderTPTFilter<float> lowPass;
         juce::dsp::Gain<float> outputGain;
         int maxPredelaySamples = 0;

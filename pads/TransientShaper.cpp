@@ -104,29 +104,31 @@ void TransientShaper::buildCurves() noexcept
                                       : attackAmount * attackAmount * 5.0f;
     attackExponent = attackScale;
 
-    for (int i = 0; i < curveSize; ++i)
-        attackCurve[(size_t) i] = 1.0f - std::pow (1.0f / (1.0f + 0.01f * (float) i), attackScale);
+    if (attackScale != 0.0f)
+        for (int i = 0; i < curveSize; ++i)
+            attackCurve()[i] = 1.0f - std::pow (1.0f / (1.0f + 0.01f * (float) i), attackScale);
 
     sustainScale = sustainAmount * sustainAmount * 5.0f;
     sustainExponent = sustainScale;
 
-    for (int i = 0; i < curveSize; ++i)
-        sustainCurve[(size_t) i] = 1.0f - std::pow (1.0f / (1.0f + 0.01f * (float) i), sustainScale);
+    if (sustainScale != 0.0f)
+        for (int i = 0; i < curveSize; ++i)
+            sustainCurve()[i] = 1.0f - std::pow (1.0f / (1.0f + 0.01f * (float) i), sustainScale);
 
     // A boosted sustain follows the level drop slowly, a cut one quickly.
     sustainDifference.setTimes (sampleRate, 0.5f, sustainAmount > 0.0f ? 750.0f : 100.0f, 0.0f);
 }
 
-float TransientShaper::lookup (const std::array<float, curveSize>& curve, float position) noexcept
+float TransientShaper::lookup (const float* curve, float position) noexcept
 {
     const auto p = juce::jlimit (0.0f, (float) (curveSize - 1), position);
     const auto index = (int) p;
 
     if (index >= curveSize - 1)
-        return curve[(size_t) (curveSize - 1)];
+        return curve[curveSize - 1];
 
     const auto fraction = p - (float) index;
-    return curve[(size_t) index] + fraction * (curve[(size_t) index + 1] - curve[(size_t) index]);
+    return curve[index] + fraction * (curve[index + 1] - curve[index]);
 }
 
 float TransientShaper::softClip (float x) noexcept
@@ -175,7 +177,7 @@ void TransientShaper::process (const juce::dsp::ProcessContextReplacing<float>& 
         {
             const auto b = slowLevel.update (a);
             const auto c = attackDifference.update (a - b);
-            const auto g = lookup (attackCurve, 100.0f * c);
+            const auto g = lookup (attackCurve(), 100.0f * c);
             const auto factor = attackAmount > 0.0f ? 1.0f + 1.2f * g : 1.0f - g;
             left[i] *= factor;
             right[i] *= factor;
@@ -185,7 +187,7 @@ void TransientShaper::process (const juce::dsp::ProcessContextReplacing<float>& 
         {
             const auto d = heldLevel.update (a);
             const auto e = sustainDifference.update (d - a);
-            const auto g = lookup (sustainCurve, 100.0f * e);
+            const auto g = lookup (sustainCurve(), 100.0f * e);
             const auto factor = sustainAmount > 0.0f ? 1.0f + 3.98f * g : 1.0f - g;
             left[i] *= factor;
             right[i] *= factor;

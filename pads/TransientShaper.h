@@ -10,6 +10,8 @@
 #include <array>
 #include <atomic>
 
+#include "core/ZeroPageBuffer.h"
+
 class TransientShaper final
 {
 public:
@@ -46,7 +48,9 @@ private:
     using HighPass = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
 
     void buildCurves() noexcept;
-    static float lookup (const std::array<float, curveSize>& curve, float position) noexcept;
+    static float lookup (const float* curve, float position) noexcept;
+    float* attackCurve() noexcept  { return curves.data(); }
+    float* sustainCurve() noexcept { return curves.data() + curveSize; }
 
     double sampleRate = 44100.0;
     float attackScale = 0.0f, sustainScale = 0.0f;
@@ -54,9 +58,10 @@ private:
     float outputGain = 1.0f, outputGainDb = 0.0f;
     int clipper = noClipper;
 
-    std::array<float, curveSize> attackCurve {};
+    // The attack curve, then the sustain curve. Each is written only while its amount is not 0
+    // (a curve of 0 is never read), so a pad whose shaper stays neutral keeps no pages of them.
+    ZeroPageBuffer curves { 2 * (size_t) curveSize };
     float attackExponent = 0.0f;
-    std::array<float, curveSize> sustainCurve {};
     float sustainExponent = 0.0f;
 
     Follower level, slowLevel, attackDifference, heldLevel, sustainDifference;   // A to E

@@ -4,33 +4,58 @@
 //   render_bench --kit <kit.pulsekit|kit.sfz> --midi <file.mid> --out <file.wav>
 //                [--samples N] [--rate 48000] [--block 256] [--bits 24|32]
 //   render_bench --kit <kit.sfz> --save-kit <kit.pulsekit>
+//   render_bench --empty [--rate 48000] [--block 256]
 //
 // Saving sets every pad with layers polyphonic, so that each hit rings out as in DrumGizmo.
 // The kit is loaded through the load-save manager (an SFZ is imported with its groups as
-// velocity layers and may be saved as the instrument's own kit). The render runs on this thread
-// with the instrument prepared at the given rate and block size, its main output summed to a
-// stereo WAV. Prints one line "RESULT ..." with the render's own wall time and speed in times
-// real time, the peak resident memory, and the peak number of voices the score asks for, and
-// on stderr where the whole run's time went. Nothing waits for a fixed time: the load is
-// polled every millisecond and its hand-over messages are run until none is left.
+// velocity layers and may be saved as the instrument's own kit). The render runs on this
+// thread with the instrument prepared at the given rate and block size, its main output
+// written to a stereo WAV as it goes (24-bit, or 32-bit float with --bits 32 for exact
+// comparisons). Prints one line "RESULT ..." with the render's own wall time and speed in
+// times real time, the peak resident memory, and the peak number of voices the score asks
+// for, and on stderr where the whole run's time and memory went. With --empty, the peak
+// resident memory of an instance with no kit that has played five seconds of silence.
+// Nothing waits for a fixed time: the load is polled every millisecond and its hand-over
+// messages are run until none is left.
 #include <sys/resource.h>
+#include <unistd.h>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
-#include <thread>
 #include "core/RimbaltoAudioProcessor.h"
 #include "files/SampleFormats.h"
 
 namespace
 {
-// Where a whole run's time goes: milliseconds since the process start at each step, printed
-// on one line at the end.
+// Where a whole run's time and memory go: milliseconds since the process start and the resident
+// memory in MB at each step, printed on one line at the end.
 const auto processStart = std::chrono::steady_clock::now();
 juce::String phases;
+
+double residentMegabytes()
+{
+    long pages = 0, resident = 0;
+    if (auto* statm = std::fopen ("/proc/self/statm", "r"))
+    {
+        if (std::fscanf (statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose (statm);
+    }
+    return (double) resident * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
+}
+
+double peakResidentMegabytes()
+{
+    struct rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) usage.ru_maxrss / 1024.0;
+}
+
 void markPhase (const char* name)
 {
     const auto ms = std::chrono::duration<double> (std::chrono::steady_clock::now() - processStart).count() * 1000.0;
-    phases << " " << name << "=" << juce::String (ms, 1);
+    phases << " " << name << "=" << juce::String (ms, 1) << "ms/" << juce::String (residentMegabytes(), 1) << "MB";
 }
 
 juce::String argument (const juce::StringArray& args, const juce::String& name, const juce::String& fallback = {})
@@ -144,7 +169,6 @@ int main (int argc, char** argv)
         args.add (argv[i]);
 
     int result = 0;
-    std::thread writing;
     bool writeFailed = false;
     {
         juce::ScopedJuceInitialiser_GUI juce;
@@ -161,7 +185,19 @@ int main (int argc, char** argv)
         instrument->prepareToPlay (rate, block);
 
         markPhase ("prepared");
-        if (! kit.existsAsFile() || ! loadKit (*instrument, kit))
+        if (args.contains ("--empty"))
+        {
+            // An instance as a host makes it, with no kit: a few seconds of silence through it.
+            juce::AudioBuffer<float> buffer (instrument->getTotalNumOutputChannels(), block);
+            juce::MidiBuffer events;
+            for (int position = 0; position < (int) (5.0 * rate); position += block)
+            {
+                buffer.clear();
+                instrument->processBlock (buffer, events);
+            }
+            std::cout << "RESULT empty peak_rss_mb=" << peakResidentMegabytes() << std::endl;
+        }
+        else if (! kit.existsAsFile() || ! loadKit (*instrument, kit))
         {
             std::cerr << "the kit did not load: " << kit.getFullPathName() << "\n";
             result = 1;
@@ -184,7 +220,29 @@ int main (int argc, char** argv)
             const juce::int64 total = argument (args, "--samples", juce::String ((juce::int64) (60.0 * rate))).getLargeIntValue();
             const int voices = scoreVoices (midi, midiFile.getParentDirectory());
 
-            juce::AudioBuffer<float> rendered (2, (int) total);
+            // The render goes to the WAV file one second at a time, as DrumGizmo's does: the
+            // peak memory is the instrument's, not a minute of output held by this program. The
+            // writes are timed apart and left out of the render loop's own time.
+            const auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile (argument (args, "--out", "render.wav"));
+            outFile.deleteFile();
+            const int bits = argument (args, "--bits", "24").getIntValue() == 32 ? 32 : 24;
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (outFile, 1 << 16), rate, 2,
+                                                                                  bits, {}, 0));
+            juce::AudioBuffer<float> pending (2, juce::jmax (block, (int) rate));
+            int pendingSamples = 0;
+            float peak = 0.0f;
+            std::chrono::steady_clock::duration writeTime {};
+            const auto flush = [&]
+            {
+                const auto writeStart = std::chrono::steady_clock::now();
+                peak = std::max (peak, pending.getMagnitude (0, pendingSamples));
+                if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (pending, 0, pendingSamples))
+                    writeFailed = true;
+                pendingSamples = 0;
+                writeTime += std::chrono::steady_clock::now() - writeStart;
+            };
+
             juce::AudioBuffer<float> buffer (instrument->getTotalNumOutputChannels(), block);
             juce::MidiBuffer events;
             int next = 0;
@@ -205,44 +263,30 @@ int main (int argc, char** argv)
                 buffer.setSize (buffer.getNumChannels(), n, false, false, true);
                 buffer.clear();
                 instrument->processBlock (buffer, events);
-                rendered.copyFrom (0, (int) position, buffer, 0, 0, n);
-                rendered.copyFrom (1, (int) position, buffer, 1, 0, n);
+                if (pendingSamples + n > pending.getNumSamples())
+                    flush();
+                pending.copyFrom (0, pendingSamples, buffer, 0, 0, n);
+                pending.copyFrom (1, pendingSamples, buffer, 1, 0, n);
+                pendingSamples += n;
             }
-            const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+            flush();
+            writer.reset();
+            const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - start - writeTime).count();
 
-            struct rusage usage {};
-            getrusage (RUSAGE_SELF, &usage);
             const double seconds = (double) total / rate;
             std::cout << "RESULT audio_s=" << seconds << " render_s=" << wall << " speed_x=" << seconds / wall
-                      << " peak_rss_mb=" << (double) usage.ru_maxrss / 1024.0 << " score_voices=" << voices
-                      << " peak=" << rendered.getMagnitude (0, (int) total) << std::endl;
+                      << " peak_rss_mb=" << peakResidentMegabytes() << " score_voices=" << voices
+                      << " peak=" << peak << std::endl;
 
             markPhase ("rendered");
-
-            // The WAV is written on its own thread while the instrument is taken down here.
-            const auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile (argument (args, "--out", "render.wav"));
-            // 32-bit float keeps every bit the instrument produced, for comparing renders exactly.
-            const int bits = argument (args, "--bits", "24").getIntValue() == 32 ? 32 : 24;
-            writing = std::thread ([outFile, rate, bits, &writeFailed, audio = std::move (rendered)]
-            {
-                outFile.deleteFile();
-                juce::WavAudioFormat wav;
-                std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (outFile, 1 << 20), rate, 2, bits, {}, 0));
-                writeFailed = writer == nullptr || ! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-            });
+            if (writeFailed)
+                result = 1;
         }
         instrument->releaseResources();
         instrument.reset();
         drainMessages();
         markPhase ("torn_down");
 
-        if (writing.joinable())
-        {
-            writing.join();
-            markPhase ("written");
-            if (writeFailed)
-                result = 1;
-        }
     }
     juce::File (home).deleteRecursively();
     std::cerr << "phases (ms since start):" << phases << "\n";

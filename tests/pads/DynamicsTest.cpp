@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
 namespace
 {
     void runCompressor (FxCompressor& compressor, juce::AudioBuffer<float>& buffer)
@@ -280,4 +285,34 @@ TEST (TransientShaperTest, OnlyStereoBlocksAreShaped)
     juce::AudioBuffer<float> original (mono);
     runShaper (shaper, mono);
     EXPECT_TRUE (effect_test::bitIdentical (mono, original));
+}
+
+// Every pad owns a shaper with two curve tables of 40 kB; a neutral shaper, as most pads keep
+// it, must not hold them in memory while it plays.
+TEST (TransientShaperTest, NeutralShapersKeepNoCurveMemory)
+{
+    const auto residentBytes = []
+    {
+        long pages = 0, resident = 0;
+        if (auto* statm = std::fopen ("/proc/self/statm", "r"))
+        {
+            if (std::fscanf (statm, "%ld %ld", &pages, &resident) != 2)
+                resident = 0;
+            std::fclose (statm);
+        }
+        return (long) resident * sysconf (_SC_PAGESIZE);
+    };
+
+    const auto before = residentBytes();
+    std::vector<std::unique_ptr<TransientShaper>> shapers;
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int pad = 0; pad < 64; ++pad)
+    {
+        shapers.push_back (std::make_unique<TransientShaper>());
+        shapers.back()->prepare (effect_test::spec (48000.0, 512));
+        shapers.back()->setParameters (0.0f, 0.0f, 3.0f, 0);
+        effect_test::fillSine (buffer, 440.0, 48000.0, 0.5f);
+        runShaper (*shapers.back(), buffer);
+    }
+    EXPECT_LT (residentBytes() - before, 1024L * 1024L);   // the tables would be 5 MB
 }

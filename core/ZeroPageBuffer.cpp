@@ -1,0 +1,58 @@
+#include "core/ZeroPageBuffer.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#if defined (__unix__) || defined (__APPLE__)
+ #include <sys/mman.h>
+ #define RIMBALTO_ZERO_PAGES_MAPPED 1
+#endif
+
+void ZeroPageBuffer::allocate (size_t numFloats)
+{
+    release();
+
+    if (numFloats == 0)
+        return;
+
+    const size_t bytes = numFloats * sizeof (float);
+   #if RIMBALTO_ZERO_PAGES_MAPPED
+    // An anonymous private mapping is zeros the kernel supplies page by page on first write;
+    // malloc could hand back heap that calloc must zero by writing, making all of it resident.
+    void* mapped = mmap (nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    floats = static_cast<float*> (mapped);
+    bytesMapped = bytes;
+   #else
+    floats = static_cast<float*> (std::calloc (numFloats, sizeof (float)));
+    if (floats == nullptr)
+        throw std::bad_alloc();
+   #endif
+    numFloatsAllocated = numFloats;
+}
+
+void ZeroPageBuffer::release() noexcept
+{
+    if (floats == nullptr)
+        return;
+
+   #if RIMBALTO_ZERO_PAGES_MAPPED
+    munmap (floats, bytesMapped);
+   #else
+    std::free (floats);
+   #endif
+    floats = nullptr;
+    numFloatsAllocated = 0;
+    bytesMapped = 0;
+}
+
+void ZeroPageBuffer::clear (size_t start, size_t numFloats) noexcept
+{
+    if (start >= numFloatsAllocated)
+        return;
+
+    numFloats = numFloats < numFloatsAllocated - start ? numFloats : numFloatsAllocated - start;
+    std::memset (floats + start, 0, numFloats * sizeof (float));
+}

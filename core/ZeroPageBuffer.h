@@ -1,0 +1,36 @@
+// A block of floats that starts as zeros and costs resident memory only where it has been
+// written: the pages come straight from the operating system, which maps each one when it is
+// first written. A long delay line or a lookup table that a pad may never use then costs
+// nothing until it is used. The block never moves once allocated.
+// Threads: allocate and release on the message thread (they map and unmap memory); data and
+// clear on the thread that uses the block (no allocation, no system call).
+#pragma once
+
+#include <cstddef>
+
+class ZeroPageBuffer final
+{
+public:
+    ZeroPageBuffer() noexcept = default;
+    explicit ZeroPageBuffer (size_t numFloats) { allocate (numFloats); }
+    ~ZeroPageBuffer() { release(); }
+
+    ZeroPageBuffer (const ZeroPageBuffer&) = delete;
+    ZeroPageBuffer& operator= (const ZeroPageBuffer&) = delete;
+
+    // [message] A fresh block of numFloats zeros in place of the old one (none for 0).
+    void allocate (size_t numFloats);
+    void release() noexcept;   // [message]
+
+    float* data() noexcept               { return floats; }
+    const float* data() const noexcept   { return floats; }
+    size_t size() const noexcept         { return numFloatsAllocated; }
+
+    // Zeros numFloats floats from start on; only those pages are written.
+    void clear (size_t start, size_t numFloats) noexcept;
+
+private:
+    float* floats = nullptr;
+    size_t numFloatsAllocated = 0;
+    size_t bytesMapped = 0;
+};
