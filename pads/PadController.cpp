@@ -60,12 +60,12 @@ const char* const PadController::cachedKeys[numCachedParams] = {
     ParamKeys::PadSend1, ParamKeys::PadSend2
 };
 
-juce::Colour readColourProperty (const juce::ValueTree& prefTree, const juce::String& fallbackText)
+juce::Colour readColourProperty (const juce::ValueTree& tree, const juce::Identifier& key, const juce::String& fallbackText)
 {
-    auto text = prefTree.getProperty (StateIds::DefaultPadColor, fallbackText).toString();
+    auto text = tree.getProperty (key, fallbackText).toString();
     if (text.length() <= 7)
         text = "ff" + text;
-    if (text.length() != 8)
+    if (text.length() != 8 || ! text.containsOnly ("0123456789abcdefABCDEF"))
         text = fallbackText;
     return juce::Colour ((juce::uint32) text.getHexValue64());
 }
@@ -87,7 +87,7 @@ PadController::PadController (RimbaltoAudioProcessor& p, int padIndex)
       equaliser (p)
 {
     index.store (padIndex);
-    colour = readColourProperty (prefTree, "00000000");
+    colour = readColourProperty (prefTree, StateIds::DefaultPadColor, "00000000");
     idSuffix = juce::String (padIndex);
     midiNote.store (padIndex + 36);
     layers.reserve ((size_t) maxLayers);
@@ -412,7 +412,7 @@ void PadController::resetToDefaults (bool resetOutput)
 {
     padTree.setProperty (StateIds::PadName, juce::String(), nullptr);
     padTree.setProperty (StateIds::IsCustomName, false, nullptr);
-    colour = readColourProperty (prefTree, "00000000");
+    colour = readColourProperty (prefTree, StateIds::DefaultPadColor, "00000000");
     padTree.setProperty (StateIds::PadColor, juce::String::toHexString ((int) colour.getARGB()), nullptr);
     padTree.setProperty (StateIds::VoiceMode, 0, nullptr);
     padTree.setProperty (StateIds::PlayMode, 0, nullptr);

@@ -343,6 +343,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PadController)
 };
 
-// "DefaultPadColor" of the preference tree as an ARGB colour; the fallback text when malformed.
-juce::Colour readColourProperty (const juce::ValueTree& prefTree, const juce::String& fallbackText);
+// A colour property stored as hex text ("rrggbb" or "aarrggbb") as an ARGB colour; the fallback
+// text when it is malformed.
+juce::Colour readColourProperty (const juce::ValueTree& tree, const juce::Identifier& key, const juce::String& fallbackText);
 float readFloatProperty (const juce::ValueTree& tree, const juce::Identifier& key, float defaultValue);

@@ -2,20 +2,11 @@
 #include "core/RimbaltoAudioProcessor.h"
 #include "gui/kit/CallOutPopup.h"
 #include "gui/kit/ColorSelector.h"
+#include "pads/PadController.h"
 
 namespace
 {
 constexpr float labelShare = 0.6f;
-}
-
-juce::Colour readColourPreference (const juce::ValueTree& tree, const juce::Identifier& key, const juce::String& defaultText)
-{
-    auto text = tree.getProperty (key, defaultText).toString();
-    if (text.length() <= 7)
-        text = "ff" + text;
-    if (text.length() != 8 || ! text.containsOnly ("0123456789abcdefABCDEF"))
-        text = defaultText;
-    return juce::Colour ((juce::uint32) text.getHexValue64());
 }
 
 PreferencesUITab::PreferencesUITab (RimbaltoAudioProcessor& p, InfoLabel& info)
@@ -48,7 +39,7 @@ PreferencesUITab::PreferencesUITab (RimbaltoAudioProcessor& p, InfoLabel& info)
     defaultPadColor.bind (juce::Value(), "Default Pad Color: ");
     defaultPadColor.controlShare = 0.27f;
     addAndMakeVisible (defaultPadColor);
-    showPadColour (readColourPreference (prefTree, StateIds::DefaultPadColor, "00000000"));
+    showPadColour (readColourProperty (prefTree, StateIds::DefaultPadColor, "00000000"));
     defaultPadColor.control.onClick = [this] { openColourSelector(); };
 
     bindRow (playheadVisibility, prefTree, StateIds::PlayheadVisibility, "Playhead: ");
@@ -102,5 +93,5 @@ void PreferencesUITab::changeListenerCallback (juce::ChangeBroadcaster* source)
 void PreferencesUITab::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key)
 {
     if (tree == prefTree && key == StateIds::DefaultPadColor)
-        showPadColour (readColourPreference (prefTree, StateIds::DefaultPadColor, "00000000"));
+        showPadColour (readColourProperty (prefTree, StateIds::DefaultPadColor, "00000000"));
 }

@@ -10,10 +10,6 @@
 
 class InfoLabel;
 
-// A colour kept as hexadecimal AARRGGBB; six digits or fewer get an opaque alpha; any other
-// length reads as the default text.
-juce::Colour readColourPreference (const juce::ValueTree& tree, const juce::Identifier& key, const juce::String& defaultText);
-
 class PreferencesUITab final : public PreferencesTabBase,
                                public juce::ChangeListener,
                                private juce::ValueTree::Listener

@@ -1,6 +1,7 @@
 // The preferences window in the real editor: rows write their keys with their conversions, follow
 // changes made elsewhere, the default pad colour, the MIDI tab's rows per host, the CC mode box,
 // the CC list and its map menu, the folder choosers and the remembered tab.
+#include "pads/PadController.h"
 #include <gtest/gtest.h>
 
 #include "gui/editor/PreferencesComp.h"
@@ -111,7 +112,7 @@ TEST_F (PreferencesTest, DefaultPadColourReadsShortFormsAndStoresEightDigits)
         SCOPED_TRACE (c.stored.toString());
         juce::ValueTree tree ("T");
         tree.setProperty (StateIds::DefaultPadColor, c.stored, nullptr);
-        EXPECT_EQ (readColourPreference (tree, StateIds::DefaultPadColor, "00000000").getARGB(), c.shown);
+        EXPECT_EQ (readColourProperty (tree, StateIds::DefaultPadColor, "00000000").getARGB(), c.shown);
     }
 
     prefTree().setProperty (StateIds::DefaultPadColor, "3d8eff", nullptr);
