@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>
@@ -139,7 +140,7 @@ namespace
 
         for (size_t at = 0; at < source.size(); ++at)
         {
-            if (source.compare (at, 4, "<!--") == 0 || source.compare (at, 9, "<![CDATA[") == 0)
+            if (source[at] == '<' && (source.compare (at, 4, "<!--") == 0 || source.compare (at, 9, "<![CDATA[") == 0))
             {
                 const auto end = source.find (source[at + 2] == '-' ? "-->" : "]]>", at + 4);
                 if (end == std::string::npos)
@@ -238,7 +239,9 @@ std::unique_ptr<juce::XmlElement> KitImportReader::parseXmlText (const juce::Str
 
     // Entity declarations are what no kit needs and what makes the parser expand without end
     // or read other files; a document that declares any is not a kit.
-    if (text.containsIgnoreCase ("<!ENTITY") || measureXmlDepth (text, maxXmlDepth) > maxXmlDepth)
+    // No "<!" at all (the usual kit) needs no case-blind search through the whole text.
+    const bool mayDeclare = std::string_view (utf8).find ("<!") != std::string_view::npos;
+    if ((mayDeclare && text.containsIgnoreCase ("<!ENTITY")) || measureXmlDepth (text, maxXmlDepth) > maxXmlDepth)
         return nullptr;
 
     // Processing instructions mean nothing to a kit and some of them keep JUCE's parser going
