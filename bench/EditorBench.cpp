@@ -16,6 +16,13 @@
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 void* createWindowManagerAtoms();   // tests/support/WindowManagerAtoms.cpp
 
+namespace juce
+{
+// JUCE's Linux message loop step (juce_linux_Messaging.cpp): dispatches one batch of events,
+// blocking in poll() until one arrives when asked to wait.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace
 {
 struct KitInstrument
@@ -183,6 +190,17 @@ private:
     std::thread thread;
 };
 
+// Runs the message loop for a wall time as a host or the standalone app runs it: blocked in poll()
+// until an event arrives. (runDispatchLoopUntil wakes every millisecond to poll on Linux, a cost
+// of the harness that would swamp the instrument's own in these figures.)
+void runBlockingMessageLoop (int wallMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) wallMs;
+    juce::Timer::callAfterDelay (wallMs, [] {});   // wakes the loop when the window ends
+    while (juce::Time::getMillisecondCounter() < end)
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
+
 // The message thread's CPU time over a fixed wall time with the editor in a window, as a share of
 // one core. Arguments: whether 64 pads play, and the bottom tab shown (0 pad layers, 2 mixer;
 // -1: no editor at all, the instrument's own message-thread work, for comparison).
@@ -214,7 +232,7 @@ void messageThreadShare (benchmark::State& state, double budgetPercent)
     {
         const auto cpuStart = threadCpuSeconds();
         const auto wallStart = juce::Time::getMillisecondCounterHiRes();
-        messages->runDispatchLoopUntil (wallMs);
+        runBlockingMessageLoop (wallMs);
         const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0;
         share = 100.0 * (threadCpuSeconds() - cpuStart) / wall;
         state.SetIterationTime (wall);

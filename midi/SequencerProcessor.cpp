@@ -1328,9 +1328,14 @@ void SequencerProcessor::timerCallback()
             schedulerPattern = pattern;
 
         refreshCachedPatternLength();
-        signal (SeqIds::guiRecreateSeqGrid);
-        markStateChanged();
-        appState.setPropertyExcludingListener (this, SeqIds::guiActivePattern, pattern, nullptr);
+
+        // A note that picks the pattern already shown changes nothing the grid or the host see.
+        if (pattern != (int) appState.getProperty (SeqIds::guiActivePattern, -1))
+        {
+            signal (SeqIds::guiRecreateSeqGrid);
+            markStateChanged();
+            appState.setPropertyExcludingListener (this, SeqIds::guiActivePattern, pattern, nullptr);
+        }
     }
 
     if (recordStateChanged.load())

@@ -16,6 +16,7 @@ LevelMeter::LevelMeter()
     setColour (barColourId, juce::Colours::limegreen);
     setColour (clipColourId, juce::Colours::red);
     setColour (reductionColourId, juce::Colours::red);
+    colourChanged();
 }
 
 LevelMeter::~LevelMeter() = default;
@@ -23,7 +24,38 @@ LevelMeter::~LevelMeter() = default;
 void LevelMeter::setSource (LevelMeterSource* newSource)
 {
     source = newSource;
+    lastShown = currentlyShown();
     repaint();
+}
+
+void LevelMeter::colourChanged()
+{
+    setOpaque (findColour (backgroundColourId).isOpaque());
+}
+
+LevelMeter::Shown LevelMeter::currentlyShown() const
+{
+    Shown shown {};
+    auto* s = source.get();
+    if (s == nullptr)
+        return shown;
+
+    const auto area = getLocalBounds().toFloat();
+    const int n = juce::jlimit (0, LevelMeterSource::maxChannels, s->getNumChannels());
+    shown[0] = (float) n;
+    shown[1] = style == GainReduction && n > 0 ? reductionBarArea (area, s->getChannel (0).getReduction()).getHeight() : 0.0f;
+    if (style == GainReduction)
+        return shown;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto& record = s->getChannel (i);
+        const auto channel = area.withWidth (area.getWidth() / (float) n);
+        shown[(size_t) (2 + 3 * i)] = levelBarArea (channel, record.getLevel()).getY();
+        shown[(size_t) (3 + 3 * i)] = peakLineArea (channel, record.getPeakHold()).getY();
+        shown[(size_t) (4 + 3 * i)] = record.getClip() ? 1.0f : 0.0f;
+    }
+    return shown;
 }
 
 bool LevelMeter::pollRepaint()
@@ -31,12 +63,20 @@ bool LevelMeter::pollRepaint()
     auto* s = source.get();
     if (s == nullptr || ! s->takeRepaintTick())
         return false;
+
+    // A source keeps asking for a while after its last sound (and after being prepared, even
+    // with no widget looking): frames that would draw the same pixels are skipped.
+    const auto shown = currentlyShown();
+    if (shown == lastShown)
+        return false;
+    lastShown = shown;
     repaint();
     return true;
 }
 
 void LevelMeter::paint (juce::Graphics& g)
 {
+    lastShown = currentlyShown();
     const auto area = getLocalBounds().toFloat();
     g.setColour (findColour (backgroundColourId));
     g.fillRect (area);
@@ -138,6 +178,7 @@ void LevelMeter::mouseDown (const juce::MouseEvent& e)
     if (auto* s = source.get())
         for (int i = 0; i < s->getNumChannels(); ++i)
             s->getChannel (i).clearClip();
+    lastShown = currentlyShown();
     repaint();
 }
 

@@ -3,12 +3,15 @@
 // compressor's gain reduction (GainReduction). It reads a tavi::LevelMeterSource that the audio
 // thread fills, through a weak reference and without locks. It runs no timer of its own: the
 // owner calls pollRepaint() from its own timer while it is showing, so a meter repaints only
-// while its source reports audio (and for the source's fall-off count after it).
-// Message thread only.
+// while its source reports audio (and for the source's fall-off count after it), and then only
+// when what it draws has moved. With an opaque background colour it is opaque, so its repaints
+// never redraw the panel behind it. Message thread only.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "pads/LevelMeterSource.h"
+
+#include <array>
 
 namespace tavi
 {
@@ -37,11 +40,13 @@ public:
     void setSource (LevelMeterSource* newSource);
     LevelMeterSource* getSource() const noexcept  { return source.get(); }
 
-    // One repaint step: counts the source's repaint counter down, repaints while it was positive.
-    // Returns whether it repainted.
+    // One repaint step: counts the source's repaint counter down and, while it was positive,
+    // repaints if a bar, peak line or lamp moved since the last repaint. Returns whether it
+    // repainted.
     bool pollRepaint();
 
     void paint (juce::Graphics&) override;
+    void colourChanged() override;
     void mouseDown (const juce::MouseEvent&) override;
 
     // Geometry the bars use, in the meter's own coordinates (tests check them against the
@@ -56,8 +61,13 @@ protected:
     virtual void paintChannel (juce::Graphics& g, juce::Rectangle<float> area, float level, float peakHold);
 
 private:
+    // What the bars, lines and lamps look like now, as numbers: equal arrays draw the same.
+    using Shown = std::array<float, 3 * LevelMeterSource::maxChannels + 2>;
+    Shown currentlyShown() const;
+
     juce::WeakReference<LevelMeterSource> source;
     Style style = Levels;
+    Shown lastShown {};   // as last painted or asked to be painted
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelMeter)
 };

@@ -1,5 +1,7 @@
 #include "gui/mixer/SpectrumAnalyzer.h"
 
+#include <limits>
+
 namespace tavi
 {
 
@@ -30,9 +32,51 @@ void SpectrumAnalyzer::createPath (juce::Path& path, juce::Rectangle<float> area
         return juce::Point<float> (x, bottom - h * e / 80.0f);
     };
 
+    // On the octave scale the upper bins crowd together: the top octave alone puts some fifteen
+    // in each pixel column. A column keeps only its highest and lowest point (in the order the
+    // bins give them), which draws the same outline with a fraction of the segments.
     path.startNewSubPath (pointOf (0));
+    int column = std::numeric_limits<int>::min();
+    juce::Point<float> first, second;
+    int pointsInColumn = 0;
+    auto flushColumn = [&]
+    {
+        if (pointsInColumn > 0)
+            path.lineTo (first);
+        if (pointsInColumn > 1)
+            path.lineTo (second);
+    };
+
     for (int i = 0; i < n; ++i)
-        path.lineTo (pointOf (i));
+    {
+        const auto point = pointOf (i);
+        const int pointColumn = (int) std::floor (point.x);
+        if (pointColumn != column)
+        {
+            flushColumn();
+            column = pointColumn;
+            first = point;
+            pointsInColumn = 1;
+            continue;
+        }
+
+        // first and second hold the column's extremes, in bin order.
+        if (pointsInColumn == 1)
+        {
+            second = point;
+            pointsInColumn = 2;
+            continue;
+        }
+        const bool firstIsHigher = first.y <= second.y;
+        const bool newTop = point.y < juce::jmin (first.y, second.y);
+        const bool newBottom = point.y > juce::jmax (first.y, second.y);
+        if (! newTop && ! newBottom)
+            continue;
+        if (newTop == firstIsHigher)   // the extreme it replaces is the earlier one
+            first = second;
+        second = point;
+    }
+    flushColumn();
 }
 
 void SpectrumAnalyzer::paint (juce::Graphics& g)

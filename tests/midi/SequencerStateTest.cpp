@@ -333,6 +333,31 @@ TEST (SequencerStateTest, CommitSignalsTellTheEditorWhatToRedraw)
     EXPECT_EQ (static_cast<int> (h.appState.getProperty ("guiRepaintSeqGridRow")), 4);
 }
 
+TEST (SequencerStateTest, APatternNoteForTheShownPatternChangesNothing)
+{
+    SequencerHarness h;
+    h.prepare (44100.0, 512);
+    h.appState.setProperty ("guiActivePattern", 2, nullptr);
+    h.appState.setProperty ("stateHiddenParamChanged", false, nullptr);
+    KeyCounter recreates (h.appState, "guiRecreateSeqGrid");
+
+    // Notes 12 to 27 pick patterns 1 to 16: the one shown again is no edit and needs no new grid.
+    h.input.addEvent (juce::MidiMessage::noteOn (1, 14, (juce::uint8) 100), 0);
+    h.runBlock (512);
+    h.seq->timerCallback();
+    EXPECT_EQ (h.seq->getCurrentPattern(), 2);
+    EXPECT_EQ (recreates.count, 0);
+    EXPECT_FALSE (static_cast<bool> (h.appState.getProperty ("stateHiddenParamChanged")));
+
+    // Another pattern: the editor's grid and the host's state follow.
+    h.input.addEvent (juce::MidiMessage::noteOn (1, 17, (juce::uint8) 100), 0);
+    h.runBlock (512);
+    h.seq->timerCallback();
+    EXPECT_EQ (recreates.count, 1);
+    EXPECT_EQ (static_cast<int> (h.appState.getProperty ("guiActivePattern")), 5);
+    EXPECT_TRUE (static_cast<bool> (h.appState.getProperty ("stateHiddenParamChanged")));
+}
+
 TEST (SequencerStateTest, StopSignalReachesTheEditorThroughTheTimer)
 {
     SequencerHarness h;

@@ -165,19 +165,60 @@ TEST (LevelMeterTest, OnlyALeftClickClearsTheClipLamp)
     EXPECT_FALSE (source.getClip (1));
 }
 
-TEST (LevelMeterTest, RepaintsStopAfterTheSourceFallsSilent)
+TEST (LevelMeterTest, RepaintsOnlyWhileWhatItDrawsMoves)
 {
-    LevelMeterSource source;   // repaint count 100 after a non-silent block
+    LevelMeterSource source;   // preparing asks for 100 repaint ticks, with nothing to show
     source.resize (1, 1);
     LevelMeter first, second;
-    first.setSource (&source);
-    second.setSource (&source);
-
-    while (first.pollRepaint()) {}   // whatever preparing the source asked for
+    for (auto* meter : { &first, &second })
+    {
+        meter->setBounds (0, 0, 10, 102);
+        meter->setSource (&source);
+    }
+    ASSERT_GT (source.getRepaintCounter(), 0);
+    EXPECT_FALSE (first.pollRepaint());
     EXPECT_FALSE (second.pollRepaint());
-    feed (source, { 0.5f });
-    int repaints = 0;
-    for (int tick = 0; tick < 80; ++tick)
-        repaints += (first.pollRepaint() ? 1 : 0) + (second.pollRepaint() ? 1 : 0);
-    EXPECT_EQ (repaints, 100);   // 50 polls of each, then nothing
+
+    // A sound raises the bar and the peak line: both meters redraw once, then nothing moves.
+    juce::int64 now = 1000;
+    const auto measure = [&] (float peak)
+    {
+        source.stampMeasurement (now);
+        source.getChannel (0).setLevels (now, peak, peak, LevelMeterSource::defaultPeakHoldMs,
+                                         LevelMeterSource::defaultLevelHoldMs);
+        if (peak > 0.0f)
+            source.markRepaint();
+        now += 11;   // one 512-sample block at 48 kHz
+    };
+    measure (0.5f);
+    EXPECT_TRUE (first.pollRepaint());
+    EXPECT_TRUE (second.pollRepaint());
+    EXPECT_FALSE (first.pollRepaint());
+
+    // Silence: the bar falls at every block until it is below the scale and the hold line drops
+    // after its 500 ms; from then on the meter stays still though its source still counts down.
+    int repaints = 0, lastRepaint = -1;
+    for (int block = 0; block < 90; ++block)
+    {
+        measure (0.0f);
+        if (first.pollRepaint())
+        {
+            ++repaints;
+            lastRepaint = block;
+        }
+    }
+    EXPECT_GE (repaints, 40);
+    EXPECT_LE (lastRepaint, 60);
+    EXPECT_GT (source.getRepaintCounter(), 0);
+    EXPECT_FALSE (first.pollRepaint());
+}
+
+TEST (LevelMeterTest, AnOpaqueBackgroundMakesTheMeterOpaque)
+{
+    // Opaque, a meter's repaints leave the panel behind it alone.
+    LevelMeter meter;
+    colourMeter (meter);
+    EXPECT_TRUE (meter.isOpaque());
+    meter.setColour (LevelMeter::backgroundColourId, background.withAlpha (0.5f));
+    EXPECT_FALSE (meter.isOpaque());
 }

@@ -305,7 +305,13 @@ TEST_F (MixerViewTest, MetersPollOnlyWhileTheTabShows)
     gui->pump();
     EXPECT_TRUE (mixer->getPadsMixer().isPolling());
 
-    // A pad that measured a block repaints its meter on the next poll; a silent one does not.
-    processor->padsManager.getPad (3)->getMeter().markRepaint();
-    EXPECT_GE (mixer->getPadsMixer().pollMeters(), 1);
+    // A pad that measured a sounding block repaints its meter on the next poll; the silent ones
+    // do not, though preparing asked them to.
+    EXPECT_EQ (mixer->getPadsMixer().pollMeters(), 0);
+    juce::AudioBuffer<float> block (2, 64);
+    block.clear();
+    block.setSample (0, 10, 0.5f);
+    block.setSample (1, 10, 0.5f);
+    processor->padsManager.getPad (3)->getMeter().measureBlock (block, false, false);
+    EXPECT_EQ (mixer->getPadsMixer().pollMeters(), 1);
 }
