@@ -2,7 +2,9 @@
 // 1200 × 750, software renderer) and a full repaint at 1200 × 750 and 2400 × 1500 (these need no
 // X display); and, with the editor in a window, the message thread's share of one core over a
 // fixed wall time while nothing moves, and while 64 pads play and the meters move (these need an
-// X display: `make bench` runs under xvfb-run). Each result's label names its budget.
+// X display: `make bench` runs under xvfb-run). The same for the sequencer page and the PAD SEQ
+// tab: their full repaint, and their 30 ms play-position tick while a pattern plays. Each
+// result's label names its budget.
 #include <benchmark/benchmark.h>
 #include <atomic>
 #include <chrono>
@@ -12,6 +14,10 @@
 
 #include "core/RimbaltoAudioProcessor.h"
 #include "core/StateIds.h"
+#include "gui/editor/RimbaltoAudioProcessorEditor.h"
+#include "gui/sequencer/PadSeqComp.h"
+#include "gui/sequencer/SequencerPage.h"
+#include "midi/SequencerProcessor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 void* createWindowManagerAtoms();   // tests/support/WindowManagerAtoms.cpp
@@ -252,3 +258,181 @@ BENCHMARK (BM_EditorIdleMessageThread)->Args ({ 0, -1 })->Args ({ 0, 0 })->Args 
 
 static void BM_EditorPlaying64PadsMessageThread (benchmark::State& state)   { messageThreadShare (state, 10.0); }
 BENCHMARK (BM_EditorPlaying64PadsMessageThread)->Args ({ 1, -1 })->Args ({ 1, 0 })->Args ({ 1, 2 })->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
+
+//==============================================================================
+// The sequencer editor: the full page and the PAD SEQ tab with every row of the pattern full of
+// notes, their full repaint at both sizes, and the cost of their 30 ms play-position tick while
+// the pattern plays (the tick plus the repaint of what it changed, painted at once by the
+// window's peer; it needs an X display). A tick on an unchanged step is measured beside it.
+namespace
+{
+enum SequencerView { sequencerPageView = 0, padSeqTabView = 1 };
+
+// Every row holds notes on every other step of the pattern, with values in every lane, so the
+// grid draws a full pattern; the sequencer plays it on its own clock at 174 BPM.
+void fillPattern (RimbaltoAudioProcessor& processor)
+{
+    auto& sequencer = *processor.midiManager.getSequencer();
+    auto& store = sequencer.getPatternStore();
+    const int pattern = juce::jlimit (0, 15, (int) processor.getAppState().getProperty (StateIds::guiActivePattern, 0));
+    for (int row = 0; row < 64; ++row)
+        for (int step = 0; step < store.getPatternLength (pattern); step += 2)
+        {
+            store.setVelocity (row, step, 40 + (row + step) % 87, pattern);
+            store.setPan (row, step, (row % 9) - 4, pattern);
+        }
+    sequencer.commitPatternEdit (true, -1);
+}
+
+void setSequencerParameter (RimbaltoAudioProcessor& processor, const char* id, float plainValue)
+{
+    if (auto* p = processor.midiManager.getSequencer()->getSequencerApvts().getParameter (id))
+        p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
+}
+
+struct SequencerViewRig
+{
+    SequencerViewRig (int view, int height) : kit (instrument())
+    {
+        auto& app = kit.processor->getAppState();
+        previousPage = app.getProperty (StateIds::guiActivePage, 0);
+        previousTab = app.getProperty (StateIds::guiActiveBottomTab, 0);
+        app.setProperty (StateIds::guiActivePage, view == sequencerPageView ? 1 : 0, nullptr);
+        app.setProperty (StateIds::guiActiveBottomTab, 1, nullptr);
+        fillPattern (*kit.processor);
+        editor = kit.openEditor (height);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        if (auto* frame = dynamic_cast<RimbaltoAudioProcessorEditor*> (editor.get()))
+        {
+            if (view == sequencerPageView)
+                page = &frame->getSequencerPage();
+            else
+                tab = dynamic_cast<PadSeqComp*> (frame->getEditorPage().bottomTabs.getTabContentComponent (1));
+        }
+    }
+
+    ~SequencerViewRig()
+    {
+        setSequencerParameter (*kit.processor, "SeqPlayManual", 0.0f);
+        if (editor != nullptr && editor->isOnDesktop())
+            editor->removeFromDesktop();
+        editor.reset();
+        auto& app = kit.processor->getAppState();
+        app.setProperty (StateIds::guiActivePage, previousPage, nullptr);
+        app.setProperty (StateIds::guiActiveBottomTab, previousTab, nullptr);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+
+    juce::Component* view() const    { return page != nullptr ? (juce::Component*) page : (juce::Component*) tab; }
+
+    void pollPlayPosition()
+    {
+        if (page != nullptr)
+            page->pollPlayPosition();
+        else
+            tab->pollPlayPosition();
+    }
+
+    KitInstrument& kit;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    SequencerPage* page = nullptr;
+    PadSeqComp* tab = nullptr;
+    juce::var previousPage, previousTab;
+};
+
+juce::String viewName (int view)   { return view == sequencerPageView ? "sequencer page" : "PAD SEQ tab"; }
+} // namespace
+
+// args: view (0 the page, 1 the PAD SEQ tab), editor height
+static void BM_SequencerViewFullRepaint (benchmark::State& state)
+{
+    const int view = (int) state.range (0), height = (int) state.range (1);
+    SequencerViewRig rig (view, height);
+    if (rig.view() == nullptr || ! rig.view()->isVisible())
+    {
+        state.SkipWithError ("the view is not shown");
+        return;
+    }
+    juce::Image image (juce::Image::RGB, rig.editor->getWidth(), rig.editor->getHeight(), false);
+
+    for (auto _ : state)
+        paintAll (*rig.editor, image);
+
+    state.SetLabel ((viewName (view) + ", " + juce::String (rig.editor->getWidth()) + " x " + juce::String (rig.editor->getHeight())
+                     + (height > 750 ? ", budget 30 ms" : ", budget 8 ms")).toStdString());
+}
+BENCHMARK (BM_SequencerViewFullRepaint)->Args ({ 0, 750 })->Args ({ 0, 1500 })->Args ({ 1, 750 })->Args ({ 1, 1500 })
+    ->Unit (benchmark::kMillisecond)->MinTime (1.0);
+
+// args: view, whether the step moves between ticks (1) or stays (0). One iteration is one tick;
+// the audio that moves the pattern on is rendered outside the timing.
+static void BM_SequencerPlayPositionTick (benchmark::State& state)
+{
+    if (windowManagerAtoms() == nullptr)
+    {
+        state.SkipWithError ("no X display (make bench runs it under xvfb-run)");
+        return;
+    }
+    const int view = (int) state.range (0);
+    const bool moving = state.range (1) != 0;
+    SequencerViewRig rig (view, 750);
+    if (rig.view() == nullptr)
+    {
+        state.SkipWithError ("no view");
+        return;
+    }
+    rig.editor->setVisible (true);
+    rig.editor->addToDesktop (0);
+    auto* messages = juce::MessageManager::getInstance();
+    messages->runDispatchLoopUntil (300);   // mapped and painted once
+    auto* peer = rig.editor->getPeer();
+    auto& processor = *rig.kit.processor;
+    auto& sequencer = *processor.midiManager.getSequencer();
+    setSequencerParameter (processor, "SeqSync", 0.0f);
+    setSequencerParameter (processor, "SeqBpmManual", 174.0f);
+    setSequencerParameter (processor, "SeqPlayManual", 1.0f);
+
+    juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), 512);
+    juce::MidiBuffer midi;
+    const auto renderUntilTheStepMoves = [&]
+    {
+        const int step = sequencer.getGuiStep();
+        for (int block = 0; block < 64 && (sequencer.getGuiStep() == step || ! sequencer.isPlaying()); ++block)
+        {
+            buffer.clear();
+            midi.clear();
+            processor.processBlock (buffer, midi);
+        }
+    };
+    renderUntilTheStepMoves();
+    rig.pollPlayPosition();
+    peer->performAnyPendingRepaintsNow();
+    if (! sequencer.isPlaying() || ! rig.view()->isShowing())
+    {
+        state.SkipWithError ("the pattern does not play or the view is not shown");
+        return;
+    }
+
+    double tickSeconds = 0.0;
+    for (auto _ : state)
+    {
+        if (moving)
+        {
+            state.PauseTiming();
+            renderUntilTheStepMoves();
+            state.ResumeTiming();
+        }
+        const auto start = std::chrono::steady_clock::now();
+        rig.pollPlayPosition();
+        peer->performAnyPendingRepaintsNow();
+        tickSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    }
+    // Wall time, so the X server's share of putting the repainted pixels up counts too.
+    const double percent = 100.0 * tickSeconds / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations()) / 0.030;
+    state.counters["core_percent"] = percent;
+    state.SetLabel ((viewName (view) + (moving ? ", step moves every tick: " : ", step unchanged: ")
+                     + juce::String (percent, 2) + " % of one core at one tick per 30 ms"
+                     + ", budget 10 % while playing, 1 % idle").toStdString());
+}
+BENCHMARK (BM_SequencerPlayPositionTick)->Args ({ 0, 1 })->Args ({ 0, 0 })->Args ({ 1, 1 })->Args ({ 1, 0 })
+    ->Unit (benchmark::kMicrosecond)->MinTime (1.0);

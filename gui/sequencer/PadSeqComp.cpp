@@ -151,6 +151,11 @@ void PadSeqComp::visibilityChanged()
 
 void PadSeqComp::timerCallback()
 {
+    pollPlayPosition();
+}
+
+void PadSeqComp::pollPlayPosition()
+{
     if (isShowing())
         updatePlayPosition (false);
 }

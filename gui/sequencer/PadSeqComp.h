@@ -33,6 +33,9 @@ public:
     void lookAndFeelChanged() override;
     void resized() override;
     void visibilityChanged() override;
+    // One tick of the 30 ms timer: while showing, moves the play position and takes in the notes
+    // live recording wrote, touching nothing when the step is unchanged.
+    void pollPlayPosition();
 
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void fileDragEnter (const juce::StringArray& files, int x, int y) override;

@@ -161,6 +161,11 @@ void SequencerPage::visibilityChanged()
 
 void SequencerPage::timerCallback()
 {
+    pollPlayPosition();
+}
+
+void SequencerPage::pollPlayPosition()
+{
     if (isShowing())
         updatePlayPosition (false);
 }
