@@ -1056,7 +1056,7 @@ bool PadController::addLayersFromSliceInfos (std::vector<SliceInfo>& records)
     return true;
 }
 
-bool PadController::replaceLayerFromSliceInfo (SliceInfo& record)
+bool PadController::replaceLayerFromSliceInfo (SliceInfo& record, bool keepLayerMix)
 {
     const int target = record.targetLayer;
     if (isBusy (false) || ! juce::isPositiveAndBelow (target, (int) layers.size()))
@@ -1078,9 +1078,10 @@ bool PadController::replaceLayerFromSliceInfo (SliceInfo& record)
     }
 
     auto& oldParameters = layers[(size_t) target]->getParameters();
-    for (auto* id : { "Volume", "Pan", "Pitch", "Mute", "Solo", "LowPass", "HighPass", "SampleOffset", "VelocityMin", "VelocityMax" })
-        if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (oldParameters.getParameter (id)))
-            setPlainParameterValue (layer->getParameters(), id, parameter->convertFrom0to1 (parameter->getValue()));
+    if (keepLayerMix)
+        for (auto* id : { "Volume", "Pan", "Pitch", "Mute", "Solo", "LowPass", "HighPass", "SampleOffset", "VelocityMin", "VelocityMax" })
+            if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (oldParameters.getParameter (id)))
+                setPlainParameterValue (layer->getParameters(), id, parameter->convertFrom0to1 (parameter->getValue()));
 
     applySmoothingPreferences (layer->getLayerSound());
     applyPadModesToLayer (layer.get());
@@ -1668,14 +1669,24 @@ void PadController::writeClipboardTree (PadClipboardEntry* entry, bool move)
         return;
     }
 
-    copyLayersToSliceInfos (false);
+    entry->layers = makeLayerCopies (false);
+}
+
+std::vector<std::unique_ptr<LayerProcessor>> PadController::makeLayerCopies (bool selectedOnly)
+{
+    // Copying reads the selection; it never changes what the user has selected.
+    const auto selection = selectedLayers;
+    copyLayersToSliceInfos (selectedOnly);
+    selectedLayers = selection;
+    std::vector<std::unique_ptr<LayerProcessor>> copies;
     for (auto& record : layerSlices)
     {
         auto layer = createPreparedLayer();
         if (buildLayerFromRecord (*layer, record))
-            entry->layers.push_back (std::move (layer));
+            copies.push_back (std::move (layer));
     }
     layerSlices.clear();
+    return copies;
 }
 
 bool PadController::readClipboardTree (PadClipboardEntry* entry)

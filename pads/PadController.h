@@ -148,11 +148,17 @@ public:
     bool isBusy (bool showAlert) const;
     void resetPad();
     bool addLayersFromSliceInfos (std::vector<SliceInfo>& records);
-    bool replaceLayerFromSliceInfo (SliceInfo& record);
+    // keepLayerMix: the new layer takes over the replaced layer's volume, pan, pitch, mute, solo,
+    // filters, offset and velocity range; without it the record's own values stay.
+    bool replaceLayerFromSliceInfo (SliceInfo& record, bool keepLayerMix = true);
     void moveOrDuplicateLayer (bool swap, int from, int to);
     void removeActiveLayer();
     void removeSelectedLayers();
     void copyLayersToSliceInfos (bool selectedOnly);
+    // Fresh copies of the selected layers (or the active one), or of every layer, each owning its
+    // audio, state and parameters and bound to no pad; layers whose sound cannot be copied are
+    // left out.
+    std::vector<std::unique_ptr<LayerProcessor>> makeLayerCopies (bool selectedOnly);
     void setParameterOnSelectedLayers (const juce::String& parameterId, float normalisedValue);
     void applyPadModesToLayer (LayerProcessor* layer);
     void finishLayerEdit();

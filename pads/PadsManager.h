@@ -16,6 +16,7 @@
 #include "pads/PadRenderer.h"
 #include "pads/PadSelectionActions.h"
 #include "pads/PadClipboardEntry.h"
+#include "pads/LayerClipboard.h"
 
 class RimbaltoAudioProcessor;
 class Settings;
@@ -119,6 +120,7 @@ public:
     PadMoves padMoves { *this, processor };
     PadRenderer padRenderer { *this, processor };
     PadSlicerTarget slicerTarget { *this, processor };
+    LayerClipboard layerClipboard { *this, settings };
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PadsManager)

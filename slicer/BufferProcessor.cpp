@@ -2,7 +2,18 @@
 
 #include <rubberband/RubberBandStretcher.h>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+
+namespace
+{
+std::atomic<bool> workerJobsHeld { false };
+}
+
+void BufferProcessor::holdWorkerJobsForTesting (bool hold) noexcept
+{
+    workerJobsHeld.store (hold);
+}
 
 BufferProcessor::BufferProcessor()
     : juce::Thread ("BgBuffProc")
@@ -106,6 +117,8 @@ void BufferProcessor::stopJobs()
 
 void BufferProcessor::run()
 {
+    while (workerJobsHeld.load() && ! threadShouldExit())
+        wait (2);
     runPendingJobs();
 }
 

@@ -65,6 +65,10 @@ public:
     // [caller] Runs the queued jobs on the calling thread.
     void runPendingJobs();
 
+    // [test] While held, every worker thread keeps its queued jobs waiting (they stay outstanding)
+    // until released; jobs run on the caller's thread are not held. Lets tests see a busy layer.
+    static void holdWorkerJobsForTesting (bool hold) noexcept;
+
     //==========================================================================================
     // Results, read after the job has ended.
     bool isStretchedValid() const noexcept          { return stretchedValid.load(); }

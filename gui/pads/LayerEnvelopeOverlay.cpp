@@ -165,9 +165,17 @@ void LayerEnvelopeOverlay::placeCurveHandle (int i)
     }
     handle.setVisible (true);
     const float x = (float) timeToX (a.position + a.length / 2.0);
-    const float y = a.sCurve ? (valueToY (a.value) + valueToY (b.value)) / 2.0f
-                             : valueToY (a.value + (b.value - a.value) * (a.curveValue + 1.0f) / 2.0f);
+    const float y = a.sCurve ? (valueToY (a.value) + valueToY (b.value)) / 2.0f : curveHandleHeight (i);
     placeAt (handle, x, y);
+}
+
+float LayerEnvelopeOverlay::curveHandleHeight (int i) const
+{
+    if (i < 0 || i + 1 >= envelope.nodeCount)
+        return 0.0f;
+    const auto& a = envelope.nodes[(size_t) i];
+    const auto& b = envelope.nodes[(size_t) (i + 1)];
+    return valueToY (a.value + (b.value - a.value) * (a.curveValue + 1.0f) / 2.0f);
 }
 
 void LayerEnvelopeOverlay::placeNodes()
@@ -459,6 +467,8 @@ void LayerEnvelopeOverlay::markerPressed (UniMarker* marker, const juce::MouseEv
         captureRanges();
         grabOffset = e.getMouseDownPosition().toFloat();
         pressPosition = e.getEventRelativeTo (this).getMouseDownPosition().toFloat();
+        if (marker->getType() == UniMarker::curveHandle)
+            handleHeightAtPress = curveHandleHeight (static_cast<MSEGNode*> (marker)->nodeIndex);
         repaintRequest = true;
     }
     else if (e.mods.isRightButtonDown())
@@ -559,7 +569,9 @@ void LayerEnvelopeOverlay::dragHandle (int k, juce::Point<float> pointer)
     const float yTop = juce::jmin (y0, y1), yBottom = juce::jmax (y0, y1);
     if (yBottom - yTop > 0.001f)
     {
-        const float y = juce::jlimit (yTop, yBottom, pointer.y + (float) half + 1.0f - grabOffset.y);
+        // The pointer moves the height the curve value stood for at the press, not the handle's
+        // drawn (whole-pixel, or for an s-curve half-way) position: the first step never jumps.
+        const float y = juce::jlimit (yTop, yBottom, handleHeightAtPress + pointer.y - pressPosition.y);
         handles[(size_t) k]->setCentrePosition (juce::roundToInt (pressPosition.x), juce::roundToInt (y));
         float c = 1.0f - 2.0f * (y - yTop) / (yBottom - yTop);
         if (e.nodes[(size_t) k].value > e.nodes[(size_t) (k + 1)].value)

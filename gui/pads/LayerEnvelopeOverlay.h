@@ -80,6 +80,8 @@ private:
     void updateEnvelope (bool handOver);
     void placeNodes();
     void placeCurveHandle (int index);
+    // The height of segment i's handle for its curve value (an s-curve's handle is drawn half-way).
+    float curveHandleHeight (int index) const;
     void placeAt (UniMarker& marker, float x, float y);
     void markerPressed (UniMarker*, const juce::MouseEvent&);
     void markerDragged (UniMarker*, const juce::MouseEvent&);
@@ -96,6 +98,7 @@ private:
     tavi::VisibleRangeDataModel model;
     LayerEnvelopeSnapshot envelope;
     juce::Point<float> grabOffset, pressPosition;
+    float handleHeightAtPress = 0.0f;
     int markerSize = 1, half = 0;
     bool regionMove = false;
     double timeAtPress = 0.0, soundLength = 0.0;

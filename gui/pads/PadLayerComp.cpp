@@ -1146,6 +1146,12 @@ juce::PopupMenu PadLayerComp::buildLayerMenu() const
     menu.addItem (deleteId, "Delete", hasLayer);
     menu.addItem (duplicateId, "Duplicate", hasLayer);
     menu.addSeparator();
+    const auto& clipboard = pads.layerClipboard;
+    menu.addItem (copyId, "Copy", hasLayer);
+    menu.addItem (pasteReplaceId, "Paste (Replace)", hasLayer && clipboard.canReplaceLayer());
+    menu.addItem (pasteNewId, clipboard.size() > 1 ? "Paste as New Layers" : "Paste as New Layer",
+                  pad != nullptr && ! clipboard.isEmpty() && pad->getNumLayers() < PadController::maxLayers);
+    menu.addSeparator();
     menu.addItem (renderId, "Render...", hasLayer);
     menu.addItem (renderReplaceId, "Render (Replace)...", hasLayer);
     menu.addSeparator();
@@ -1165,6 +1171,9 @@ void PadLayerComp::handleLayerMenuChoice (int itemId)
     {
         case deleteId:        if (pad->getNumLayers() > 0) pad->removeSelectedLayers(); break;
         case duplicateId:     if (pad->getNumLayers() > 0) pad->moveOrDuplicateLayer (false, pad->activeLayer.load(), -1); break;
+        case copyId:          pads.layerClipboard.copyLayers (padIndex); break;
+        case pasteReplaceId:  pasteLayers (pad->activeLayer.load()); break;
+        case pasteNewId:      pasteLayers (-1); break;
         case renderId:        exportRenderToFile (false); break;
         case renderReplaceId: exportRenderToFile (true); break;
         case toSlicerId:      loadActiveLayerInSlicer(); break;
@@ -1172,6 +1181,13 @@ void PadLayerComp::handleLayerMenuChoice (int itemId)
         case editWithId:      editActiveLayerExternally(); break;
         default: break;
     }
+}
+
+void PadLayerComp::pasteLayers (int targetLayer)
+{
+    // The pad re-binds the page itself (its layer-view signal); the pasted layer is active.
+    if (pads.layerClipboard.pasteLayers (padIndex, targetLayer))
+        clearLayerMultiSelection (false);
 }
 
 void PadLayerComp::onLayerButtonPopupMenu (int layer)

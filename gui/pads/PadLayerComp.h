@@ -5,8 +5,9 @@
 // slices, sample browsing through the sample's folder), eleven layer knobs, "Sum Gain", the
 // stretch ratio, and a view area that shows the layer waveform editor, the velocity view or the
 // layer mixer. Files dropped on the view area replace the active layer's sample, on the strip they
-// become new layers. The right-click layer menu deletes, duplicates, renders, loads the sample
-// into the slicer, shows it, or opens it in the external editor (through the launcher).
+// become new layers. The right-click layer menu deletes, duplicates, copies and pastes layers (the
+// pad manager's layer clipboard), renders, loads the sample into the slicer, shows it, or opens it
+// in the external editor (through the launcher).
 // Binds to "guiActivePad" and its active layer on every change; the user's edits are copied to
 // the selected layers, never a re-bind, a host change or a MIDI CC. Its 30 ms timer (only while
 // showing) lights the play bars and shows the busy state. Message thread only.
@@ -84,7 +85,8 @@ public:
     // (random never the current one); -1 when there is nothing to move to.
     static int siblingIndex (int kind, int current, int count, juce::Random& random);
 
-    enum LayerMenuIds { deleteId = 1, duplicateId, renderId, renderReplaceId, toSlicerId, showFileId, editWithId };
+    enum LayerMenuIds { deleteId = 1, duplicateId, renderId, renderReplaceId, toSlicerId, showFileId, editWithId,
+                        copyId, pasteReplaceId, pasteNewId };
 
     // JUCE overrides ----------------------------------------------------------------------------
     void mouseDown (const juce::MouseEvent& e) override;
@@ -140,6 +142,7 @@ public:
 private:
     void handleLayerButtonClick (const juce::MouseEvent& e);
     void onLayerButtonPopupMenu (int layer);
+    void pasteLayers (int targetLayer);
     void onComboChanged (ComboBoxNormal& box, const juce::Identifier& key);
     void onToggleClicked (juce::Button& button, const char* key);
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key) override;

@@ -1,11 +1,17 @@
 // The layer page in the real editor: the velocity range operations, the layer mixer's copy rule,
 // envelope edits handed to the sound, marker clicks and controller values, the enablement of the
 // page's controls, knob edits and their copy to selected layers, the layer strip's clicks, drops
-// and the external editor's argument list.
+// and the external editor's argument list; copy and paste of layers, what a busy layer refuses,
+// layers dragged onto the pad grid and the curve handles' first drag step.
+#include <map>
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "core/Launcher.h"
+#include "gui/editor/RimbaltoAudioProcessorEditor.h"
+#include "gui/pads/MidiPadsComp.h"
 #include "gui/pads/PadLayerComp.h"
+#include "slicer/BufferProcessor.h"
 #include "support/GuiDriver.h"
 #include "support/ProcessorFixture.h"
 
@@ -65,6 +71,66 @@ protected:
         processor->getAppState().setProperty (StateIds::guiActivePad, padIndex, nullptr);
         processor->getAppState().sendPropertyChangeMessage (StateIds::guiRepaintLayerView);
         gui->pump();
+    }
+
+    // A sample of its own pitch, so copies can be told apart by their audio.
+    juce::File toneFile (const juce::String& name, double frequency)
+    {
+        return writeTestWav (folder().getChildFile (name), { makeSine (frequency, 48000.0, 7200) }, 48000.0, 24);
+    }
+
+    void loadFiles (int padIndex, const juce::Array<juce::File>& files)
+    {
+        const int expected = pad (padIndex).getNumLayers() + files.size();
+        processor->loadSaveManager.addLayersToPad (padIndex, files);
+        ASSERT_TRUE (gui->pumpUntil ([&] { return pad (padIndex).getNumLayers() == expected && idle (padIndex); }, 8000));
+    }
+
+    bool idle (int padIndex) { return ! pad (padIndex).isBusy (false); }
+
+    juce::String samplePath (int padIndex, int layer)
+    {
+        auto* l = pad (padIndex).getLayer (layer);
+        return l != nullptr ? l->getStateTree (false).getProperty (StateIds::SampleFileAbsolute).toString() : juce::String();
+    }
+
+    // The audio a layer plays (its first frames), as the engine holds it.
+    std::vector<float> audioOf (int padIndex, int layer)
+    {
+        std::vector<float> result;
+        auto* sound = pad (padIndex).getLayerSound (layer);
+        if (sound == nullptr || sound->getLoadedSound() == nullptr || sound->getLoadedSound()->audio == nullptr)
+            return result;
+        auto& audio = *sound->getLoadedSound()->audio;
+        for (int i = 0; i < juce::jmin (audio.getNumSamples(), 64); ++i)
+            result.push_back (audio.getSample (0, i));
+        return result;
+    }
+
+    std::vector<const LayerProcessor*> layerObjects (int padIndex)
+    {
+        std::vector<const LayerProcessor*> result;
+        for (int i = 0; i < pad (padIndex).getNumLayers(); ++i)
+            result.push_back (pad (padIndex).getLayer (i));
+        return result;
+    }
+
+    static std::map<juce::String, bool> menuItems (const juce::PopupMenu& menu)
+    {
+        std::map<juce::String, bool> result;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (! it.getItem().isSeparator)
+                result[it.getItem().text] = it.getItem().isEnabled;
+        return result;
+    }
+
+    // The alert the editor shows, read and cleared.
+    juce::String takeAlert()
+    {
+        gui->pump();
+        auto text = processor->settings.alertText;
+        processor->settings.alertText = {};
+        return text;
     }
 
     float layerValue (int padIndex, int layer, const char* id)
@@ -371,8 +437,8 @@ TEST_F (PadLayerTest, LayerStripClicks)
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         if (! it.getItem().isSeparator)
             texts.add (it.getItem().text);
-    EXPECT_EQ (texts, juce::StringArray ({ "Delete", "Duplicate", "Render...", "Render (Replace)...", "Load file in Slicer",
-                                           "Show file...", "Edit with " }));
+    EXPECT_EQ (texts, juce::StringArray ({ "Delete", "Duplicate", "Copy", "Paste (Replace)", "Paste as New Layer", "Render...",
+                                           "Render (Replace)...", "Load file in Slicer", "Show file...", "Edit with " }));
 }
 
 TEST_F (PadLayerTest, DropsReplaceOrAddLayers)
@@ -427,4 +493,280 @@ TEST_F (PadLayerTest, ExternalEditorStartsWithAnArgumentList)
     EXPECT_EQ (PadLayerComp::siblingIndex (0, 0, 12, random), 11);
     for (int i = 0; i < 50; ++i)
         EXPECT_NE (PadLayerComp::siblingIndex (3, 4, 6, random), 4);
+}
+
+TEST_F (PadLayerTest, CopiedLayersPasteOntoLayersAndPads)
+{
+    loadFiles (2, { toneFile ("copy-source-a.wav", 330.0), toneFile ("copy-source-b.wav", 550.0) });
+    loadFiles (3, { toneFile ("copy-target-a.wav", 880.0), toneFile ("copy-target-b.wav", 990.0) });
+    makeActive (2);
+    pad (2).setActiveLayer (1, false);
+    page->attachToActiveLayer();
+    auto& source = pad (2).getLayer (1)->getParameters();
+    for (auto [id, value] : { std::pair<const char*, float> { "Volume", 0.3f }, { "Pitch", 0.8f }, { "LowPass", 0.4f }, { "VelocityMin", 0.5f } })
+        source.getParameter (id)->setValueNotifyingHost (value);
+    const auto sourcePath = samplePath (2, 1);
+    const auto sourceAudio = audioOf (2, 1);
+    ASSERT_FALSE (sourceAudio.empty());
+
+    // Nothing copied yet: the paste items are disabled.
+    auto items = menuItems (page->buildLayerMenu());
+    EXPECT_TRUE (items["Copy"]);
+    EXPECT_FALSE (items["Paste (Replace)"]);
+    EXPECT_FALSE (items["Paste as New Layer"]);
+
+    page->handleLayerMenuChoice (PadLayerComp::copyId);
+    EXPECT_TRUE (pad (2).selectedLayers.isZero());   // copying selects nothing
+
+    // Onto layer 1 of pad 3: sample, audio and every setting of the source; layer 0 untouched.
+    makeActive (3);
+    pad (3).setActiveLayer (1, false);
+    page->attachToActiveLayer();
+    const auto untouched = samplePath (3, 0);
+    items = menuItems (page->buildLayerMenu());
+    ASSERT_TRUE (items["Paste (Replace)"]);
+    page->handleLayerMenuChoice (PadLayerComp::pasteReplaceId);
+    ASSERT_TRUE (gui->pumpUntil ([&] { return idle (3); }));
+    ASSERT_EQ (pad (3).getNumLayers(), 2);
+    EXPECT_EQ (samplePath (3, 1), sourcePath);
+    EXPECT_EQ (audioOf (3, 1), sourceAudio);
+    EXPECT_EQ (samplePath (3, 0), untouched);
+    for (auto* id : { "Volume", "Pitch", "LowPass", "VelocityMin", "Pan" })
+        EXPECT_FLOAT_EQ (layerValue (3, 1, id), source.getParameter (id)->getValue()) << id;
+    EXPECT_EQ (pad (3).activeLayer.load(), 1);
+    EXPECT_EQ (page->sampleName.isVisible(), true);
+
+    // The copy owns its audio: with the source layer gone it still pastes, here as a new layer.
+    pad (2).setActiveLayer (1, false);
+    pad (2).removeActiveLayer();
+    ASSERT_TRUE (gui->pumpUntil ([&] { return idle (2) && pad (2).getNumLayers() == 1; }));
+    page->handleLayerMenuChoice (PadLayerComp::pasteNewId);
+    ASSERT_TRUE (gui->pumpUntil ([&] { return idle (3) && pad (3).getNumLayers() == 3; }));
+    EXPECT_EQ (samplePath (3, 2), sourcePath);
+    EXPECT_EQ (audioOf (3, 2), sourceAudio);
+    EXPECT_EQ (pad (3).activeLayer.load(), 2);
+
+    // The pad menu pastes the copy onto an empty pad, which becomes the shown pad.
+    auto* grid = gui->findByClass<MidiPadsComp>();
+    ASSERT_NE (grid, nullptr);
+    EXPECT_TRUE (menuItems (grid->buildContextMenu (9))["Paste Layer"]);
+    grid->handleContextMenuChoice (9, MidiPadsComp::pasteLayersId);
+    ASSERT_TRUE (gui->pumpUntil ([&] { return idle (9) && pad (9).getNumLayers() == 1; }));
+    EXPECT_EQ (samplePath (9, 0), sourcePath);
+    EXPECT_FLOAT_EQ (layerValue (9, 0, "Volume"), 0.3f);
+    EXPECT_EQ ((int) processor->getAppState()[StateIds::guiActivePad], 9);
+    EXPECT_EQ (page->getPadIndex(), 9);
+
+    // Two selected layers: only "as new layers", which appends both in order.
+    makeActive (3);
+    pad (3).setActiveLayer (0, false);
+    pad (3).selectedLayers.setBit (0);
+    pad (3).selectedLayers.setBit (1);
+    page->handleLayerMenuChoice (PadLayerComp::copyId);
+    makeActive (9);
+    items = menuItems (page->buildLayerMenu());
+    EXPECT_FALSE (items["Paste (Replace)"]);
+    EXPECT_TRUE (items["Paste as New Layers"]);
+    page->handleLayerMenuChoice (PadLayerComp::pasteReplaceId);
+    gui->pump();
+    EXPECT_EQ (pad (9).getNumLayers(), 1);
+    page->handleLayerMenuChoice (PadLayerComp::pasteNewId);
+    ASSERT_TRUE (gui->pumpUntil ([&] { return idle (9) && pad (9).getNumLayers() == 3; }));
+    EXPECT_EQ (samplePath (9, 1), untouched);
+    EXPECT_EQ (samplePath (9, 2), sourcePath);
+
+    // Refusals leave the pad as it was: a locked pad, a busy pad.
+    struct RefusalCase { bool locked, busy; const char* alert; };
+    for (const auto& c : { RefusalCase { true, false, "The Pad is locked!" },
+                           RefusalCase { false, true, "Another action already in progress" } })
+    {
+        SCOPED_TRACE (c.alert);
+        takeAlert();
+        const auto before = layerObjects (9);
+        processor->padsManager.PadLockSet.setBit (9, c.locked);
+        pad (9).busy = c.busy;
+        page->handleLayerMenuChoice (PadLayerComp::pasteNewId);
+        grid->handleContextMenuChoice (9, MidiPadsComp::pasteLayersId);
+        pad (9).busy = false;
+        processor->padsManager.PadLockSet.clearBit (9);
+        EXPECT_EQ (takeAlert(), c.alert);
+        EXPECT_EQ (layerObjects (9), before);
+    }
+
+    // A copy refused on a busy pad keeps the clipboard as it was (still the two layers).
+    pad (9).busy = true;
+    page->handleLayerMenuChoice (PadLayerComp::copyId);
+    pad (9).busy = false;
+    EXPECT_EQ (takeAlert(), "Another action already in progress");
+    EXPECT_EQ (processor->padsManager.layerClipboard.size(), 2);
+}
+
+TEST_F (PadLayerTest, BusyLayerRefusesEditsAndKeepsThePad)
+{
+    loadFiles (4, { toneFile ("busy-a.wav", 300.0), toneFile ("busy-b.wav", 400.0), toneFile ("busy-c.wav", 500.0) });
+    makeActive (4);
+    pad (4).setActiveLayer (0, false);
+    page->attachToActiveLayer();
+    auto* editor = gui->editorAs<RimbaltoAudioProcessorEditor>();
+    ASSERT_NE (editor, nullptr);
+    auto& buttons = page->layerButtons;
+    auto& app = processor->getAppState();
+
+    // Layer 1 starts stretching; its job is held, so it stays busy for the whole test.
+    struct HeldJobs
+    {
+        HeldJobs()  { BufferProcessor::holdWorkerJobsForTesting (true); }
+        ~HeldJobs() { BufferProcessor::holdWorkerJobsForTesting (false); }
+    };
+    std::optional<HeldJobs> held (std::in_place);
+    pad (4).getLayer (1)->getParameters().getParameter ("StretchIsOn")->setValueNotifyingHost (1.0f);
+    gui->pump();
+    ASSERT_TRUE (pad (4).isLayerBusy (1));
+    const auto before = layerObjects (4);
+    const auto paths = juce::StringArray (samplePath (4, 0), samplePath (4, 1), samplePath (4, 2));
+    auto unchanged = [&] { return layerObjects (4) == before && samplePath (4, 0) == paths[0] && samplePath (4, 1) == paths[1]
+                                  && samplePath (4, 2) == paths[2]; };
+    takeAlert();
+
+    // A middle click on the busy layer deletes nothing.
+    gui->middleClick (*buttons[1]);
+    gui->pump();
+    EXPECT_TRUE (unchanged());
+    EXPECT_FALSE ((bool) app.getProperty (StateIds::layerButtonDelete, false));
+
+    // Dragging layer 0 onto layer 2 while layer 1 is busy: refused with the alert.
+    app.setProperty (StateIds::isSwap, true, nullptr);
+    gui->dragBetween (*buttons[0], *buttons[2]);
+    gui->pump (60);
+    EXPECT_TRUE (unchanged());
+    EXPECT_EQ (takeAlert(), "Another action already in progress");
+    EXPECT_EQ (editor->getAlertPopup().getText(), "Another action already in progress");
+
+    // The layer menu on the busy layer: structural items are refused with the alert; the render
+    // opens no file chooser.
+    gui->click (*buttons[1]);
+    ASSERT_EQ (pad (4).activeLayer.load(), 1);
+    struct MenuCase { int id; const char* alert; };
+    for (const auto& c : { MenuCase { PadLayerComp::deleteId, "Another action already in progress" },
+                           MenuCase { PadLayerComp::duplicateId, "Another action already in progress" },
+                           MenuCase { PadLayerComp::copyId, "Another action already in progress" },
+                           MenuCase { PadLayerComp::renderId, "" },
+                           MenuCase { PadLayerComp::renderReplaceId, "" } })
+    {
+        SCOPED_TRACE (c.id);
+        page->handleLayerMenuChoice (c.id);
+        gui->pump();
+        EXPECT_TRUE (unchanged());
+        EXPECT_EQ (takeAlert(), c.alert);
+    }
+    EXPECT_TRUE (gui->chooserRequests().empty());
+    EXPECT_TRUE (processor->padsManager.layerClipboard.isEmpty());
+
+    // Files dropped on the busy layer's view or on the strip load nothing.
+    const auto dropped = toneFile ("busy-dropped.wav", 700.0);
+    page->filesDropped ({ dropped.getFullPathName() }, page->getViewArea().getCentreX(), page->getViewArea().getCentreY());
+    page->filesDropped ({ dropped.getFullPathName() }, page->getLayerStripArea().getCentreX(), page->getLayerStripArea().getCentreY());
+    gui->pump (100);
+    EXPECT_TRUE (unchanged());
+    EXPECT_FALSE (page->dropArea.isVisible());
+
+    // Once the job has run the same drag swaps the layers.
+    held.reset();
+    ASSERT_TRUE (gui->pumpUntil ([&] { return idle (4); }, 8000));
+    pad (4).setActiveLayer (0, false);
+    page->attachToActiveLayer();
+    gui->dragBetween (*buttons[0], *buttons[2]);
+    ASSERT_TRUE (gui->pumpUntil ([&] { return idle (4) && pad (4).getLayer (2) == before[0]; }));
+    EXPECT_EQ (pad (4).getLayer (0), before[2]);
+    EXPECT_EQ (pad (4).activeLayer.load(), 2);
+}
+
+TEST_F (PadLayerTest, LayerDraggedOntoAPadMovesOrWithAltCopies)
+{
+    auto* grid = gui->findByClass<MidiPadsComp>();
+    ASSERT_NE (grid, nullptr);
+    struct DragCase { bool alt; int target; int sourceLayersAfter; };
+    for (const auto& c : { DragCase { true, 6, 2 }, DragCase { false, 5, 1 } })
+    {
+        SCOPED_TRACE (c.alt ? "ALT copy" : "move");
+        pad (1).resetPad();
+        loadFiles (1, { toneFile ("lay-a.wav", 260.0), toneFile ("lay-b.wav", 390.0) });
+        makeActive (1);
+        pad (1).setActiveLayer (1, false);
+        page->attachToActiveLayer();
+        const auto dragged = samplePath (1, 1);
+        const auto audio = audioOf (1, 1);
+
+        // The previous drag's image goes away with its own timer; a drag starts only after that.
+        auto* container = juce::DragAndDropContainer::findParentDragContainerFor (page);
+        ASSERT_TRUE (gui->pumpUntil ([&] { return ! container->isDragAndDropActive(); }));
+        const auto mods = c.alt ? juce::ModifierKeys::altModifier : juce::ModifierKeys();
+        auto& button = *page->layerButtons[1];
+        const auto start = button.getLocalBounds().getCentre();
+        const auto padCentre = grid->getPadBounds (c.target).getCentre().roundToInt();
+        gui->mouseDown (button, start, mods);
+        gui->mouseDragTo (button, start + juce::Point<int> (3, 0), mods);
+        gui->mouseDragTo (button, start + juce::Point<int> (7, 0), mods);
+        ASSERT_TRUE (container->isDragAndDropActive());
+        EXPECT_EQ (container->getCurrentDragDescription().toString(), "Lay");
+        for (int step = 1; step <= 4; ++step)
+            gui->mouseDragTo (*grid, padCentre + juce::Point<int> (0, 40 * (4 - step)), mods);
+        EXPECT_EQ (grid->getHoverPad(), c.target);
+        gui->mouseUp (*grid, padCentre, mods);
+        ASSERT_TRUE (gui->pumpUntil ([&] { return idle (c.target) && idle (1) && pad (c.target).getNumLayers() == 1
+                                                  && pad (1).getNumLayers() == c.sourceLayersAfter; }, 5000))
+            << pad (c.target).getNumLayers() << " on the target, " << pad (1).getNumLayers() << " on the source";
+        EXPECT_EQ (pad (1).getNumLayers(), c.sourceLayersAfter);
+        EXPECT_EQ (samplePath (c.target, 0), dragged);
+        EXPECT_EQ (audioOf (c.target, 0), audio);
+        EXPECT_EQ (samplePath (1, 0), folder().getChildFile ("lay-a.wav").getFullPathName());
+        EXPECT_EQ ((int) processor->getAppState()[StateIds::guiActivePad], c.target);
+        EXPECT_FALSE ((bool) processor->getAppState()[StateIds::isDragAlreadyStarted]);
+    }
+}
+
+TEST_F (PadLayerTest, CurveHandleFirstDragStepKeepsTheCurve)
+{
+    loadLayers (0, 1);
+    auto& overlay = page->waveformEditor.getOverlay();
+    auto* sound = pad (0).getActiveLayer()->getLayerSound();
+    const auto [start, end] = sound->getMarkersSeconds();
+    // Node 2 at 0.2 makes segment 1 fall and segment 2 rise: both have a handle.
+    ASSERT_TRUE (overlay.addNodeAt (start + 0.5 * (end - start), 0.2f));
+
+    auto dragHandle = [&] (int segment, int dy)
+    {
+        auto& handle = overlay.getHandle (segment);
+        const auto at = handle.getBounds().getCentre();
+        gui->mouseDown (overlay, at);
+        gui->mouseDragTo (overlay, at + juce::Point<int> (0, dy));
+        gui->mouseUp (overlay, at + juce::Point<int> (0, dy));
+        return overlay.getEnvelope().nodes[(size_t) segment].curveValue;
+    };
+
+    for (int segment : { 1, 2 })
+        for (bool sCurve : { false, true })
+        {
+            SCOPED_TRACE (juce::String (segment) + (sCurve ? " s-curve" : " plain"));
+            ASSERT_TRUE (overlay.getHandle (segment).isVisible());
+            overlay.straighten (segment);
+            const float bent = dragHandle (segment, -12);
+            ASSERT_GT (std::abs (bent), 0.05f);
+            if (sCurve != overlay.getEnvelope().nodes[(size_t) segment].sCurve)
+                overlay.toggleSCurve (segment);
+            ASSERT_FLOAT_EQ (overlay.getEnvelope().nodes[(size_t) segment].curveValue, bent);
+
+            // One pixel is 2 / (the segment's height in pixels) of curve value.
+            const auto& e = overlay.getEnvelope();
+            const float span = std::abs (overlay.valueToY (e.nodes[(size_t) segment].value) - overlay.valueToY (e.nodes[(size_t) segment + 1].value));
+            const float after = dragHandle (segment, 1);
+            EXPECT_NEAR (after, bent, 1.25f * 2.0f / span);
+            EXPECT_NE (after, bent);
+
+            LayerEnvelopeSnapshot stored;
+            sound->copyEnvelopeSnapshot (stored);
+            EXPECT_FLOAT_EQ (stored.nodes[(size_t) segment].curveValue, after);
+            if (sCurve)
+                overlay.toggleSCurve (segment);
+        }
 }
