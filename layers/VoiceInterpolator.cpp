@@ -1,7 +1,5 @@
 #include "VoiceInterpolator.h"
 
-#include <juce_core/juce_core.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -84,7 +82,7 @@ namespace
                 _mm_prefetch (reinterpret_cast<const char*> (right + i), _MM_HINT_T0);
         }
        #else
-        juce::ignoreUnused (left, right, fixed, step, available);
+        (void) left; (void) right; (void) fixed; (void) step; (void) available;
        #endif
     }
 
@@ -136,8 +134,10 @@ namespace
     // The same interpolation eight samples at a time with AVX2, for the runs at a constant
     // level, adding straight into the output and raising the peaks as addChunk does. Every lane
     // does exactly the scalar loop's arithmetic in the same order, so both give the same
-    // samples. n is a multiple of 8; the audio of the next chunk is asked for every chunk.
-    template <int routing>
+    // samples. n is a multiple of 8; the audio of the next chunk is asked for every chunk. A
+    // unit run (one source sample per output sample from a whole position) reads in order
+    // with every fraction 0, as in the AVX-512 version below.
+    template <int routing, bool unit>
     __attribute__ ((target ("avx2")))
     void interpolateAddAvx2 (float* work0, float* work1, int n, const float* left, const float* right,
                              std::uint64_t& fixed, std::uint64_t step, float left0Gain, float right1Gain,
@@ -157,6 +157,7 @@ namespace
         const __m256i low16 = _mm256_set1_epi32 (0xffff);
         const __m256 twoTo16 = _mm256_set1_ps (65536.0f);
         const __m256 fractionScale = _mm256_set1_ps (1.0f / 4294967296.0f);
+        const __m256i inOrder = _mm256_set_epi32 (7, 6, 5, 4, 3, 2, 1, 0);
         const __m256 one = _mm256_set1_ps (1.0f), half = _mm256_set1_ps (0.5f);
         const __m256 gain0 = _mm256_set1_ps (left0Gain), gain1 = _mm256_set1_ps (right1Gain);
 
@@ -165,26 +166,50 @@ namespace
             if ((k & (chunkSize - 1)) == 0)
                 prefetchAhead (left, right, fixed + step * (std::uint64_t) k, step, available);
 
-            const __m256i a = _mm256_permutevar8x32_epi32 (p0, split);
-            const __m256i b = _mm256_permutevar8x32_epi32 (p1, split);
-            const __m256i index = _mm256_permute2x128_si256 (a, b, 0x20);
-            const __m256i fraction = _mm256_permute2x128_si256 (a, b, 0x31);
+            const std::uint64_t first = fixed + step * (std::uint64_t) k;
+            const auto base = (std::int64_t) (first >> 32);
+            __m256i index;
+            __m256 f, g;
 
-            // The unsigned 32-bit fraction to float, rounded once as a scalar conversion is:
-            // both 16-bit halves convert exactly and only the final addition rounds.
-            const __m256 upper = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_srli_epi32 (fraction, 16)), twoTo16);
-            const __m256 lower = _mm256_cvtepi32_ps (_mm256_and_si256 (fraction, low16));
-            const __m256 f = _mm256_mul_ps (_mm256_add_ps (upper, lower), fractionScale);
-            const __m256 g = _mm256_sub_ps (one, f);
+            if constexpr (unit)
+            {
+                index = _mm256_add_epi32 (_mm256_set1_epi32 ((int) base), inOrder);
+                f = _mm256_setzero_ps();
+                g = one;
+            }
+            else
+            {
+                const __m256i a = _mm256_permutevar8x32_epi32 (p0, split);
+                const __m256i b = _mm256_permutevar8x32_epi32 (p1, split);
+                index = _mm256_permute2x128_si256 (a, b, 0x20);
+                const __m256i fraction = _mm256_permute2x128_si256 (a, b, 0x31);
+
+                // The unsigned 32-bit fraction to float, rounded once as a scalar conversion
+                // is: both 16-bit halves convert exactly and only the final addition rounds.
+                const __m256 upper = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_srli_epi32 (fraction, 16)), twoTo16);
+                const __m256 lower = _mm256_cvtepi32_ps (_mm256_and_si256 (fraction, low16));
+                f = _mm256_mul_ps (_mm256_add_ps (upper, lower), fractionScale);
+                g = _mm256_sub_ps (one, f);
+            }
 
             // At rates up to about 1 the eight lanes read at most nine neighbouring samples:
             // two overlapping loads and a permutation fetch them faster than gathers.
-            const std::uint64_t first = fixed + step * (std::uint64_t) k;
-            const auto base = (std::int64_t) (first >> 32);
-            const bool windowed = (std::int64_t) ((first + 7 * step) >> 32) - base <= 7 && base + 9 <= (std::int64_t) available;
+            const bool windowed = base + 9 <= (std::int64_t) available
+                                  && (unit || (std::int64_t) ((first + 7 * step) >> 32) - base <= 7);
             __m256 l, r, l0, l1, r0, r1;
 
-            if (windowed)
+            if (windowed && unit)
+            {
+                l0 = _mm256_loadu_ps (left + base);
+                l1 = _mm256_loadu_ps (left + base + 1);
+
+                if constexpr (routing != 4)
+                {
+                    r0 = _mm256_loadu_ps (right + base);
+                    r1 = _mm256_loadu_ps (right + base + 1);
+                }
+            }
+            else if (windowed)
             {
                 const __m256i offset = _mm256_sub_epi32 (index, _mm256_set1_epi32 ((int) base));
                 l0 = _mm256_permutevar8x32_ps (_mm256_loadu_ps (left + base), offset);
@@ -421,7 +446,11 @@ namespace
         if (! ramped && kernel == VoiceInterpolator::Kernel::avx2 && steps >= 8)
         {
             done = steps & ~7;
-            interpolateAddAvx2<routing> (work0, work1, done, left, right, fixed, step, left0Gain, right1Gain, peaks, available);
+
+            if (step == (std::uint64_t (1) << 32) && (std::uint32_t) fixed == 0)
+                interpolateAddAvx2<routing, true> (work0, work1, done, left, right, fixed, step, left0Gain, right1Gain, peaks, available);
+            else
+                interpolateAddAvx2<routing, false> (work0, work1, done, left, right, fixed, step, left0Gain, right1Gain, peaks, available);
         }
        #endif
 
@@ -435,7 +464,7 @@ namespace
             addChunk (work0 + done, work1 + done, out0, out1, n, peaks);
         }
 
-        juce::ignoreUnused (kernel);
+        (void) kernel;
         return (double) (fixed >> 32) + (double) (std::uint32_t) fixed / scale;
     }
 

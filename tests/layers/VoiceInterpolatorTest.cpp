@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -94,16 +95,23 @@ TEST (VoiceInterpolator, EveryVectorVersionRendersTheScalarLoopsSamples)
     // 44.1 kHz audio at 48 kHz, exactly one sample per sample (the unit case), a hair off it,
     // an octave down and up, and a rate whose lanes reach beyond a window of loaded samples.
     const double rates[] { 44100.0 / 48000.0, 1.0, 1.0 + 1.0e-9, 0.5, 2.0, 1.37 };
-    const double starts[] { 0.0, 17.0, 0.3716, 1000.5 };
+    // -1 stands for a run that ends right at the last sample it may read, where the vector
+    // versions can no longer load whole windows.
+    const double starts[] { 0.0, 17.0, 0.3716, 1000.5, -1.0 };
     const int lengths[] { 1, 7, 8, 15, 16, 17, 63, 64, 100, 256, 1000 };
 
     for (auto kernel : kernels)
         for (int routing = 0; routing <= VoiceInterpolator::monoSource; ++routing)
             for (double rate : rates)
-                for (double start : starts)
+                for (double first : starts)
                     for (int steps : lengths)
                         for (bool ramped : { false, true })
                         {
+                            double start = first;
+
+                            if (start < 0.0)
+                                start = std::floor ((double) source.left.size() - 1.0 - rate * (double) steps);
+
                             const auto expected = render (Kernel::scalar, routing, source, steps, start, rate, ramped);
                             const auto actual = render (kernel, routing, source, steps, start, rate, ramped);
                             const auto what = ::testing::Message() << "kernel " << (int) kernel << " routing " << routing
