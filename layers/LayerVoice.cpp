@@ -359,8 +359,14 @@ bool LayerVoice::renderLayerBlock (juce::AudioBuffer<float>& out, int startSampl
     if (! audition)
         pan = juce::jlimit (-1.0f, 1.0f, pan + panOffset);
 
-    float panLeft, panRight;
-    computePanGains (pan, panLeft, panRight);
+    // The pan law's square roots are taken again only when the pan moved (as the volume's power).
+    if (! (pan == lastPan))
+    {
+        lastPan = pan;
+        computePanGains (pan, lastPanLeft, lastPanRight);
+    }
+
+    const float panLeft = lastPanLeft, panRight = lastPanRight;
 
     if (isOn (sound->layer.isPhaseInvert))
         gain = -gain;
@@ -660,20 +666,20 @@ void LayerVoice::prefetchBlock (int numSamples) const noexcept
 
 LayerVoice::ActiveCutFilters LayerVoice::updateLayerCutFilters (LayerSound& sound)
 {
-    const double outputRate = getSampleRate() > 0.0 ? getSampleRate() : 44100.0;
     const float lowPass = valueOr (sound.layer.lowPass, 20000.0f);
     const float highPass = valueOr (sound.layer.highPass, 20.0f);
+    const auto outputRate = [this] { return getSampleRate() > 0.0 ? getSampleRate() : 44100.0; };
 
     if (! juce::approximatelyEqual (lowPass, lastLowPass))
     {
         lastLowPass = lowPass;
-        lowPassFilter.setCutoffFrequency (limitCutoff (lowPass, outputRate));
+        lowPassFilter.setCutoffFrequency (limitCutoff (lowPass, outputRate()));
     }
 
     if (! juce::approximatelyEqual (highPass, lastHighPass))
     {
         lastHighPass = highPass;
-        highPassFilter.setCutoffFrequency (limitCutoff (highPass, outputRate));
+        highPassFilter.setCutoffFrequency (limitCutoff (highPass, outputRate()));
     }
 
     return { lowPass < 19999.0f, highPass > 21.0f };

@@ -105,6 +105,7 @@ private:
     float pitch = 0.0f;
     float lastLowPass = 20000.0f, lastHighPass = 20.0f;
     float lastVolume = std::numeric_limits<float>::quiet_NaN(), lastVolumeGain = 0.0f;   // the block gain's last power
+    float lastPan = std::numeric_limits<float>::quiet_NaN(), lastPanLeft = 1.0f, lastPanRight = 1.0f;   // and pan gains
     float panOffset = 0.0f;
     float padEnvelopeValue = 0.0f;
     float steadyLevel = 0.0f;   // layer envelope level of the current steady run
