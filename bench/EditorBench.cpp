@@ -150,6 +150,15 @@ BENCHMARK (BM_EditorFullRepaint)->Arg (750)->Arg (1500)->Unit (benchmark::kMilli
 
 namespace
 {
+// The times this thread has gone to sleep and been woken (Linux); each costs the kernel's
+// switching on top of whatever the wake-up does.
+long threadWakeUps()
+{
+    const auto status = juce::File ("/proc/thread-self/status").loadFileAsString();
+    const auto line = status.fromFirstOccurrenceOf ("voluntary_ctxt_switches:", false, false);
+    return line.upToFirstOccurrenceOf ("\n", false, false).trim().getLargeIntValue();
+}
+
 double threadCpuSeconds()
 {
     timespec t {};
@@ -233,17 +242,20 @@ void messageThreadShare (benchmark::State& state, double budgetPercent)
     messages->runDispatchLoopUntil (1000);   // first paint, loads and meters settle
 
     const int wallMs = 3000;
-    double share = 0.0;
+    double share = 0.0, wakeUpsPerSecond = 0.0;
     for (auto _ : state)
     {
+        const auto wakeUpsStart = threadWakeUps();
         const auto cpuStart = threadCpuSeconds();
         const auto wallStart = juce::Time::getMillisecondCounterHiRes();
         runBlockingMessageLoop (wallMs);
         const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0;
         share = 100.0 * (threadCpuSeconds() - cpuStart) / wall;
+        wakeUpsPerSecond = (double) (threadWakeUps() - wakeUpsStart) / wall;
         state.SetIterationTime (wall);
     }
     state.counters["core_percent"] = share;
+    state.counters["wakeups_per_s"] = wakeUpsPerSecond;
     state.SetLabel ((juce::String (share, 2) + " % of one core"
                      + (editor != nullptr ? ", budget " + juce::String (budgetPercent, 0) + " %" : juce::String (", no editor: the baseline"))).toStdString());
     if (editor != nullptr)

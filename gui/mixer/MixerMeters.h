@@ -1,24 +1,12 @@
 // What the mixer's strips and sections share about their meters: the skin's meter colours, and
-// the 16 ms poll of a row of strips that runs only while its owner shows. The poll asks whether
-// the row is visible up to a window without juce::Component::isShowing, which on Linux makes a
-// round trip to the X server per call. Message thread only.
+// the 16 ms poll of a row of strips that runs only while its owner shows (asked with
+// isVisibleInWindow, not juce::Component::isShowing). Message thread only.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "gui/kit/SkinManager.h"
+#include "gui/kit/VisibleInWindow.h"
 #include "gui/mixer/LevelMeter.h"
-
-inline bool isVisibleInWindow (const juce::Component& component)
-{
-    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
-    {
-        if (! c->isVisible())
-            return false;
-        if (c->getParentComponent() == nullptr)
-            return c->getPeer() != nullptr;
-    }
-    return false;
-}
 
 inline void applyMeterSkinColours (tavi::LevelMeter& meter, const Skin& skin)
 {

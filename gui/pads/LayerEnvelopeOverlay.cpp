@@ -1,5 +1,7 @@
 #include "gui/pads/LayerEnvelopeOverlay.h"
 
+#include <vector>
+
 #include "core/RimbaltoAudioProcessor.h"
 #include "core/StateIds.h"
 #include "gui/kit/InfoLabel.h"
@@ -783,10 +785,26 @@ void LayerEnvelopeOverlay::paint (juce::Graphics& g)
 
     const auto contrast = skin.lightTheme ? juce::Colours::black : juce::Colours::white;
     const int first = startMarker->getX() + 1, last = endMarker->getX() + markerSize - 1;
-    juce::Path path;
-    path.startNewSubPath ((float) first, (float) juce::roundToInt (drawTop + drawHeight));
+
+    // Columns further from the clip than the line is wide change no pixel in it: a repaint of a
+    // narrow strip (the play head passing) builds only that part of the outline.
+    constexpr int clipMargin = 4;
+    const auto clip = g.getClipBounds();
+    const int from = juce::jmax (first, clip.getX() - clipMargin), to = juce::jmin (last, clip.getRight() + clipMargin);
+    if (from > to)
+        return;
+
+    const float bottom = (float) juce::roundToInt (drawTop + drawHeight);
+    std::vector<juce::Point<float>> outline;
+    outline.reserve ((size_t) (to - from + 8));
     int segment = 0;
-    for (int x = first; x <= last; ++x)
+    if (from > first)
+    {
+        const double t = xToTime (from);
+        while (segment + 1 < envelope.nodeCount && t >= envelope.nodes[(size_t) (segment + 1)].position)
+            ++segment;
+    }
+    for (int x = from; x <= to; ++x)
     {
         if (x < -5 || x > getWidth() + 5)
             continue;
@@ -798,15 +816,30 @@ void LayerEnvelopeOverlay::paint (juce::Graphics& g)
         if (found != segment)
         {
             // A jump between segments is drawn as a vertical edge through the nodes passed.
-            path.lineTo ((float) x, valueToY (envelope.nodes[(size_t) segment].nextValue));
+            outline.emplace_back ((float) x, valueToY (envelope.nodes[(size_t) segment].nextValue));
             for (int i = segment + 1; i <= found; ++i)
-                path.lineTo ((float) x, valueToY (envelope.nodes[(size_t) i].value));
+                outline.emplace_back ((float) x, valueToY (envelope.nodes[(size_t) i].value));
             segment = found;
         }
-        path.lineTo ((float) x, valueToY (v));
+        outline.emplace_back ((float) x, valueToY (v));
     }
-    path.lineTo ((float) last, (float) juce::roundToInt (drawTop + drawHeight));
-    auto closed = path;
+
+    // The line rises from the bottom at the start marker and falls back at the end marker.
+    juce::Path path, closed;
+    closed.startNewSubPath ((float) from, bottom);
+    if (from == first)
+        path.startNewSubPath ((float) first, bottom);
+    for (const auto& point : outline)
+    {
+        if (path.isEmpty())
+            path.startNewSubPath (point);
+        else
+            path.lineTo (point);
+        closed.lineTo (point);
+    }
+    if (to == last)
+        path.lineTo ((float) last, bottom);
+    closed.lineTo ((float) to, bottom);
     closed.closeSubPath();
     g.setColour (contrast.withAlpha (0.1f));
     g.fillPath (closed);

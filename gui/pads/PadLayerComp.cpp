@@ -1,4 +1,5 @@
 #include "gui/pads/PadLayerComp.h"
+#include "gui/kit/VisibleInWindow.h"
 
 #include "BinaryData.h"
 #include "core/Launcher.h"
@@ -661,7 +662,7 @@ void PadLayerComp::valueTreePropertyChanged (juce::ValueTree& tree, const juce::
 
 void PadLayerComp::timerCallback()
 {
-    if (! isShowing())
+    if (! isVisibleInWindow (*this))
         return;
     auto* pad = getPad();
     if (pad == nullptr)

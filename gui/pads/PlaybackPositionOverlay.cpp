@@ -62,7 +62,7 @@ void PlaybackPositionOverlay::timerCallback()
         drawState = position > lastPosition ? 0 : 1;
         lastPosition = position > lastPosition ? position : -1.0f;
         idleCountdown = 9;
-        repaint();
+        showBar (drawState == 0 ? barArea (position) : juce::Rectangle<float>());
         return;
     }
 
@@ -72,23 +72,38 @@ void PlaybackPositionOverlay::timerCallback()
     {
         --idleCountdown;
         if (idleCountdown > 0)
-            repaint();
+            showBar ({});
     }
+}
+
+juce::Rectangle<float> PlaybackPositionOverlay::barArea (float position) const
+{
+    const auto visible = model.getVisibleRange();
+    if (! tavi::VisibleRangeDataModel::isUsable (visible))
+        return {};
+
+    const float x = (float) ((position - (float) visible.getStart()) * (float) getWidth() / (float) visible.getLength());
+    return { x, 0.0f, 2.0f, (float) getHeight() };
+}
+
+// Only the strips the bar leaves and enters are redrawn: the waveform and envelope under the
+// rest of the overlay stay as they are.
+void PlaybackPositionOverlay::showBar (juce::Rectangle<float> bar)
+{
+    if (bar == shownBar)
+        return;
+    repaint (shownBar.getSmallestIntegerContainer());
+    repaint (bar.getSmallestIntegerContainer());
+    shownBar = bar;
 }
 
 void PlaybackPositionOverlay::paint (juce::Graphics& g)
 {
-    if (drawState != 0 || getPlayPosition == nullptr)
+    if (shownBar.isEmpty())
         return;
 
-    const auto visible = model.getVisibleRange();
-    if (! tavi::VisibleRangeDataModel::isUsable (visible))
-        return;
-
-    const float position = getPlayPosition();
-    const float x = (float) ((position - (float) visible.getStart()) * (float) getWidth() / (float) visible.getLength());
     g.setColour (playHeadColour);
-    g.fillRect (x, 0.0f, 2.0f, (float) getHeight());
+    g.fillRect (shownBar);
 }
 
 void PlaybackPositionOverlay::lookAndFeelChanged()
@@ -98,6 +113,6 @@ void PlaybackPositionOverlay::lookAndFeelChanged()
 
 void PlaybackPositionOverlay::visibleRangeChanged (juce::Range<double>)
 {
-    if (getPlayPosition != nullptr && getPlayPosition() >= 0.0f)
-        repaint();
+    if (getPlayPosition != nullptr && getPlayPosition() >= 0.0f && drawState == 0)
+        showBar (barArea (lastPosition));
 }

@@ -1,7 +1,7 @@
 // The play head over a waveform view: a 2-pixel bar at the position its owner's getter returns
 // (seconds of the shown sound, negative while nothing plays). Drawn only while the position
 // advances; after playback stops it repaints on 8 more ticks (to wipe the bar) and then stays
-// quiet. Takes no clicks.
+// quiet. A tick redraws only the strips the bar leaves and enters. Takes no clicks.
 // Timer: 16 ms, running only while the overlay is showing. Message thread only.
 #pragma once
 
@@ -35,6 +35,8 @@ public:
 private:
     class ShowingWatcher;
     void updateTimer();
+    juce::Rectangle<float> barArea (float position) const;   // empty when no range shows
+    void showBar (juce::Rectangle<float> bar);
 
     SkinManager& skinManager;
     tavi::VisibleRangeDataModel model;
@@ -43,5 +45,6 @@ private:
     int drawState = 2;
     juce::Colour playHeadColour;
     int idleCountdown = 0;
+    juce::Rectangle<float> shownBar;   // the bar as painted (empty: none)
     std::unique_ptr<ShowingWatcher> showingWatcher;
 };

@@ -1,4 +1,5 @@
 #include "gui/sequencer/PadSeqComp.h"
+#include "gui/kit/VisibleInWindow.h"
 #include "BinaryData.h"
 #include "core/RimbaltoAudioProcessor.h"
 #include "gui/kit/ControlType.h"
@@ -156,7 +157,7 @@ void PadSeqComp::timerCallback()
 
 void PadSeqComp::pollPlayPosition()
 {
-    if (isShowing())
+    if (isVisibleInWindow (*this))
         updatePlayPosition (false);
 }
 

@@ -1,4 +1,5 @@
 #include "gui/sequencer/SeqPadsComp.h"
+#include "gui/kit/VisibleInWindow.h"
 #include "core/RimbaltoAudioProcessor.h"
 #include "midi/PatternStore.h"
 
@@ -36,7 +37,7 @@ void SeqPadsComp::setMetersPolling (bool shouldPoll)
 
 void SeqPadsComp::timerCallback()
 {
-    if (! isShowing())
+    if (! isVisibleInWindow (*this))
         return;
     for (auto* row : rows)
         if (row->getMeter().getSource() != nullptr)

@@ -1,4 +1,5 @@
 #include "gui/sequencer/SequencerPage.h"
+#include "gui/kit/VisibleInWindow.h"
 #include "core/RimbaltoAudioProcessor.h"
 #include "gui/sequencer/SeqFileDrop.h"
 #include "midi/SequencerProcessor.h"
@@ -166,7 +167,7 @@ void SequencerPage::timerCallback()
 
 void SequencerPage::pollPlayPosition()
 {
-    if (isShowing())
+    if (isVisibleInWindow (*this))
         updatePlayPosition (false);
 }
 

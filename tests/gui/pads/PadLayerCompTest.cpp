@@ -280,6 +280,48 @@ TEST_F (PadLayerTest, EnvelopeEditsReachTheSound)
     EXPECT_FLOAT_EQ (stored.nodes[2].value, 1.0f);
 }
 
+TEST_F (PadLayerTest, EnvelopeDrawnInANarrowStripMatchesTheWholeDrawing)
+{
+    // The play head repaints strips a few pixels wide: what the envelope draws there must be
+    // what a full repaint draws.
+    loadLayers (0, 1);
+    auto& overlay = page->waveformEditor.getOverlay();
+    auto* sound = pad (0).getActiveLayer()->getLayerSound();
+    ASSERT_NE (sound, nullptr);
+    const auto [start, end] = sound->getMarkersSeconds();
+    ASSERT_TRUE (overlay.addNodeAt (start + (end - start) / 3.0, 0.25f));
+    const int w = overlay.getWidth(), h = overlay.getHeight();
+    ASSERT_GT (w, 40);
+    ASSERT_GT (h, 10);
+
+    const auto draw = [&] (juce::Rectangle<int> clip)
+    {
+        juce::Image image (juce::Image::ARGB, w, h, true);
+        juce::Graphics g (image);
+        g.reduceClipRegion (clip);
+        overlay.paint (g);
+        return image;
+    };
+    const auto whole = draw ({ 0, 0, w, h });
+    for (int x : { 2, w / 3 - 1, w / 2, w - 5 })
+    {
+        SCOPED_TRACE (x);
+        const auto strip = draw ({ x, 0, 3, h });
+        // The renderer's edge smoothing differs by a few levels under a clip, whatever is drawn.
+        int largestDifference = 0, drawn = 0;
+        for (int px = x; px < x + 3; ++px)
+            for (int y = 0; y < h; ++y)
+            {
+                const auto a = whole.getPixelAt (px, y), b = strip.getPixelAt (px, y);
+                drawn += a.getAlpha() > 0 ? 1 : 0;
+                for (auto channel : { &juce::Colour::getAlpha, &juce::Colour::getRed, &juce::Colour::getGreen })
+                    largestDifference = juce::jmax (largestDifference, std::abs ((int) (a.*channel)() - (int) (b.*channel)()));
+            }
+        EXPECT_GT (drawn, 0);
+        EXPECT_LE (largestDifference, 8);
+    }
+}
+
 TEST_F (PadLayerTest, MarkerClicksAndControllerValuesMoveTheMarkers)
 {
     loadLayers (0, 1);

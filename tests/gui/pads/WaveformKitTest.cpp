@@ -143,12 +143,26 @@ TEST_F (WaveformKitTest, PlayHeadDrawsWhileAdvancingAndGoesQuietAfterEightTicks)
     model.setVisibleRange ({ 0.0, 2.0 });
     EXPECT_FALSE (overlay.isTimerRunning());   // not on screen
 
+    // The bar is drawn where the last tick found the position (0.5 s of 2 s on 200 pixels: x 50).
+    overlay.setBounds (0, 0, 200, 20);
+    const auto barAt = [&overlay] (int x)
+    {
+        juce::Image image (juce::Image::ARGB, 200, 20, true);
+        juce::Graphics g (image);
+        overlay.paintEntireComponent (g, true);
+        return image.getPixelAt (x, 10).getAlpha() > 0;
+    };
     position = 0.5f; overlay.timerCallback();
     EXPECT_EQ (overlay.getDrawState(), 0);
+    EXPECT_TRUE (barAt (51));
+    EXPECT_FALSE (barAt (60));
     overlay.timerCallback();                   // did not advance: held, not drawn
     EXPECT_EQ (overlay.getDrawState(), 1);
+    EXPECT_FALSE (barAt (51));
     position = 0.6f; overlay.timerCallback();
     EXPECT_EQ (overlay.getDrawState(), 0);
+    EXPECT_TRUE (barAt (61));
+    EXPECT_FALSE (barAt (51));
 
     position = -1.0f;
     int repaintingTicks = 0;
@@ -159,6 +173,7 @@ TEST_F (WaveformKitTest, PlayHeadDrawsWhileAdvancingAndGoesQuietAfterEightTicks)
         if (before > 1) ++repaintingTicks;
     }
     EXPECT_EQ (overlay.getDrawState(), 2);
+    EXPECT_FALSE (barAt (61));
     EXPECT_EQ (repaintingTicks, 8);
     EXPECT_EQ (overlay.getIdleCountdown(), 0);
 }
