@@ -19,13 +19,23 @@ juce::Component* showLayerPage (ScreenshotContext& context, int view)
 {
     auto& processor = context.processor;
     auto& pads = processor.padsManager;
+    // The demo kit loads in the background: its first pads are waited for, then lent to pad 1.
+    auto settled = [&pads] (int pad, int layers)
+    {
+        auto* p = pads.getPad (pad);
+        return p->getNumLayers() >= layers && ! p->isBusy (false);
+    };
+    for (int wait = 0; wait < 500 && ! (settled (0, 1) && settled (1, 1) && settled (2, 1) && settled (3, 1)); ++wait)
+        ScreenshotContext::settle (20);
     juce::Array<juce::File> files;
     for (int i = 1; i <= 3; ++i)
         if (auto* layer = pads.getPad (i)->getActiveLayer())
             files.add (juce::File (layer->getStateTree (false).getProperty (StateIds::SampleFileAbsolute).toString()));
     processor.loadSaveManager.addLayersToPad (0, files);
-    for (int wait = 0; wait < 200 && (pads.getPad (0)->getNumLayers() < 4 || pads.getPad (0)->isBusy (false)); ++wait)
+    for (int wait = 0; wait < 500 && ! settled (0, 4); ++wait)
         ScreenshotContext::settle (20);
+    if (! settled (0, 4))
+        return nullptr;   // reported as a failed view, never drawn half-loaded
 
     processor.getAppState().setProperty (StateIds::guiActiveBottomTab, 0, nullptr);
     processor.getAppState().setProperty (StateIds::guiActivePad, 0, nullptr);

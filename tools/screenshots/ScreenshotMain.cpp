@@ -1,5 +1,6 @@
-// rimbalto_screenshots <output folder>: renders every registered view in both skins at each of
-// its sizes with a generated demo kit loaded, with the software renderer and no X display.
+// rimbalto_screenshots <output folder> [name prefix]: renders every registered view (or those whose
+// names start with the prefix) in both skins at each of its sizes with a generated demo kit
+// loaded, with the software renderer and no X display.
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -147,7 +148,10 @@ int main (int argc, char** argv)
         auto views = ScreenshotRegistration::getViews();
         std::sort (views.begin(), views.end(), [] (const auto& a, const auto& b) { return a.name < b.name; });
 
+        // An optional second argument renders only the views whose names start with it.
+        const juce::String onlyViews (argc > 2 ? argv[2] : "");
         for (const auto& view : views)
+            if (view.name.startsWith (onlyViews))
             for (bool light : { false, true })
                 for (int percent : view.sizesPercent)
                     failures += renderView (view, light, percent, samples, outputFolder) ? 0 : 1;
