@@ -684,6 +684,24 @@ TEST_F (PadLayerTest, BusyLayerRefusesEditsAndKeepsThePad)
     EXPECT_EQ (takeAlert(), "Another action already in progress");
     EXPECT_EQ (editor->getAlertPopup().getText(), "Another action already in progress");
 
+    // Dropped onto an empty pad of the grid, the layer stays where it is and the pad stays empty.
+    auto* grid = gui->findByClass<MidiPadsComp>();
+    ASSERT_NE (grid, nullptr);
+    auto* container = juce::DragAndDropContainer::findParentDragContainerFor (page);
+    ASSERT_TRUE (gui->pumpUntil ([&] { return ! container->isDragAndDropActive(); }));
+    const auto padCentre = grid->getPadBounds (10).getCentre().roundToInt();
+    const auto start = buttons[0]->getLocalBounds().getCentre();
+    gui->mouseDown (*buttons[0], start);
+    gui->mouseDragTo (*buttons[0], start + juce::Point<int> (7, 0));
+    gui->mouseDragTo (*grid, padCentre + juce::Point<int> (0, 20));
+    gui->mouseDragTo (*grid, padCentre);
+    gui->mouseUp (*grid, padCentre);
+    gui->pump (60);
+    EXPECT_TRUE (unchanged());
+    EXPECT_EQ (pad (10).getNumLayers(), 0);
+    EXPECT_FALSE ((bool) app.getProperty (StateIds::isDragAlreadyStarted, false));
+    takeAlert();
+
     // The layer menu on the busy layer: structural items are refused with the alert; the render
     // opens no file chooser.
     gui->click (*buttons[1]);
