@@ -421,21 +421,30 @@ TEST (LayerVoice, MessageThreadQueriesNeverCostABlock)
 
         juce::AudioBuffer<float> result (2, numBlocks * blockSize);
         std::atomic<bool> done { false };
+        std::atomic<long> queries { 0 };
+        std::atomic<int> blocksDone { 0 };
         std::thread audio ([&]
         {
             juce::AudioBuffer<float> block (2, blockSize);
             for (int b = 0; b < numBlocks; ++b)
             {
+                // With a reader, a block starts only once the reader has asked again: its
+                // queries fall among the blocks however fast they render and however the
+                // threads are scheduled.
+                while (withReader && queries.load() < b)
+                    std::this_thread::yield();
+
                 block.clear();
                 rig.layer->processBlock (block, rig.noMidi);
                 for (int ch = 0; ch < 2; ++ch)
                     result.copyFrom (ch, b * blockSize, block, ch, 0, blockSize);
+                blocksDone = b + 1;
             }
             done = true;
         });
 
-        long queries = 0;
         double lastPosition = -1.0;
+        int triggeredAt = -1;
         while (! done.load())
         {
             if (! withReader)
@@ -443,14 +452,19 @@ TEST (LayerVoice, MessageThreadQueriesNeverCostABlock)
             lastPosition = juce::jmax (lastPosition, rig.synth().getPlayPositionSeconds());
             rig.synth().setVelocityTable (nullptr);
             // A refused direct trigger also ends the play position's report: only once seen.
-            if (++queries % 512 == 0 && lastPosition > 0.0)
+            // At most one per block, as a user's clicks come: a burst of more than the hand-over
+            // queue holds between two blocks is what may take the lock.
+            if (++queries % 512 == 0 && lastPosition > 0.0 && blocksDone.load() > triggeredAt)
+            {
+                triggeredAt = blocksDone.load();
                 rig.layer->triggerNote (127, padNote, 1.0f);
+            }
         }
         audio.join();
 
         if (withReader)
         {
-            EXPECT_GT (queries, 1000);
+            EXPECT_GT (queries.load(), 1000);
             EXPECT_GT (lastPosition, 0.0);   // the reader saw the voice move
         }
         return result;
