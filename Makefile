@@ -27,8 +27,14 @@ test: build
 	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" ctest --output-on-failure --parallel $(JOBS) --timeout 600
 	$(MAKE) fuzz-smoke
 
+# bench_Instrument plays the render benchmark's kit and scores (made first, in $(BUILD_DIR)/bench-kit);
+# its figures are then printed beside their targets.
 bench: build
-	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" $$b --benchmark_min_time=0.2; done
+	./scripts/make-bench-kit.sh $(BUILD_DIR)/bench-kit >/dev/null
+	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; \
+	  out=; [ "$$(basename $$b)" = bench_Instrument ] && out="--benchmark_out=$(BUILD_DIR)/bench-instrument.json --benchmark_out_format=json"; \
+	  xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" $$b --benchmark_min_time=0.2 $$out; done
+	./scripts/summarise-instrument-bench.py $(BUILD_DIR)/bench-instrument.json
 	./scripts/run-render-bench.sh $(BUILD_DIR) 5
 
 # The editor and every registered view in both skins, without an X display, to

@@ -5,7 +5,7 @@
 
 namespace
 {
-    using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
+    using Layout = DataManager::ParameterList;
 
     // How a float parameter shows its value.
     enum class TextKind { Number, Pan, Decibels, Time, Frequency, Percent, Plain, BitCrusherBits, DelayTimeSync };
@@ -160,12 +160,12 @@ namespace
 
         if (row.isSwitch)
         {
-            layout.add (std::make_unique<juce::AudioParameterBool> (id, name, false));
+            layout.push_back (std::make_unique<juce::AudioParameterBool> (id, name, false));
             return;
         }
 
         juce::NormalisableRange<float> range (row.minimum, row.maximum, 0.0f, row.skew, row.symmetricSkew);
-        layout.add (std::make_unique<juce::AudioParameterFloat> (id, name, range, row.defaultValue, attributesFor (row.text)));
+        layout.push_back (std::make_unique<juce::AudioParameterFloat> (id, name, range, row.defaultValue, attributesFor (row.text)));
     }
 
     template <size_t N>
@@ -240,7 +240,10 @@ void DataManager::notifyHostOfHiddenChange()
 
 juce::AudioProcessorValueTreeState::ParameterLayout DataManager::createParameterLayout()
 {
-    Layout layout;
+    // Gathered first and handed over at once: the layout's own add grows its storage by exactly
+    // one item per call, which copies it over and over for thousands of parameters.
+    ParameterList layout;
+    layout.reserve ((size_t) numParameters);
 
     for (int pad = 0; pad < numPads; ++pad)
     {
@@ -258,12 +261,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout DataManager::createParameter
     }
 
     addParameter (layout, globalVolumeRow, {}, {});
-    layout.add (createHiddenParameter ({ "NotifyDAW", 1 }, "======", { 0.0f, 1.0f }, 0.0f));
+    layout.push_back (createHiddenParameter ({ "NotifyDAW", 1 }, "======", { 0.0f, 1.0f }, 0.0f));
 
-    return layout;
+    return { layout.begin(), layout.end() };
 }
 
-void DataManager::effectsParamsLayout (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
+void DataManager::effectsParamsLayout (ParameterList& layout,
                                        const juce::String& idSuffix, const juce::String& namePrefix)
 {
     addRows (layout, effectRows, idSuffix, namePrefix);

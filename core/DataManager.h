@@ -80,9 +80,12 @@ public:
     juce::AudioProcessorValueTreeState apvts;
     std::array<PadStepValues, numPads> padStepValues;
 
+    // The host parameters in layout order, gathered before the layout takes them.
+    using ParameterList = std::vector<std::unique_ptr<juce::RangedAudioParameter>>;
+
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
-    static void effectsParamsLayout (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
+    static void effectsParamsLayout (ParameterList& layout,
                                      const juce::String& idSuffix, const juce::String& namePrefix);
     static std::unique_ptr<juce::AudioParameterFloat> createHiddenParameter (const juce::ParameterID& id,
                                                                              const juce::String& name,

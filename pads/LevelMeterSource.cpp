@@ -67,6 +67,23 @@ void LevelMeterSource::ChannelLevels::setLevels (juce::int64 nowMs, float peak, 
     updateRmsLevel();
 }
 
+bool LevelMeterSource::ChannelLevels::takeSilenceAtRest() noexcept
+{
+    const bool atRest = level.load (std::memory_order_relaxed) == 0.0f
+                        && peakHold.load (std::memory_order_relaxed) == 0.0f
+                        && ! std::isnan (overallMaximum.load (std::memory_order_relaxed))
+                        && (rmsRing.empty() ? rmsSum.load (std::memory_order_relaxed) == 0.0 && rmsLevel.load (std::memory_order_relaxed) == 0.0f
+                                            : zerosWritten >= rmsRing.size());
+    if (! atRest)
+        return false;
+
+    // The hold ends are left as they are: they count only once a level rises, which sets them.
+    if (! rmsRing.empty())
+        rmsPosition = (rmsPosition + 1) % rmsRing.size();
+
+    return true;
+}
+
 void LevelMeterSource::ChannelLevels::updateRmsLevel() noexcept
 {
     double meanSquare = rmsSum.load (std::memory_order_relaxed);
@@ -167,9 +184,14 @@ void LevelMeterSource::measureBlock (const juce::AudioBuffer<float>& buffer, boo
     const auto count = std::min (buffer.getNumChannels(), numChannels.load());
     const auto numSamples = buffer.getNumSamples();
     const auto isClear = buffer.hasBeenCleared();
+    // Peak and RMS are both 0: most meters of a kit measure this in most blocks.
+    const bool measuresZero = isClear || (silent && ! computeRms);
 
     for (int ch = 0; ch < count; ++ch)
     {
+        if (measuresZero && channels[(size_t) ch].takeSilenceAtRest())
+            continue;
+
         float peak = 0.0f;
 
         if (! silent && ! isClear)

@@ -51,6 +51,10 @@ public:
         friend class LevelMeterSource;
 
         void resetValues() noexcept;            // everything 0, reduction 1
+        // A silent measurement on a record already at rest (no level, no hold, a ring of zeros)
+        // changes nothing a reader sees: only the ring's position moves on. False, and nothing
+        // done, when the record is not at rest.
+        bool takeSilenceAtRest() noexcept;
         void resizeRing (int window);           // [message] prepare only
         void updateRmsLevel() noexcept;
 

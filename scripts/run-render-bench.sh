@@ -3,7 +3,8 @@
 # same kit and the same two 60 s MIDI files, rendered alternately several times at 48 kHz.
 # Prints, per workload, both speeds in times real time (medians of whole runs, kit loading
 # included for both, as DrumGizmo's command line only reports whole runs), the ratio
-# ours / DrumGizmo, the instrument's speed of the render loop alone and its peak resident memory.
+# ours / DrumGizmo, the instrument's speed of the render loop alone and its peak resident memory
+# (target: at most 35 MB), then the peak resident memory of an empty instance.
 #   scripts/run-render-bench.sh <build dir> [runs]
 set -euo pipefail
 
@@ -45,7 +46,7 @@ def run(cmd):
         sys.exit("failed: %s\n%s" % (" ".join(cmd), out))
     return wall, usage.ru_maxrss / 1024.0, out
 
-print("render benchmark: 48 kHz, %d s per workload, %d alternating runs each, medians" % (seconds, runs))
+print("render benchmark: 48 kHz, %d s per workload, %d alternating runs each, medians; peak RSS target <= 35 MB" % (seconds, runs))
 for workload in ("groove", "dense"):
     ours, ours_loop, ours_rss, dg, dg_rss, voices = [], [], [], [], [], 0
     for _ in range(runs):
@@ -62,4 +63,10 @@ for workload in ("groove", "dense"):
     print("%-7s voices (score) %4d | Rimbalto2 %6.1fx (render loop alone %6.1fx, peak RSS %5.1f MB) | "
           "DrumGizmo %6.1fx (peak RSS %5.1f MB) | ratio %.2f"
           % (workload, voices, o, statistics.median(ours_loop), max(ours_rss), d, max(dg_rss), o / d))
+
+empty = []
+for _ in range(runs):
+    _, rss, out = run([bench, "--empty"])
+    empty.append(rss)
+print("empty instance (no kit, 5 s of silence): peak RSS %.1f MB" % statistics.median(empty))
 PY

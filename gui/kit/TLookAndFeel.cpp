@@ -33,7 +33,10 @@ Value readProperty (const juce::Component& component, const juce::Identifier& ke
 TLookAndFeel::TLookAndFeel (juce::ValueTree state, SkinManager& skins)
     : juce::LookAndFeel_V4 (juce::LookAndFeel_V4::getDarkColourScheme()), appState (std::move (state)), skinManager (skins)
 {
-    setDefaultSansSerifTypeface (getEmbeddedTypeface());
+    // The embedded typeface is made at its first use (getTypefaceForFont): making it has FreeType
+    // scan every font on the system, which would delay every instance's start, and hosts make
+    // instances that never draw. Fonts cached before come from this look again.
+    juce::Typeface::clearTypefaceCache();
 
     if (liveInstances++ == 0)
     {

@@ -186,3 +186,49 @@ TEST (LevelMeterSourceTest, WeakReferencesSeeNothingOnceTheSourceIsGone)
     meter.reset();
     EXPECT_EQ (reader.get(), nullptr);
 }
+
+// Most meters of a kit measure silence in most blocks and skip the work: a meter that has
+// measured silence for a while shows a following hit exactly as a fresh one does, RMS window
+// included, and stays at zero, stamping the time, while the silence lasts.
+TEST (LevelMeterSourceTest, SilenceAtRestLeavesTheMeterAsAFreshOne)
+{
+    constexpr int window = 8;
+    juce::AudioBuffer<float> silence (2, 64), hit (2, 64);
+    silence.clear();
+    hit.clear();
+    hit.setSample (0, 10, 0.5f);
+    hit.setSample (1, 20, -0.25f);
+
+    for (const int silentBlocks : { 1, 5, 13 })
+    {
+        SCOPED_TRACE (silentBlocks);
+        LevelMeterSource rested, fresh;
+        rested.resize (2, window);
+        fresh.resize (2, window);
+
+        for (int i = 0; i < silentBlocks; ++i)
+        {
+            rested.measureBlock (silence, true, false);
+            EXPECT_GT (rested.getLastMeasurement(), 0);
+            EXPECT_EQ (rested.getLevel (0), 0.0f);
+            EXPECT_EQ (rested.getChannel (1).getRmsLevel(), 0.0f);
+        }
+
+        // Then the same blocks for both: a hit, then a few blocks of silence after it.
+        for (int block = 0; block < window - 1; ++block)
+        {
+            auto& buffer = block == 0 ? hit : silence;
+            rested.measureBlock (buffer, block != 0, true);
+            fresh.measureBlock (buffer, block != 0, true);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                EXPECT_EQ (rested.getLevel (ch), fresh.getLevel (ch)) << block;
+                EXPECT_EQ (rested.getPeakHold (ch), fresh.getPeakHold (ch)) << block;
+                EXPECT_EQ (rested.getChannel (ch).getRmsLevel(), fresh.getChannel (ch).getRmsLevel()) << block;
+                EXPECT_EQ (rested.getChannel (ch).getOverallMaximum(), fresh.getChannel (ch).getOverallMaximum());
+            }
+        }
+        EXPECT_EQ (rested.getChannel (0).getOverallMaximum(), 0.5f);
+        EXPECT_GT (rested.getChannel (0).getRmsLevel(), 0.0f);   // the hit is still in the window
+    }
+}
