@@ -1,4 +1,5 @@
 #include "core/DataManager.h"
+#include "core/HostEditGate.h"
 #include "core/ParamKeys.h"
 
 #include <cmath>
@@ -287,7 +288,7 @@ void setPlainParameterValue (juce::AudioProcessorValueTreeState& state, const ju
     if (parameter == nullptr)
         return;
 
-    parameter->setValueNotifyingHost (storedToNormalised (*parameter, plainValue));
+    setEngineParameter (*parameter, storedToNormalised (*parameter, plainValue));
 }
 
 float storedToNormalised (const juce::RangedAudioParameter& parameter, float plainValue)
@@ -331,6 +332,6 @@ void DataManager::applyStoredParameters (const juce::ValueTree& stored)
         const auto index = (size_t) ranged->getParameterIndex();
         const float target = present[index] ? storedToNormalised (*ranged, plainValues[index]) : ranged->getDefaultValue();
         if (ranged->getValue() != target)
-            ranged->setValueNotifyingHost (target);
+            setEngineParameter (*ranged, target);
     }
 }

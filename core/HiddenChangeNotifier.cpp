@@ -1,4 +1,5 @@
 #include "core/HiddenChangeNotifier.h"
+#include "core/HostEditGate.h"
 #include "core/StateIds.h"
 
 namespace
@@ -60,9 +61,9 @@ void HiddenChangeNotifier::notifyHostOfHiddenChange()
     // value is held at 1 and the next nudge wraps to 0: only the change matters to the host.
     const auto current = notifyParameter->getValue();
 
-    notifyParameter->beginChangeGesture();
-    notifyParameter->setValueNotifyingHost (current < 1.0f ? juce::jmin (1.0f, current + nudgeStep) : 0.0f);
-    notifyParameter->endChangeGesture();
+    beginEngineGesture (*notifyParameter);
+    setEngineParameter (*notifyParameter, current < 1.0f ? juce::jmin (1.0f, current + nudgeStep) : 0.0f);
+    endEngineGesture (*notifyParameter);
 
     if (! isSet (appState, StateIds::stateKitLoading))
         appState.setProperty (StateIds::stateKitChanged, true, nullptr);

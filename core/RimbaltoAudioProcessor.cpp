@@ -481,6 +481,10 @@ void RimbaltoAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, co
     {
         const bool loading = (bool) tree.getProperty (StateIds::stateKitLoading, false);
         kitLoading.exchange (loading);
+        if (loading)
+            beginKitLoad (isRestoreRunning());
+        else
+            endKitLoad();
         if (! loading)
         {
             markStateChanged();   // the host's snapshot follows what was loaded
@@ -659,6 +663,7 @@ void RimbaltoAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (parameters.isValid())
     {
         const juce::ScopedValueSetter<bool> restoring (applyingRestoredParameters, true);
+        const HostEditGate::ScopedRestore quietHost (*this);
         dataManager.applyStoredParameters (parameters);
     }
 
@@ -691,6 +696,8 @@ void RimbaltoAudioProcessor::beginRestore (const juce::ValueTree& restored, juce
 
 void RimbaltoAudioProcessor::restoreOnMessageThread (const juce::ValueTree& restored)
 {
+    // The host restores its own state: nothing set here, nor by the load it starts, is news to it.
+    const HostEditGate::ScopedRestore quietHost (*this);
     fullState = restored;
     auto stateVars = restored.getChildWithName (StateIds::StateVars);
 

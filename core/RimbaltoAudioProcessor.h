@@ -30,6 +30,7 @@
 #include "midi/MidiManager.h"
 #include "files/LoadSaveManager.h"
 #include "core/HostStateSnapshot.h"
+#include "core/HostEditGate.h"
 
 class SamplePreviewSource;
 
@@ -37,6 +38,7 @@ class SamplePreviewSource;
 juce::String getTreeProperty (const juce::ValueTree& tree, const juce::Identifier& key, juce::String defaultText);
 
 class RimbaltoAudioProcessor : public juce::AudioProcessor,
+                               public HostEditGate,
                                public juce::AudioProcessorValueTreeState::Listener,
                                public juce::ValueTree::Listener,
                                private juce::Timer

@@ -1,4 +1,5 @@
 #include "LayerProcessor.h"
+#include "core/HostEditGate.h"
 
 #include "../core/DataManager.h"
 #include "../core/ParameterTexts.h"
@@ -673,7 +674,7 @@ void LayerProcessor::resetParametersToDefaults (bool keepMixSettings)
     auto reset = [this] (const char* id)
     {
         if (auto* parameter = apvts->getParameter (id))
-            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+            setEngineParameter (*parameter, parameter->getDefaultValue());
     };
 
     for (auto* id : { "Volume", "Pan", "Pitch", "LowPass", "HighPass" })
@@ -693,7 +694,7 @@ void LayerProcessor::resetSampleParameters()
     for (auto* id : { "IsPhaseInvert", "IsReverse", "StretchIsOn", "StretchRatio", "StretchPitch",
                       "PitchEnvIsOn", "PitchEnvP1", "PitchEnvT1", "PitchEnvP2", "PitchEnvT2" })
         if (auto* parameter = apvts->getParameter (id))
-            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+            setEngineParameter (*parameter, parameter->getDefaultValue());
 }
 
 int LayerProcessor::getChannelsMode() const
@@ -728,7 +729,7 @@ void LayerProcessor::setStretchRatioForBeats (double beats, bool roundBeats)
     const float ratio = juce::jlimit (0.25f, 4.0f, (float) (beats * 60.0 / tempo / length));
 
     if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (apvts->getParameter ("StretchRatio")))
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (ratio));
+        setEngineParameter (*parameter, parameter->convertTo0to1 (ratio));
 }
 
 //==============================================================================

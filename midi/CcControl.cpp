@@ -1,4 +1,5 @@
 #include "CcControl.h"
+#include "core/HostEditGate.h"
 
 const juce::Identifier CcControl::startMarkerKey ("SampleStartMarker");
 const juce::Identifier CcControl::endMarkerKey ("SampleEndMarker");
@@ -258,9 +259,7 @@ void CcControl::announceParameter (juce::AudioProcessorParameter* parameter)
     if (parameter == nullptr)
         return;
 
-    parameter->beginChangeGesture();
-    parameter->sendValueChangedMessageToListeners (parameter->getValue());
-    parameter->endChangeGesture();
+    announceEngineParameter (*parameter);
 }
 
 //==============================================================================

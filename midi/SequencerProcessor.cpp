@@ -1,4 +1,5 @@
 #include "midi/SequencerProcessor.h"
+#include "core/HostEditGate.h"
 #include "files/KitFileReader.h"
 #include "midi/SeqIds.h"
 #include "midi/SeqMidiFile.h"
@@ -947,7 +948,7 @@ void SequencerProcessor::setParameterPlain (const juce::String& id, double plain
         if (! std::isfinite (plainValue))
             plainValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
 
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (plainValue)));
+        setEngineParameter (*parameter, parameter->convertTo0to1 (static_cast<float> (plainValue)));
     }
 }
 
@@ -1202,7 +1203,7 @@ void SequencerProcessor::resetToDefault()
         if (parameter == nullptr || parameter->paramID == SeqIds::seqPlayManual || parameter->paramID == SeqIds::seqRecord)
             continue;
 
-        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+        setEngineParameter (*parameter, parameter->getDefaultValue());
     }
 }
 
@@ -1348,7 +1349,7 @@ void SequencerProcessor::timerCallback()
             recordStateChanged = false;
 
             if (auto* parameter = parameters.getParameter (SeqIds::seqRecord))
-                parameter->setValueNotifyingHost (0.0f);
+                setEngineParameter (*parameter, 0.0f);
         }
     }
 

@@ -1,4 +1,5 @@
 #include "mixer/BusProcessor.h"
+#include "core/HostEditGate.h"
 
 #include "core/DataManager.h"
 #include "core/ParamKeys.h"
@@ -282,5 +283,5 @@ void BusProcessor::resetToDefault()
 
     for (auto* parameter : cachedParameters)
         if (parameter != nullptr)
-            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+            setEngineParameter (*parameter, parameter->getDefaultValue());
 }

@@ -1,4 +1,5 @@
 #include "mixer/SendProcessor.h"
+#include "core/HostEditGate.h"
 
 #include "core/DataManager.h"
 #include "core/NoteDivisions.h"
@@ -372,5 +373,5 @@ void SendProcessor::resetToDefault()
 
     for (auto* parameter : cachedParameters)
         if (parameter != nullptr)
-            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+            setEngineParameter (*parameter, parameter->getDefaultValue());
 }

@@ -1,4 +1,5 @@
 #include "pads/PadController.h"
+#include "core/HostEditGate.h"
 #include "core/RimbaltoAudioProcessor.h"
 #include "layers/SpectrumAnalyzerProcessor.h"
 #include "pads/PadClipboardEntry.h"
@@ -1177,7 +1178,7 @@ void PadController::setParameterOnSelectedLayers (const juce::String& parameterI
     for (int n = 0; n < (int) layers.size(); ++n)
         if (selectedLayers[n] && n != activeLayer.load())
             if (auto* parameter = layers[(size_t) n]->getParameters().getParameter (parameterId))
-                parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalisedValue));
+                setEngineParameter (*parameter, normalisedValue);
 }
 
 //==============================================================================
@@ -1388,7 +1389,7 @@ void PadController::readParameters (const juce::ValueTree& source)
                 value = (float) stored;
         }
         // What setPlainParameterValue does, with the parameter already found.
-        ranged->setValueNotifyingHost (storedToNormalised (*ranged, value));
+        setEngineParameter (*ranged, storedToNormalised (*ranged, value));
     }
 }
 
@@ -1403,7 +1404,7 @@ void PadController::resetParameters (bool keepSendVelocityHumanize)
         if (keepSendVelocityHumanize && std::find (std::begin (keptKeys), std::end (keptKeys), key) != std::end (keptKeys))
             continue;
         if (auto* parameter = parameters.getParameter (getParamId (key)))
-            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+            setEngineParameter (*parameter, parameter->getDefaultValue());
     }
 }
 

@@ -1,4 +1,5 @@
 #include "pads/PadSelectionActions.h"
+#include "core/HostEditGate.h"
 #include "pads/PadsManager.h"
 #include "core/RimbaltoAudioProcessor.h"
 
@@ -107,9 +108,9 @@ void PadSelectionActions::setParameterOnSelectedPads (int sourcePad, const char*
 
         if (auto* parameter = mainApvts.getParameter (p->getParamId (key)))
         {
-            parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalisedValue));
-            parameter->endChangeGesture();
+            beginEngineGesture (*parameter);
+            setEngineParameter (*parameter, normalisedValue);
+            endEngineGesture (*parameter);
         }
     }
 }

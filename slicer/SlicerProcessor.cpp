@@ -1,4 +1,5 @@
 #include "slicer/SlicerProcessor.h"
+#include "core/HostEditGate.h"
 #include "slicer/LoopTempo.h"
 #include "core/RimbaltoAudioProcessor.h"
 
@@ -185,7 +186,7 @@ float SlicerProcessor::parameterValue (const char* id) const
 void SlicerProcessor::setParameterPlain (const char* id, float plainValue)
 {
     if (auto* parameter = parameters.getParameter (id))
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+        setEngineParameter (*parameter, parameter->convertTo0to1 (plainValue));
 }
 
 SlicerSound* SlicerProcessor::getSlicerSound() const
@@ -429,7 +430,7 @@ void SlicerProcessor::resetParameters()
 
     for (auto* id : { stretchIsOnId, stretchRatioId })
         if (auto* parameter = parameters.getParameter (id))
-            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+            setEngineParameter (*parameter, parameter->getDefaultValue());
 }
 
 void SlicerProcessor::updateWaveform()
