@@ -14,6 +14,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -33,6 +34,10 @@ NOTES = [(0.0, 1, 100), (1.0, 2, 100), (1.5, 3, 100), (2.0, 1, 127), (3.0, 2, 12
 PATTERN_STEPS = [0, 4, 6, 8, 12]
 
 
+# What glibc prints when it finds a damaged heap chunk as it frees or allocates one.
+HEAP_ABORT = re.compile(r"double free or corruption \([^)]*\)|free\(\): [a-z ]+|malloc\(\): [a-z ]+|corrupted [a-z ]+")
+
+
 class CaseFailure(Exception):
     pass
 
@@ -40,10 +45,12 @@ class CaseFailure(Exception):
 def run(command, env, timeout, log_name, work, host_tool=False, before_each=None):
     """Runs one tool with a time limit; its output goes to a log file, printed on failure.
 
-    A host tool (Ardour's Lua session tool or its exporter) that dies by a signal is run again,
-    up to four times: with the instrument loaded, Ardour's export tool now and then aborts with
-    a damaged heap as it tears its export down (each abort is printed with a warning; a case
-    fails when every run aborts)."""
+    Ardour 7.3's export tool damages its own heap now and then, with or without a plug-in in the
+    session (2 of 60 exports of a session without any plug-in aborted; with this instrument
+    about one in five), and glibc aborts it when it frees its export channels. A host tool
+    (Ardour's Lua session tool or its exporter) that ends by exactly that abort (SIGABRT with
+    glibc's heap-corruption message) is run again, up to four times, each with a warning. Any
+    other crash, a hang or a fifth such abort fails the case."""
     attempts = 5 if host_tool else 1
     for attempt in range(1, attempts + 1):
         if before_each is not None:
@@ -63,9 +70,10 @@ def run(command, env, timeout, log_name, work, host_tool=False, before_each=None
         if code == 0:
             return text
         print(text[-6000:])
-        if not (isinstance(code, int) and code < 0 and attempt < attempts):
+        if not (host_tool and code == -signal.SIGABRT and HEAP_ABORT.search(text) and attempt < attempts):
             raise CaseFailure("%s failed (%s)" % (log_name, code))
-        print("WARNING: %s died by signal %d; running it again" % (log_name, -code))
+        print("WARNING: %s aborted on Ardour's damaged heap (%s); running it again"
+              % (log_name, HEAP_ABORT.search(text).group(0)))
     raise CaseFailure("%s failed" % log_name)
 
 
