@@ -35,7 +35,10 @@ PATTERN_STEPS = [0, 4, 6, 8, 12]
 
 
 # What glibc prints when it finds a damaged heap chunk as it frees or allocates one.
-HEAP_ABORT = re.compile(r"double free or corruption \([^)]*\)|free\(\): [a-z ]+|malloc\(\): [a-z ]+|corrupted [a-z ]+")
+HEAP_ABORT = re.compile(r"double free or corruption \([^)]*\)"
+                        r"|\b(?:free|malloc|realloc|munmap_chunk|malloc_consolidate)\(\): [a-z .()]+"
+                        r"|malloc assertion failure in \w+"
+                        r"|corrupted [a-z .]+")
 
 
 class CaseFailure(Exception):
@@ -47,10 +50,11 @@ def run(command, env, timeout, log_name, work, host_tool=False, before_each=None
 
     Ardour 7.3's export tool damages its own heap now and then, with or without a plug-in in the
     session (2 of 60 exports of a session without any plug-in aborted; with this instrument
-    about one in five), and glibc aborts it when it frees its export channels. A host tool
-    (Ardour's Lua session tool or its exporter) that ends by exactly that abort (SIGABRT with
-    glibc's heap-corruption message) is run again, up to four times, each with a warning. Any
-    other crash, a hang or a fifth such abort fails the case."""
+    about one in five), and glibc aborts it when it next allocates or frees a damaged chunk
+    (mostly as it frees its export channels). A host tool (Ardour's Lua session tool or its
+    exporter) that ends by exactly that abort (SIGABRT with glibc's heap-corruption message) is
+    run again, up to four times, each with a warning. Any other crash, a hang or a fifth such
+    abort fails the case."""
     attempts = 5 if host_tool else 1
     for attempt in range(1, attempts + 1):
         if before_each is not None:
