@@ -646,19 +646,28 @@ void LayerVoice::prefetchBlock (int numSamples) const noexcept
     if (available < 2 || buffer->getNumChannels() < 1)
         return;
 
-    const float* left = buffer->getReadPointer (0);
-    const float* right = buffer->getNumChannels() > 1 ? buffer->getReadPointer (1) : nullptr;
     const auto from = (std::int64_t) position;
     const auto to = std::min ((std::int64_t) (position + std::abs (rate) * numSamples) + 2, (std::int64_t) available - 1);
-    constexpr std::int64_t lineFloats = 16;
 
-    for (std::int64_t i = from; i <= to; i += lineFloats)
+    if (to < from)
+        return;
+
+    // One request per cache line, each channel in its own tight loop.
+    constexpr std::int64_t lineBytes = 64;
+    const auto bytes = (to - from) * (std::int64_t) sizeof (float);
+
+    const auto prefetchRange = [bytes] (const float* channel)
     {
-        _mm_prefetch (reinterpret_cast<const char*> (left + i), _MM_HINT_T0);
+        const char* first = reinterpret_cast<const char*> (channel);
 
-        if (right != nullptr)
-            _mm_prefetch (reinterpret_cast<const char*> (right + i), _MM_HINT_T0);
-    }
+        for (std::int64_t offset = 0; offset <= bytes; offset += lineBytes)
+            _mm_prefetch (first + offset, _MM_HINT_T0);
+    };
+
+    prefetchRange (buffer->getReadPointer (0) + from);
+
+    if (buffer->getNumChannels() > 1)
+        prefetchRange (buffer->getReadPointer (1) + from);
    #else
     juce::ignoreUnused (numSamples);
    #endif

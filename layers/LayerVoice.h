@@ -38,6 +38,10 @@ public:
     void renderNextBlock (juce::AudioBuffer<float>&, int startSample, int numSamples) override;
     using juce::SynthesiserVoice::renderNextBlock;
 
+    // The framework's own test, visible here so that the synthesiser's per-block loops over
+    // the voices need no call for it.
+    bool isVoiceActive() const override        { return getCurrentlyPlayingNote() >= 0; }
+
     // The channel the synthesiser asked for (127 = any); JUCE itself is told a valid channel.
     bool isPlayingChannel (int midiChannel) const override { return isVoiceActive() && midiChannel == noteChannel; }
     void setNoteChannel (int channel) noexcept             { noteChannel = channel; }
