@@ -160,7 +160,7 @@ LayerProcessor::~LayerProcessor()
     waveform->clearChannelData();
 
     // No editor control may stay attached to parameters that are about to go.
-    if (dataManager != nullptr)
+    if (dataManager != nullptr && joinedPad)
         dataManager->clearOwnedObjectLists();
 
     for (const auto& id : getParameterIds())

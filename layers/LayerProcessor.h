@@ -185,6 +185,10 @@ public:
     juce::AudioParameterFloat* velocityMinParam = nullptr;
     juce::AudioParameterFloat* velocityMaxParam = nullptr;
     WaveformReadState waveformLoading;
+    // [message] Set once the layer is one of a pad's layers. Only such a layer can have editor
+    // controls attached, so only its deletion empties the editor's attachment lists: a copy
+    // kept on a clipboard comes and goes without unbinding the layer the editor shows.
+    bool joinedPad = false;
     bool treeReactive = true;
     bool beatsSynced = false;
     bool markerResetPending = false;

@@ -653,6 +653,8 @@ void PadController::publishLayers() noexcept
 {
     // Only called while the audio side is out of the pad (suspended and no audio user).
     const int count = juce::jmin ((int) layers.size(), maxLayers);
+    for (auto& layer : layers)
+        layer->joinedPad = true;
     for (int i = 0; i < maxLayers; ++i)
         publishedLayers[(size_t) i].store (i < count ? layers[(size_t) i].get() : nullptr);
     numLayers.store (count);

@@ -604,7 +604,15 @@ TEST_F (PadLayerTest, CopiedLayersPasteOntoLayersAndPads)
     pad (3).setActiveLayer (0, false);
     pad (3).selectedLayers.setBit (0);
     pad (3).selectedLayers.setBit (1);
+    page->attachToActiveLayer();
     page->handleLayerMenuChoice (PadLayerComp::copyId);
+    EXPECT_EQ (processor->padsManager.layerClipboard.size(), 2);
+
+    // The copies it replaced are gone, and the page's knobs still edit the active layer.
+    const float panBefore = layerValue (3, 0, "Pan");
+    gui->drag (page->panKnob.getKnob(), { 0, -40 });
+    EXPECT_NE (layerValue (3, 0, "Pan"), panBefore);
+    pad (3).selectedLayers.clear();
     makeActive (9);
     items = menuItems (page->buildLayerMenu());
     EXPECT_FALSE (items["Paste (Replace)"]);
@@ -634,6 +642,16 @@ TEST_F (PadLayerTest, CopiedLayersPasteOntoLayersAndPads)
         EXPECT_EQ (takeAlert(), c.alert);
         EXPECT_EQ (layerObjects (9), before);
     }
+
+    // Pads copied twice on the pad grid (the first copies are deleted): the knobs still edit.
+    page->attachToActiveLayer();
+    for (int i = 0; i < 2; ++i)
+        processor->padsManager.copyPads (false);
+    const int shown = pad (9).activeLayer.load();
+    const float volumeBefore = layerValue (9, shown, "Volume");
+    gui->drag (page->volumeKnob.getKnob(), { 0, 40 });
+    EXPECT_NE (layerValue (9, shown, "Volume"), volumeBefore);
+    processor->padsManager.deleteClipboardEntries();
 
     // A copy refused on a busy pad keeps the clipboard as it was (still the two layers).
     pad (9).busy = true;
