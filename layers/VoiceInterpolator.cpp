@@ -161,6 +161,12 @@ namespace
         const __m256 one = _mm256_set1_ps (1.0f), half = _mm256_set1_ps (0.5f);
         const __m256 gain0 = _mm256_set1_ps (left0Gain), gain1 = _mm256_set1_ps (right1Gain);
 
+        // At rates up to 1 no group of eight spans more than nine samples, and the positions
+        // only grow: when the last group's window lies inside the buffer, every group's does,
+        // and the per-group test below is skipped.
+        const bool allWindowed = n >= 8 && (unit || step <= (std::uint64_t (1) << 32))
+                                 && (std::int64_t) ((fixed + step * (std::uint64_t) (n - 8)) >> 32) + 9 <= (std::int64_t) available;
+
         for (int k = 0; k < n; k += 8)
         {
             if ((k & (chunkSize - 1)) == 0)
@@ -194,8 +200,9 @@ namespace
 
             // At rates up to about 1 the eight lanes read at most nine neighbouring samples:
             // two overlapping loads and a permutation fetch them faster than gathers.
-            const bool windowed = base + 9 <= (std::int64_t) available
-                                  && (unit || (std::int64_t) ((first + 7 * step) >> 32) - base <= 7);
+            const bool windowed = allWindowed
+                                  || (base + 9 <= (std::int64_t) available
+                                      && (unit || (std::int64_t) ((first + 7 * step) >> 32) - base <= 7));
             __m256 l, r, l0, l1, r0, r1;
 
             if (windowed && unit)
@@ -300,6 +307,13 @@ namespace
         const __m512 one = _mm512_set1_ps (1.0f), half = _mm512_set1_ps (0.5f);
         const __m512 gain0 = _mm512_set1_ps (left0Gain), gain1 = _mm512_set1_ps (right1Gain);
 
+        // As in the AVX2 version: at rates up to 1, when the last whole group's window lies
+        // inside the buffer, every whole group's does.
+        const int wholeGroups = n / 16;
+        const bool allWindowed = wholeGroups > 0 && (unit || step <= (std::uint64_t (1) << 32))
+                                 && (std::int64_t) ((fixed + step * (std::uint64_t) ((wholeGroups - 1) * 16)) >> 32) + 17
+                                        <= (std::int64_t) available;
+
         for (int k = 0; k < n; k += 16)
         {
             if ((k & (chunkSize - 1)) == 0)
@@ -328,8 +342,10 @@ namespace
             // At rates up to about 1 the sixteen lanes read at most seventeen neighbouring
             // samples: two loads and a permutation each. Otherwise, and for a masked last
             // stretch, the lanes are gathered.
-            const bool windowed = lanes == 16 && base + 17 <= (std::int64_t) available
-                                  && (unit || (std::int64_t) ((first + 15 * step) >> 32) - base <= 15);
+            const bool windowed = lanes == 16
+                                  && (allWindowed
+                                      || (base + 17 <= (std::int64_t) available
+                                          && (unit || (std::int64_t) ((first + 15 * step) >> 32) - base <= 15)));
             __m512 l0, l1, r0, r1;
 
             if (windowed)

@@ -95,9 +95,9 @@ TEST (VoiceInterpolator, EveryVectorVersionRendersTheScalarLoopsSamples)
     // 44.1 kHz audio at 48 kHz, exactly one sample per sample (the unit case), a hair off it,
     // an octave down and up, and a rate whose lanes reach beyond a window of loaded samples.
     const double rates[] { 44100.0 / 48000.0, 1.0, 1.0 + 1.0e-9, 0.5, 2.0, 1.37 };
-    // -1 stands for a run that ends right at the last sample it may read, where the vector
-    // versions can no longer load whole windows.
-    const double starts[] { 0.0, 17.0, 0.3716, 1000.5, -1.0 };
+    // -d stands for a run that ends d - 1 samples before the last sample it may read: at and
+    // near the end the vector versions can no longer load whole windows for every group.
+    const double starts[] { 0.0, 17.0, 0.3716, 1000.5, -1.0, -2.0, -8.0, -9.0, -10.0, -17.0, -18.0 };
     const int lengths[] { 1, 7, 8, 15, 16, 17, 63, 64, 100, 256, 1000 };
 
     for (auto kernel : kernels)
@@ -110,7 +110,7 @@ TEST (VoiceInterpolator, EveryVectorVersionRendersTheScalarLoopsSamples)
                             double start = first;
 
                             if (start < 0.0)
-                                start = std::floor ((double) source.left.size() - 1.0 - rate * (double) steps);
+                                start = std::floor ((double) source.left.size() - 1.0 - rate * (double) steps) + 1.0 + first;
 
                             const auto expected = render (Kernel::scalar, routing, source, steps, start, rate, ramped);
                             const auto actual = render (kernel, routing, source, steps, start, rate, ramped);
