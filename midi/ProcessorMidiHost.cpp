@@ -1,4 +1,7 @@
 #include "midi/ProcessorMidiHost.h"
+
+#include <map>
+#include <string_view>
 #include "midi/CcLearnTable.h"
 #include "midi/SequencerProcessor.h"
 #include "core/ParamKeys.h"
@@ -93,44 +96,50 @@ struct ProcessorMidiHost::Wiring
         auto& apvts = processor.getMainApvts();
 
         // Parameter ids come from the owners' key-to-id maps; a pad's ids follow its index, so a
-        // table per index stays right across pad moves.
-        auto lookUp = [&apvts] (const IDCarrier& owner, const juce::Identifier& key) -> juce::AudioProcessorParameter*
+        // table per index stays right across pad moves. Each group's keys are indexed once by
+        // their text (compared as text: making an Identifier of every key would intern it in
+        // JUCE's string pool); each owner's map is then read once, not once per key.
+        using KeyPositions = std::map<std::string_view, int>;
+        const auto positionsOf = [] (const juce::Array<juce::Identifier>& keys)
         {
-            // Compared as text: making an Identifier of every key would intern it in JUCE's
-            // string pool, thousands of look-ups for each instance built.
-            const auto& keyText = key.toString();
-
-            for (const auto& [ownerKey, id] : owner.paramIdMap)
-                if (keyText == ownerKey)
-                    return apvts.getParameter (id);
-
-            return nullptr;
+            KeyPositions positions;
+            for (int k = 0; k < juce::jmin (keys.size(), 64); ++k)
+                positions.emplace (std::string_view (keys.getReference (k).toString().toRawUTF8()), k);
+            return positions;
         };
 
-        const auto& padKeys = CcGroups::keysOfGroup ((int) CcGroup::Pad);
-        const auto& busKeys = CcGroups::keysOfGroup ((int) CcGroup::Bus);
-        const auto& mixKeys = CcGroups::keysOfGroup ((int) CcGroup::MasterMixSlot);
-        const auto& sendKeys = CcGroups::keysOfGroup ((int) CcGroup::Send1);
+        const auto fill = [&apvts] (const IDCarrier& owner, const KeyPositions& positions,
+                                     std::array<juce::AudioProcessorParameter*, 64>& row)
+        {
+            std::array<bool, 64> found {};
+            for (const auto& [ownerKey, id] : owner.paramIdMap)
+            {
+                const auto position = positions.find (std::string_view (ownerKey));
+                if (position == positions.end() || found[(size_t) position->second])
+                    continue;
+                found[(size_t) position->second] = true;
+                row[(size_t) position->second] = apvts.getParameter (id);
+            }
+        };
+
+        const auto padKeys = positionsOf (CcGroups::keysOfGroup ((int) CcGroup::Pad));
+        const auto busKeys = positionsOf (CcGroups::keysOfGroup ((int) CcGroup::Bus));
+        const auto mixKeys = positionsOf (CcGroups::keysOfGroup ((int) CcGroup::MasterMixSlot));
+        const auto sendKeys = positionsOf (CcGroups::keysOfGroup ((int) CcGroup::Send1));
 
         for (int pad = 0; pad < numPads; ++pad)
             if (auto* controller = processor.padsManager.getPad (pad))
-                for (int k = 0; k < padKeys.size(); ++k)
-                    padParameters[(size_t) pad][(size_t) k] = lookUp (*controller, padKeys[k]);
+                fill (*controller, padKeys, padParameters[(size_t) pad]);
 
         for (int bus = 0; bus < numBuses; ++bus)
         {
             auto& busProcessor = processor.masterSendsManager.getBus (bus);
-
-            for (int k = 0; k < busKeys.size(); ++k)
-                busParameters[(size_t) bus][(size_t) k] = lookUp (busProcessor, busKeys[k]);
-
-            for (int k = 0; k < mixKeys.size(); ++k)
-                mixParameters[(size_t) bus][(size_t) k] = lookUp (busProcessor, mixKeys[k]);
+            fill (busProcessor, busKeys, busParameters[(size_t) bus]);
+            fill (busProcessor, mixKeys, mixParameters[(size_t) bus]);
         }
 
         for (int send = 0; send < numSends; ++send)
-            for (int k = 0; k < sendKeys.size(); ++k)
-                sendParameters[(size_t) send][(size_t) k] = lookUp (processor.masterSendsManager.getSend (send), sendKeys[k]);
+            fill (processor.masterSendsManager.getSend (send), sendKeys, sendParameters[(size_t) send]);
 
         globalVolume = apvts.getParameter ("GlobalVolume");
         manualPlay = sequencer.getSequencerApvts().getRawParameterValue ("SeqPlayManual");

@@ -2,11 +2,22 @@
 
 #include <cmath>
 
-RingModulator::RingModulator()
+namespace
 {
-    for (int i = 0; i < tableSize; ++i)
-        table[(size_t) i] = std::sin ((float) i * 6.2831855f / (float) tableSize);
+    const std::array<float, RingModulator::tableSize>& sineCycle()
+    {
+        static const auto cycle = []
+        {
+            std::array<float, RingModulator::tableSize> values {};
+            for (int i = 0; i < RingModulator::tableSize; ++i)
+                values[(size_t) i] = std::sin ((float) i * 6.2831855f / (float) RingModulator::tableSize);
+            return values;
+        }();
+        return cycle;
+    }
 }
+
+RingModulator::RingModulator() : table (sineCycle()) {}
 
 void RingModulator::prepare (double newSampleRate) noexcept
 {

@@ -23,7 +23,7 @@ public:
     float getPhase() const noexcept                             { return phase; }
 
 private:
-    std::array<float, tableSize> table {};
+    const std::array<float, tableSize>& table;   // one sine cycle, shared by every modulator
     float frequency = 1000.0f;
     float depth = 0.0f;
     float phase = 0.0f;         // in table positions, 0 <= phase < tableSize
