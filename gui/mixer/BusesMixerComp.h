@@ -1,5 +1,5 @@
 // The five bus strips side by side (bus 1-4, then the master) with divider lines over a plain
-// background, and the 16 ms poll of their meters, which runs only while the section is
+// background, and the 20 ms poll of their meters, which runs only while the section is
 // showing (its owner switches it with setPolling). Built selectable on the sends page, where a
 // click on a strip chooses "guiActiveBus". Message thread only.
 #pragma once

@@ -1,4 +1,5 @@
 #include "gui/mixer/CompressorComp.h"
+#include "gui/kit/FrameInterval.h"
 #include "core/RimbaltoAudioProcessor.h"
 #include "core/ParamKeys.h"
 
@@ -10,7 +11,7 @@ CompressorComp::CompressorComp (RimbaltoAudioProcessor& p, InfoLabel& info, int 
       attack (p, &info, "Attack", ParamKeys::CompAttack, type, type == 1),
       release (p, &info, "Release", ParamKeys::CompRelease, type, type == 1),
       makeup (p, &info, "Makeup", ParamKeys::CompMakeup, type, type == 1),
-      showingWatcher (*this, [this] (bool showing) { if (showing) startTimer (16); else stopTimer(); })
+      showingWatcher (*this, [this] (bool showing) { if (showing) startTimer (guiFrameIntervalMs); else stopTimer(); })
 {
     setName ("Compressor");
     gainReduction.setStyle (tavi::LevelMeter::GainReduction);

@@ -1,6 +1,6 @@
 // The compressor section of the active pad (pad page) or the active bus (sends page): the
 // switch, threshold, ratio (snapping to ratio steps while dragged, free with ALT), attack,
-// release, makeup and a live gain-reduction meter of that pad's or bus's compressor. Its 16 ms
+// release, makeup and a live gain-reduction meter of that pad's or bus's compressor. Its 20 ms
 // timer runs only while the panel is showing and repaints the meter only while the compressor
 // reports audio. Message thread only.
 #pragma once

@@ -1,4 +1,5 @@
 #include "gui/mixer/EQAnalyzerVUComp.h"
+#include "gui/kit/FrameInterval.h"
 #include "core/RimbaltoAudioProcessor.h"
 
 EQAnalyzerVUComp::EQAnalyzerVUComp (RimbaltoAudioProcessor& p, InfoLabel& info)
@@ -38,7 +39,7 @@ void EQAnalyzerVUComp::showingChanged (bool showing)
 {
     analyser.setPaused (! showing);
     if (showing)
-        startTimer (16);
+        startTimer (guiFrameIntervalMs);
     else
         stopTimer();
 }

@@ -1,5 +1,5 @@
 // The equaliser panel of the pad page: the spectrum of the active pad's output, the equaliser
-// display laid over it, and the pad's level meter at the right. Its 16 ms timer runs only while
+// display laid over it, and the pad's level meter at the right. Its 20 ms timer runs only while
 // the panel shows; it repaints the meter and the spectrum only while their sources report new
 // audio, and the analysis thread is paused while the panel is hidden. Message thread only.
 #pragma once

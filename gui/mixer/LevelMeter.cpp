@@ -35,24 +35,32 @@ void LevelMeter::colourChanged()
 
 LevelMeter::Shown LevelMeter::currentlyShown() const
 {
+    // The values the bars are drawn from, with everything below what the scale shows taken as
+    // nothing, so a meter fallen silent reads the same from tick to tick. No logarithms: this
+    // runs for every meter on every tick.
+    static const float lowestLevel = juce::Decibels::decibelsToGain (floorDb);
+    static const float lowestPeak = juce::Decibels::decibelsToGain (floorDb + 1.0f);
+    static const float deepestReduction = juce::Decibels::decibelsToGain (maxReductionDb);
+
     Shown shown {};
     auto* s = source.get();
     if (s == nullptr)
         return shown;
 
-    const auto area = getLocalBounds().toFloat();
     const int n = juce::jlimit (0, LevelMeterSource::maxChannels, s->getNumChannels());
     shown[0] = (float) n;
-    shown[1] = style == GainReduction && n > 0 ? reductionBarArea (area, s->getChannel (0).getReduction()).getHeight() : 0.0f;
     if (style == GainReduction)
+    {
+        shown[1] = n > 0 ? juce::jmax (deepestReduction, s->getChannel (0).getReduction()) : 0.0f;
         return shown;
+    }
 
     for (int i = 0; i < n; ++i)
     {
         const auto& record = s->getChannel (i);
-        const auto channel = area.withWidth (area.getWidth() / (float) n);
-        shown[(size_t) (2 + 3 * i)] = levelBarArea (channel, record.getLevel()).getY();
-        shown[(size_t) (3 + 3 * i)] = peakLineArea (channel, record.getPeakHold()).getY();
+        const float level = record.getLevel(), peak = record.getPeakHold();
+        shown[(size_t) (2 + 3 * i)] = level > lowestLevel ? level : 0.0f;
+        shown[(size_t) (3 + 3 * i)] = peak > lowestPeak ? peak : 0.0f;
         shown[(size_t) (4 + 3 * i)] = record.getClip() ? 1.0f : 0.0f;
     }
     return shown;

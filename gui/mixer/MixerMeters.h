@@ -1,9 +1,10 @@
 // What the mixer's strips and sections share about their meters: the skin's meter colours, and
-// the 16 ms poll of a row of strips that runs only while its owner shows (asked with
+// the frame-interval poll of a row of strips that runs only while its owner shows (asked with
 // isVisibleInWindow, not juce::Component::isShowing). Message thread only.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "gui/kit/FrameInterval.h"
 #include "gui/kit/SkinManager.h"
 #include "gui/kit/VisibleInWindow.h"
 #include "gui/mixer/LevelMeter.h"
@@ -17,11 +18,11 @@ inline void applyMeterSkinColours (tavi::LevelMeter& meter, const Skin& skin)
     meter.repaint();
 }
 
-// Starts (16 ms) or stops a section's meter poll.
+// Starts (one frame interval) or stops a section's meter poll.
 inline void switchMeterPoll (juce::Timer& poll, bool shouldPoll)
 {
     if (shouldPoll && ! poll.isTimerRunning())
-        poll.startTimer (16);
+        poll.startTimer (guiFrameIntervalMs);
     else if (! shouldPoll)
         poll.stopTimer();
 }

@@ -1,4 +1,4 @@
-// The row of 64 pad strips inside the mixer's scrolling viewport, and the 16 ms poll that
+// The row of 64 pad strips inside the mixer's scrolling viewport, and the 20 ms poll that
 // repaints their meters. The poll runs only while the row is showing (the owner switches it
 // with setPolling) and repaints only meters whose source reported audio. Message thread only.
 #pragma once

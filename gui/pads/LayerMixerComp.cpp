@@ -1,4 +1,5 @@
 #include "gui/pads/LayerMixerComp.h"
+#include "gui/kit/FrameInterval.h"
 
 #include "core/RimbaltoAudioProcessor.h"
 #include "gui/pads/VelocityRangeEditorComp.h"
@@ -16,7 +17,7 @@ LayerMixerComp::LayerMixerComp (RimbaltoAudioProcessor& p, InfoLabel& infoLabel)
         slots.push_back (std::make_unique<LayerMixerSlotComp> (p, infoLabel, i));
         addChildComponent (*slots.back());
     }
-    startTimer (16);
+    startTimer (guiFrameIntervalMs);
 }
 
 LayerMixerComp::~LayerMixerComp()

@@ -1,6 +1,6 @@
 // The layer page's mixer view: 16 fixed columns, one LayerMixerSlotComp per layer of the active
 // pad (fader and meter), in the same column grid as the velocity view, with "MIXER" written
-// upwards at the left. Its 16 ms timer polls the slots' meters only while the view is showing.
+// upwards at the left. Its 20 ms timer polls the slots' meters only while the view is showing.
 // Message thread only.
 #pragma once
 

@@ -1,4 +1,5 @@
 #include "gui/pads/MidiPadsComp.h"
+#include "gui/kit/FrameInterval.h"
 #include "gui/pads/SliceDragComp.h"
 #include "gui/browser/BrowserDragComp.h"
 #include "gui/pads/PadFileDrop.h"
@@ -70,7 +71,7 @@ void MidiPadsComp::updateTimer()
     if (isShowing())
     {
         if (! isTimerRunning())
-            startTimer (16);
+            startTimer (guiFrameIntervalMs);
     }
     else
     {

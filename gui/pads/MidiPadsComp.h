@@ -5,7 +5,7 @@
 // right button opens the pad menu (which also pastes layers copied on the layer page). Pads are
 // dragged to swap (Alt: copy), and pads, layers, slices, browser items and desktop files are
 // dropped onto pads. Writes "guiActivePad" and the drag flags of "AppState"; follows
-// "guiActivePad", "guiActivePadsLayout" and the repaint signals. Timer: 16 ms while showing,
+// "guiActivePad", "guiActivePadsLayout" and the repaint signals. Timer: 20 ms while showing,
 // repainting only the pads whose flash or layers changed (busy pads every 11th tick).
 // Message thread only.
 #pragma once
@@ -92,7 +92,7 @@ public:
     void importPad();
     void exportPad();
 
-    // Polls flashes, busy pads and held pointers; called by the timer every 16 ms.
+    // Polls flashes, busy pads and held pointers; called by the timer every 20 ms.
     void timerCallback() override;
 
     int getLayout() const noexcept                     { return layout; }

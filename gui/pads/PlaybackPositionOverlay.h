@@ -2,10 +2,11 @@
 // (seconds of the shown sound, negative while nothing plays). Drawn only while the position
 // advances; after playback stops it repaints on 8 more ticks (to wipe the bar) and then stays
 // quiet. A tick redraws only the strips the bar leaves and enters. Takes no clicks.
-// Timer: 16 ms, running only while the overlay is showing. Message thread only.
+// Timer: one frame interval (20 ms), running only while the overlay is showing. Message thread only.
 #pragma once
 
 #include <functional>
+#include "gui/kit/FrameInterval.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "gui/pads/VisibleRangeDataModel.h"
 
@@ -17,7 +18,7 @@ class PlaybackPositionOverlay final : public juce::Component,
                                       public tavi::VisibleRangeDataModel::Listener
 {
 public:
-    static constexpr int intervalMs = 16;
+    static constexpr int intervalMs = guiFrameIntervalMs;
     using PositionGetter = std::function<float()>;
 
     PlaybackPositionOverlay (RimbaltoAudioProcessor& processor, juce::ValueTree groupTree, PositionGetter getPlayPosition);

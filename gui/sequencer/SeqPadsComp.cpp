@@ -1,4 +1,5 @@
 #include "gui/sequencer/SeqPadsComp.h"
+#include "gui/kit/FrameInterval.h"
 #include "gui/kit/VisibleInWindow.h"
 #include "core/RimbaltoAudioProcessor.h"
 #include "midi/PatternStore.h"
@@ -32,7 +33,7 @@ void SeqPadsComp::setMetersPolling (bool shouldPoll)
     if (! shouldPoll)
         stopTimer();
     else if (! isTimerRunning())
-        startTimer (16);
+        startTimer (guiFrameIntervalMs);
 }
 
 void SeqPadsComp::timerCallback()

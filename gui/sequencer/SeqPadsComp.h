@@ -1,6 +1,6 @@
 // The column of the 64 pad rows left of the sequencer page's step rows, row 0 (pad 1) at the
 // bottom. Shows the hover tint on the row under the mouse (grid or pad side) and polls the
-// rows' meters. Message thread only; one 16 ms timer for the meters, run only while the page
+// rows' meters. Message thread only; one 20 ms timer for the meters, run only while the page
 // shows it (the page turns it on and off), which repaints only a meter whose source reports audio.
 #pragma once
 
