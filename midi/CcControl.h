@@ -12,7 +12,7 @@
 // action signals of the "Special" group on "AppState".
 // Threads: tree, learn and file functions [message]; handlePendingRequests, handleController,
 // dispatchCc, applyCcToEntry [audio, inside a successful tryEnter of getLock()]; publishPending [message,
-// the MIDI manager's 10 ms timer].
+// the MIDI manager's hand-over timer].
 class CcControl final : private juce::ValueTree::Listener
 {
 public:
@@ -47,7 +47,7 @@ public:
     // write gives an alert and changes nothing.
     bool saveCcMapToFile (const juce::File& file);
 
-    // The learn result and the changed groups, in group order (called by the 10 ms timer).
+    // The learn result and the changed groups, in group order (called by the hand-over timer).
     // Switch preferences are written without calling prefListenerToSkip.
     void publishPending (juce::ValueTree& appState, juce::ValueTree& prefTree,
                          juce::ValueTree::Listener* prefListenerToSkip);

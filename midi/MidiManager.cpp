@@ -1,4 +1,5 @@
 #include "midi/MidiManager.h"
+#include "core/HandOverInterval.h"
 #include "midi/ProcessorMidiHost.h"
 #include "core/RimbaltoAudioProcessor.h"
 #include "core/StateIds.h"
@@ -68,7 +69,7 @@ MidiManager::MidiManager (std::unique_ptr<MidiManagerHost> owned, MidiManagerHos
     createTriggerMaps();
     createCcLearnTable();
 
-    startTimer (10);
+    startTimer (engineHandOverIntervalMs);
 }
 
 MidiManager::~MidiManager()

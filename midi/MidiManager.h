@@ -3,7 +3,7 @@
 // Once per block the processor hands it the block's MIDI: the sequencer adds its notes, the
 // input pass filters repeated note-ons, selects pads by note, catches note and CC learn and
 // applies learnt CCs, and the keyboard state's note callbacks arm and trigger the pads. What the
-// audio thread finds for the GUI travels through atomics and is published by a 10 ms timer.
+// audio thread finds for the GUI travels through atomics and is published by a timer (core/HandOverInterval.h).
 // Threads: process, handleNoteOn/Off [audio]; everything else [message].
 #pragma once
 
@@ -91,7 +91,7 @@ public:
 
     CcControl& getCcControl() noexcept { return ccControl; }
 
-    // What the 10 ms timer does: publish the active pad, hand a learnt note to note learn, store a
+    // What the hand-over timer does: publish the active pad, hand a learnt note to note learn, store a
     // learnt CC and announce CC changes. Public so tests can drive it without a message loop.
     void publishPending();
 

@@ -1,4 +1,5 @@
 #include "midi/SequencerProcessor.h"
+#include "core/HandOverInterval.h"
 #include "core/HostEditGate.h"
 #include "files/KitFileReader.h"
 #include "midi/SeqIds.h"
@@ -78,7 +79,7 @@ SequencerProcessor::SequencerProcessor (juce::ValueTree appStateTree, juce::Valu
 
     sequencerTree.addListener (this);
     appState.addListener (this);
-    startTimer (10);
+    startTimer (engineHandOverIntervalMs);
 }
 
 SequencerProcessor::~SequencerProcessor()
