@@ -155,6 +155,13 @@ void RimbaltoAudioProcessor::processBlock (juce::AudioBuffer<float>& block, juce
     juce::ScopedNoDenormals noDenormals;
     waitForLoadWhenRenderingOffline();
 
+    // A kit load holds the pads (an offline block only gets here when its wait gave up).
+    if (loadSuspended.load())
+    {
+        block.clear();
+        return;
+    }
+
     if (currentBlockSize > 0 && block.getNumSamples() > currentBlockSize)
         renderInChunks (block, hostMidi);
     else
@@ -198,6 +205,14 @@ void RimbaltoAudioProcessor::waitForLoadWhenRenderingOffline() noexcept
 
     if (isLoadPending())
         abandonedWaitRequest.store (request);
+}
+
+void RimbaltoAudioProcessor::suspendForLoad (bool shouldSuspend)
+{
+    // Under the callback lock, which every wrapper holds around a block (and an offline wait
+    // lets go of): once this returns, no block is inside the pads.
+    const juce::ScopedLock blockLock (getCallbackLock());
+    loadSuspended.store (shouldSuspend);
 }
 
 void RimbaltoAudioProcessor::settleRestoreIfDone()

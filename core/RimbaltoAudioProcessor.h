@@ -5,7 +5,9 @@
 // thread and only raise an atomic flag); prepareToPlay while no block runs; processBlock on
 // the audio thread, never allocating and never waiting (a block longer than the prepared size
 // runs as consecutive prepared-size blocks), except in an offline render (the host says so with
-// setNonRealtime), which waits for a kit load still decoding. setStateInformation may be called
+// setNonRealtime), which waits for a kit load still decoding or being applied. A kit load holds
+// the audio side with suspendForLoad (not the host's suspension, which would make the wrappers
+// skip the block, offline waits included). setStateInformation may be called
 // on any thread: it sets the host parameters there and hands the rest of the restore to the
 // message thread. getStateInformation may be called on any thread and never waits for the message
 // thread: off it, the host gets a snapshot that the message thread rebuilds after changes (a
@@ -87,6 +89,12 @@ public:
     void readPreviewOutputBus();
     void routePadGroupToOutputs (int group);
 
+    // [message] A kit load takes the pads over: once this returns no block is rendering them,
+    // and blocks come out silent (an offline block waits instead) until it is called with false.
+    void suspendForLoad (bool shouldSuspend);
+    // [any] True while a kit load holds the audio side.
+    bool isSuspendedForLoad() const noexcept { return loadSuspended.load(); }
+
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
@@ -127,7 +135,10 @@ public:
 private:
     // [audio] Offline renders only: waits (bounded) until no state restore or kit load is pending.
     void waitForLoadWhenRenderingOffline() noexcept;
-    bool isLoadPending() const noexcept { return kitLoading.load() || restoresSettled.load() != restoreRequests.load(); }
+    bool isLoadPending() const noexcept
+    {
+        return kitLoading.load() || loadSuspended.load() || restoresSettled.load() != restoreRequests.load();
+    }
     static constexpr int maxOfflineLoadWaitMs = 10000;
     void settleRestoreIfDone();   // [message]
     void renderBlock (juce::AudioBuffer<float>& block, juce::MidiBuffer& hostMidi, juce::AudioPlayHead* playHead);
@@ -172,6 +183,7 @@ private:
     std::atomic<bool> previewInUse { false };
     std::unique_ptr<juce::AudioBuffer<float>> scratchBuffer;
     std::atomic<bool> kitLoading { false };
+    std::atomic<bool> loadSuspended { false };
     std::atomic<int> previewOutputBus { 0 };
     juce::dsp::Gain<float> masterGain;
     juce::AudioParameterFloat* globalVolume = nullptr;

@@ -8,7 +8,7 @@ KitFileProcessorEngine::KitFileProcessorEngine (RimbaltoAudioProcessor& p) : pro
 
 void KitFileProcessorEngine::suspendProcessing (bool shouldSuspend)
 {
-    processor.suspendProcessing (shouldSuspend);
+    processor.suspendForLoad (shouldSuspend);
 }
 
 //==============================================================================

@@ -817,7 +817,7 @@ bool PadController::waitForAudioToLeave()
 
 bool PadController::takeFromAudioThread()
 {
-    const bool audioRunning = ! processor.isSuspended() && settings.audioWasRunning.load() != 0;
+    const bool audioRunning = ! processor.isSuspendedForLoad() && settings.audioWasRunning.load() != 0;
 
     if (! audioRunning)
     {

@@ -94,7 +94,7 @@ void PadMoves::reorderPads (const juce::BigInteger& selectionAfterwards)
     pendingSelection = selectionAfterwards;
     pendingActivePad = juce::jmax (0, selectionAfterwards.findNextSetBit (0));
 
-    if (processor.isSuspended() || processor.settings.audioWasRunning.load() == 0)
+    if (processor.isSuspendedForLoad() || processor.settings.audioWasRunning.load() == 0)
     {
         std::sort (manager.pads.begin(), manager.pads.end(),
                    [] (const auto& a, const auto& b) { return a->getIndex() < b->getIndex(); });

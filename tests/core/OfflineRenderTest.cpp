@@ -1,6 +1,6 @@
 // An offline render right after a host restores the state (an export as the project opens)
-// holds the first note: the block waits for the kit still loading. A real-time block never
-// waits for it.
+// holds the first note: the block waits for the kit still loading, also when it arrives while
+// the load takes the pads over. A real-time block never waits for it.
 #include <thread>
 #include "pads/PadTestSupport.h"
 
@@ -31,11 +31,12 @@ protected:
         return state;
     }
 
-    // As a host's audio thread does: restores the state, then renders one block with a note at
-    // its start. Returns the block's peak on the main output.
+    // As a host's audio thread does: restores the state (when one is given), then renders one
+    // block with a note at its start. Returns the block's peak on the main output.
     void restoreAndRender (const juce::MemoryBlock& state, bool offline, float& peak, juce::WaitableEvent& done)
     {
-        processor->setStateInformation (state.getData(), (int) state.getSize());
+        if (state.getSize() > 0)
+            processor->setStateInformation (state.getData(), (int) state.getSize());
         processor->setNonRealtime (offline);
         midi.clear();
         midi.addEvent (juce::MidiMessage::noteOn (1, pad (0).getMidiNote(), (juce::uint8) 127), 0);
@@ -90,4 +91,71 @@ TEST_F (OfflineRenderTest, ARealTimeBlockNeverWaitsForALoad)
 
     // The restore completes once the message thread runs again.
     ASSERT_TRUE (waitFor ([&] { return pad (0).getNumLayers() == 1; }, 10000));
+}
+
+// Holds the message thread at the end of a kit load, where the pads are taken over and the
+// audio side is still held, and meanwhile lets the host's thread render a block.
+class LoadEndHold : public juce::ValueTree::Listener
+{
+public:
+    LoadEndHold (RimbaltoAudioProcessor& p, std::function<void()> renderOnHost, int holdMs)
+        : processor (p), render (std::move (renderOnHost)), maxHoldMs (holdMs)
+    {
+        processor.getAppState().addListener (this);
+    }
+
+    ~LoadEndHold() override
+    {
+        processor.getAppState().removeListener (this);
+        if (host.joinable())
+            host.join();
+    }
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override
+    {
+        if (property != StateIds::stateKitLoading || (bool) tree[property] || ! processor.isSuspendedForLoad() || reached)
+            return;
+
+        reached = true;
+        host = std::thread ([this] { render(); done.signal(); });
+        blockEndedWhileHeld = done.wait (maxHoldMs);
+    }
+
+    RimbaltoAudioProcessor& processor;
+    std::function<void()> render;
+    int maxHoldMs;
+    bool reached = false, blockEndedWhileHeld = false;
+    juce::WaitableEvent done;
+    std::thread host;
+};
+
+TEST_F (OfflineRenderTest, ABlockArrivingWhileTheLoadTakesThePadsOverWaitsOfflineAndIsSilentInRealTime)
+{
+    const auto state = stateWithASample();
+    for (const bool offline : { true, false })
+    {
+        SCOPED_TRACE (offline ? "offline" : "real time");
+        audioStopped();
+        float blockPeak = -1.0f;
+        juce::WaitableEvent blockDone;
+
+        {
+            // Offline, the block must not end while the load holds the pads, so the hold ends by
+            // itself; a real-time block ends at once, and the hold waits for it however long.
+            LoadEndHold hold (*processor, [&] { restoreAndRender ({}, offline, blockPeak, blockDone); }, offline ? 300 : 20000);
+            processor->setStateInformation (state.getData(), (int) state.getSize());
+            ASSERT_TRUE (waitFor ([&] { return hold.reached && blockDone.wait (0); }, 30000));
+
+            EXPECT_EQ (hold.blockEndedWhileHeld, ! offline);
+        }
+
+        EXPECT_EQ (pad (0).getNumLayers(), 1);
+        if (offline)
+            EXPECT_GT (blockPeak, 0.1f);
+        else
+            EXPECT_EQ (blockPeak, 0.0f);   // the load held the pads: nothing played, nothing waited
+
+        pad (0).resetPad();
+        pumpMessages (50);
+    }
 }

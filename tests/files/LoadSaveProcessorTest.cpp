@@ -37,7 +37,7 @@ TEST_F (LoadSaveProcessorTest, KitRoundTripThroughTheRealPads)
     EXPECT_NEAR (plain ("VolumeBus4"), -15.0f, 0.05f);
     EXPECT_EQ ((int) processor->padsManager.getPad (3)->getPadTree()[StateIds::Output], 2);
     EXPECT_FALSE ((bool) processor->getAppState()[StateIds::stateKitLoading]);
-    EXPECT_FALSE (processor->isSuspended());
+    EXPECT_FALSE (processor->isSuspendedForLoad());
 }
 
 TEST_F (LoadSaveProcessorTest, LayersSurviveAKitWithCopiedSamples)
@@ -112,5 +112,5 @@ TEST_F (LoadSaveProcessorTest, HostStateBlockBringsLayersAndParametersBack)
     EXPECT_NEAR (volume->convertFrom0to1 (volume->getValue()), -11.0f, 0.05f);
     EXPECT_EQ (juce::File (pad->getLayer (0)->getStateTree (false)[StateIds::SampleFileAbsolute].toString()), sample);
     EXPECT_FALSE ((bool) processor->getAppState()[StateIds::missingSamplesOnLoadState]);
-    EXPECT_FALSE (processor->isSuspended());
+    EXPECT_FALSE (processor->isSuspendedForLoad());
 }
