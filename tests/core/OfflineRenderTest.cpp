@@ -94,19 +94,21 @@ TEST_F (OfflineRenderTest, ARealTimeBlockNeverWaitsForALoad)
 }
 
 // Holds the message thread at the end of a kit load, where the pads are taken over and the
-// audio side is still held, and meanwhile lets the host's thread render a block.
+// audio side is still held, and meanwhile lets the host's thread render a block. It listens on
+// a handle of its own to the app state, so it is called after the processor's listener: for
+// the processor the load has ended, yet the pads are not handed back to the audio side.
 class LoadEndHold : public juce::ValueTree::Listener
 {
 public:
     LoadEndHold (RimbaltoAudioProcessor& p, std::function<void()> renderOnHost, int holdMs)
-        : processor (p), render (std::move (renderOnHost)), maxHoldMs (holdMs)
+        : processor (p), watched (p.getAppState()), render (std::move (renderOnHost)), maxHoldMs (holdMs)
     {
-        processor.getAppState().addListener (this);
+        watched.addListener (this);
     }
 
     ~LoadEndHold() override
     {
-        processor.getAppState().removeListener (this);
+        watched.removeListener (this);
         if (host.joinable())
             host.join();
     }
@@ -122,6 +124,7 @@ public:
     }
 
     RimbaltoAudioProcessor& processor;
+    juce::ValueTree watched;
     std::function<void()> render;
     int maxHoldMs;
     bool reached = false, blockEndedWhileHeld = false;
