@@ -27,6 +27,12 @@ LayerSynth::~LayerSynth()
 
 bool LayerSynth::isCalledFromAudioSide() const noexcept
 {
+    // Notes that JUCE's block loop passes on while this thread renders are on the audio side
+    // without asking the message manager, whose answer takes a lock the message thread takes
+    // all the time.
+    if (renderingThread.load (std::memory_order_relaxed) == juce::Thread::getCurrentThreadId())
+        return true;
+
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     return messageManager == nullptr || ! messageManager->isThisTheMessageThread();
 }
@@ -175,6 +181,7 @@ void LayerSynth::publishPlayPosition() noexcept
     }
 
     playPosition.store (seconds);
+    sounding.store (isAnyVoiceActive(), std::memory_order_relaxed);
 }
 
 void LayerSynth::startNoteLocked (int midiChannel, int midiNoteNumber, float velocity, bool armed, bool direct)
@@ -393,6 +400,8 @@ bool LayerSynth::renderBlock (juce::AudioBuffer<float>& buffer, const juce::Midi
     if (! stl.isLocked())
         return false;
 
+    renderingThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+    const juce::ScopeGuard renderingEnds { [this] { renderingThread.store (nullptr, std::memory_order_relaxed); } };
     clearPeaks();
     playHandOvers();
     playPendingNotes();

@@ -78,8 +78,12 @@ public:
     bool renderBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi);
     void clearPeaks() noexcept          { peaks[0] = peaks[1] = 0.0f; }
     float getPeak (int channel) const noexcept { return peaks[channel & 1]; }
-    bool isAnyVoiceActive() const;
+    bool isAnyVoiceActive() const;             // [audio] reads the voices themselves
     int getNumActiveVoices() const noexcept;   // [audio] between blocks, or on the audio thread
+
+    // [any] Whether a voice sounded at the end of the last rendered block. Lock-free: what the
+    // editor shows, since the voices' own note fields belong to the audio thread.
+    bool isSounding() const noexcept                 { return sounding.load (std::memory_order_relaxed); }
 
     // [any] The play position of the last started voice as of the last rendered block, in
     // seconds; -1 when no started voice plays. Lock-free.
@@ -126,6 +130,7 @@ private:
     void publishPlayPosition() noexcept;             // [under the lock]
 
     juce::AudioProcessorValueTreeState& layerParameters;
+    std::atomic<juce::Thread::ThreadID> renderingThread { nullptr };   // [audio] set while renderBlock runs
     LayerVoice* lastStartedVoice = nullptr;
     std::unique_ptr<LayerVoice> extraVoice;
     float peaks[2] {};
@@ -142,6 +147,7 @@ private:
     HandOver handOvers[handOverCapacity] {};
     std::atomic<bool> playheadResetRequested { false };
     std::atomic<double> playPosition { -1.0 };
+    std::atomic<bool> sounding { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LayerSynth)
 };

@@ -47,10 +47,14 @@ void DirectoryContentsList::stopScan()
 
 void DirectoryContentsList::setDirectory (const juce::File& folder, bool withDirectories, bool withFiles)
 {
-    bool changed = folder != root || withDirectories != includeDirectories || withFiles != includeFiles;
+    const bool changed = folder != root || withDirectories != includeDirectories || withFiles != includeFiles;
+    if (! changed)
+        return;
+
+    // The scan thread reads the folder and what to include: it stops before they change.
+    stopScan();
     if (folder != root)
     {
-        stopScan();
         {
             const juce::ScopedLock sl (fileListLock);
             files.clear();
@@ -61,14 +65,14 @@ void DirectoryContentsList::setDirectory (const juce::File& folder, bool withDir
     }
     includeDirectories = withDirectories;
     includeFiles = withFiles;
-    if (changed)
-        refresh (false);
+    refresh (false);
 }
 
 void DirectoryContentsList::setIgnoresHiddenFiles (bool shouldIgnore)
 {
     if (ignoreHidden != shouldIgnore)
     {
+        stopScan();   // the scan thread reads the flag
         ignoreHidden = shouldIgnore;
         refresh (recursive);
     }

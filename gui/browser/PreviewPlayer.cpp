@@ -21,12 +21,18 @@ struct PreviewPlayer::Voice
         resampler.setResamplingRatio (fileRate / outputRate);
         resampler.prepareToPlay (chunkSize, outputRate);
         totalSamples = (juce::int64) std::ceil ((double) reader->lengthInSamples * outputRate / fileRate);
+        ring.clear();
+        for (int ch = 0; ch < 2; ++ch)
+            ringData[ch] = ring.getWritePointer (ch);
     }
 
     const juce::uint32 generation;
     const int ringSize;
     juce::AbstractFifo fifo;
     juce::AudioBuffer<float> ring, chunk;
+    // The ring's samples, reached only through these once the voice exists: the buffer's own
+    // copy functions also write its "is clear" flag, which both threads would then share.
+    float* ringData[2] {};
     juce::AudioFormatReaderSource source;
     juce::ResamplingAudioSource resampler;
     juce::int64 totalSamples = 0, written = 0;   // [read-ahead]
@@ -115,8 +121,8 @@ bool PreviewPlayer::fillVoice (Voice& voice)
     voice.fifo.prepareToWrite (count, start1, size1, start2, size2);
     for (int ch = 0; ch < 2; ++ch)
     {
-        if (size1 > 0) voice.ring.copyFrom (ch, start1, voice.chunk, ch, 0, size1);
-        if (size2 > 0) voice.ring.copyFrom (ch, start2, voice.chunk, ch, size1, size2);
+        if (size1 > 0) juce::FloatVectorOperations::copy (voice.ringData[ch] + start1, voice.chunk.getReadPointer (ch), size1);
+        if (size2 > 0) juce::FloatVectorOperations::copy (voice.ringData[ch] + start2, voice.chunk.getReadPointer (ch, size1), size2);
     }
     voice.fifo.finishedWrite (size1 + size2);
     voice.written += count;
@@ -165,8 +171,8 @@ void PreviewPlayer::renderPreview (juce::AudioBuffer<float>& view)
         const float target = gain.load();
         for (int ch = 0; ch < juce::jmin (2, view.getNumChannels()); ++ch)
         {
-            if (size1 > 0) view.copyFrom (ch, 0, voice->ring, ch, start1, size1);
-            if (size2 > 0) view.copyFrom (ch, size1, voice->ring, ch, start2, size2);
+            if (size1 > 0) view.copyFrom (ch, 0, voice->ringData[ch] + start1, size1);
+            if (size2 > 0) view.copyFrom (ch, size1, voice->ringData[ch] + start2, size2);
         }
         if (count > 0)
             view.applyGainRamp (0, count, lastGain, target);

@@ -671,7 +671,7 @@ void PadLayerComp::timerCallback()
     for (int i = 0; i < 16; ++i)
     {
         auto* layer = i < count ? pad->getLayer (i) : nullptr;
-        const bool playing = layer != nullptr && layer->getSynth().isAnyVoiceActive();
+        const bool playing = layer != nullptr && layer->getSynth().isSounding();
         if (playIndicators[(size_t) i]->isVisible() != playing)
             playIndicators[(size_t) i]->setVisible (playing);
     }

@@ -6,6 +6,8 @@
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <random>
 #include <thread>
 #include <gtest/gtest.h>
@@ -14,6 +16,8 @@
 
 void installForgivingXErrorHandler();   // WindowManagerAtoms.cpp
 bool xClickAt (int screenX, int screenY);   // XInput.cpp
+bool xMoveTo (int screenX, int screenY);
+bool xScreenSize (int& width, int& height);
 long xPixelAt (int screenX, int screenY);
 
 // The VST2 interface as the test's own host is built with (tests/host/CMakeLists.txt), for
@@ -51,6 +55,53 @@ std::unique_ptr<juce::AudioPluginFormat> makeFormat (Format format)
 void pumpMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+// Pumps messages until the condition holds; false when it still does not after the time given.
+// A loaded machine may take long to paint or answer: waits are for effects, not fixed times.
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        pumpMessages (10);
+    }
+    return true;
+}
+
+// Runs every message posted so far.
+void drainMessages()
+{
+    auto reached = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([reached] { *reached = true; });
+    pumpUntil ([reached] { return reached->load(); }, 20000);
+}
+
+void collectEmbeddings (juce::Component& parent, std::vector<juce::XEmbedComponent*>& found)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* embedding = dynamic_cast<juce::XEmbedComponent*> (child))
+            found.push_back (embedding);
+        collectEmbeddings (*child, found);
+    }
+}
+
+// Closes a plug-in window as a host built on JUCE's X11 embedding must: the embedding posts a
+// deferred call holding a bare pointer to itself for every ConfigureNotify of the plug-in's
+// window (each resize), and a call still queued when the window is deleted runs on freed memory.
+// So the plug-in's window is detached first (no further calls are posted), the calls already
+// posted run, and only then does the window go.
+void closeHostedEditor (std::unique_ptr<juce::AudioProcessorEditor>& editor)
+{
+    std::vector<juce::XEmbedComponent*> embeddings;
+    collectEmbeddings (*editor, embeddings);
+    for (auto* embedding : embeddings)
+        embedding->removeClient();
+    drainMessages();
+    editor.reset();
 }
 
 // Counts samples a host must never receive: NaN, infinity and subnormal values.
@@ -656,7 +707,7 @@ TEST_P (HostValidation, EditorOpensAndClosesWhileAudioRuns)
         editor->setVisible (true);
         editor->addToDesktop (0);   // no title bar: xvfb runs no window manager
         pumpMessages (300);
-        editor.reset();
+        closeHostedEditor (editor);
         installForgivingXErrorHandler();
         pumpMessages (50);
     }
@@ -669,15 +720,21 @@ TEST_P (HostValidation, EditorOpensAndClosesWhileAudioRuns)
 // The editor as a musician uses it inside a host: at 50, 100 and 200 %, every page and bottom tab
 // chosen by real clicks (XTest) while audio runs, the window resized by the host, closed and
 // opened again. A tab's button changes colour when its tab is shown: that is what the host
-// can see of the switch.
+// can see of the switch. Every step waits for its effect on the screen (a loaded machine paints
+// late); clicks go only where the editor lies on the screen, so a scale larger than the screen is
+// opened, resized and closed without clicks.
 TEST_P (HostValidation, EditorScalesPagesTabsAndResizesWhileAudioRuns)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "no display (run under xvfb-run)";
-    // This run crashes now and then inside the hosted VST3 editor and misses tab switches under
-    // load; until the crash is found it runs only when asked for, so the suite stays trustworthy.
+    // Alone (also with the machine loaded) it passes every time; after the rest of the suite on
+    // the same display a few clicked tabs still show no switch within ten seconds. Until that is
+    // understood it runs when asked for, so the suite stays trustworthy.
     if (juce::SystemStats::getEnvironmentVariable ("RIMBALTO_HOST_EDITOR_TEST", {}) != "1")
         GTEST_SKIP() << "set RIMBALTO_HOST_EDITOR_TEST=1 to run the hosted editor scaling run";
+    int screenWidth = 0, screenHeight = 0;
+    ASSERT_TRUE (xScreenSize (screenWidth, screenHeight));
+    const juce::Rectangle<int> screen (screenWidth, screenHeight);
 
     std::atomic<bool> stop { false };
     OutputCheck check;
@@ -692,11 +749,18 @@ TEST_P (HostValidation, EditorScalesPagesTabsAndResizesWhileAudioRuns)
     // the browser and preferences buttons in the header, and the five bottom tabs.
     struct Share { float x, y; };
     const Share padPage { 0.19f, 0.03f }, seqPage { 0.229f, 0.03f }, browser { 0.939f, 0.03f }, preferences { 0.979f, 0.03f };
+    // The pointer rests on the product logo between clicks, away from every colour read here.
+    const Share rest { 0.1f, 0.03f };
+    // Points of the panels the browser and preferences buttons open over the page.
+    const Share browserPanel { 0.88f, 0.1f }, preferencesPanel { 0.88f, 0.5f };
     const float tabY = 0.98f;
     // The tab's colour is read a little above its text, where the button is a plain fill.
     const float tabColourY = 0.968f;
+    const auto tabPoint = [&] (int tab) { return Share { 0.1f + 0.2f * (float) tab, tabY }; };
+    const auto tabColour = [&] (int tab) { return Share { 0.1f + 0.2f * (float) tab, tabColourY }; };
 
-    int tabSwitchesSeen = 0;
+    int tabSwitchesNeeded = 0, tabSwitchesSeen = 0, scalesClicked = 0;
+    juce::StringArray missed;
     std::vector<int> widths;
     for (const double scale : { 0.5, 1.0, 2.0 })
     {
@@ -707,32 +771,81 @@ TEST_P (HostValidation, EditorScalesPagesTabsAndResizesWhileAudioRuns)
         editor->setVisible (true);
         editor->addToDesktop (0);   // no title bar: xvfb runs no window manager
         editor->setTopLeftPosition (0, 0);
-        pumpMessages (400);
+        const int expectedWidth = juce::roundToInt (1200 * scale);
+        EXPECT_TRUE (pumpUntil ([&] { return std::abs (editor->getScreenBounds().getWidth() - expectedWidth) <= 2; }, 20000))
+            << "the window never took the scale " << scale << ": " << editor->getScreenBounds().getWidth() << " px wide";
 
         const auto area = editor->getScreenBounds();
         ASSERT_GT (area.getWidth(), 0);
         widths.push_back (area.getWidth());
         const auto at = [&] (Share s) { return juce::Point<int> (area.getX() + juce::roundToInt (s.x * (float) area.getWidth()),
                                                                  area.getY() + juce::roundToInt (s.y * (float) area.getHeight())); };
-        const auto click = [&] (Share s) { const auto p = at (s); xClickAt (p.x, p.y); pumpMessages (120); };
+        const auto pixel = [&] (Share s) { const auto p = at (s); return xPixelAt (p.x, p.y); };
+        const auto restPointer = [&] { const auto p = at (rest); xMoveTo (p.x, p.y); };
 
-        for (int round = 0; round < 2; ++round)
+        // Clicks a point with the pointer coming to rest afterwards, and waits until the colour at
+        // the probe differs from what it was before for the given number of reads in a row (a
+        // tab's hover colour comes and goes; a page's playing rows flicker, so a page change is
+        // seen at its first read). False when no such change shows within the time.
+        const auto clickAndWaitForChange = [&] (Share target, Share probe, int readsNeeded, int timeoutMs)
         {
-            click (seqPage);
-            click (padPage);
-            for (int tab = 4; tab >= 0; --tab)
+            restPointer();
+            pumpMessages (20);
+            const auto before = pixel (probe);
+            const auto p = at (target);
+            xClickAt (p.x, p.y);
+            restPointer();
+            int steadyReads = 0;
+            return pumpUntil ([&]
             {
-                const Share tabPoint { 0.1f + 0.2f * (float) tab, tabY }, tabColour { 0.1f + 0.2f * (float) tab, tabColourY };
-                const auto before = xPixelAt (at (tabColour).x, at (tabColour).y);
-                click (tabPoint);
-                const auto after = xPixelAt (at (tabColour).x, at (tabColour).y);
-                if (before != after)
-                    ++tabSwitchesSeen;
+                steadyReads = pixel (probe) != before ? steadyReads + 1 : 0;
+                return steadyReads >= readsNeeded;
+            }, timeoutMs);
+        };
+
+        // The window is painted once its tab row has stood still for a while.
+        restPointer();
+        {
+            long last = -2;
+            int steadyReads = 0;
+            pumpUntil ([&]
+            {
+                const auto now = pixel (tabColour (2)) ^ (pixel (tabColour (3)) << 1);
+                steadyReads = now == last ? steadyReads + 1 : 0;
+                last = now;
+                return steadyReads >= 20;
+            }, 20000);
+        }
+
+        const bool fitsOnScreen = screen.contains (area);
+        if (fitsOnScreen)
+        {
+            ++scalesClicked;
+            int shownTab = -1;   // unknown until a click has shown one
+            for (int round = 0; round < 2; ++round)
+            {
+                clickAndWaitForChange (seqPage, tabColour (2), 1, 10000);
+                clickAndWaitForChange (padPage, tabColour (2), 1, 10000);
+                for (int tab = 4; tab >= 0; --tab)
+                {
+                    const bool switched = clickAndWaitForChange (tabPoint (tab), tabColour (tab), 10, tab == shownTab ? 300 : 10000);
+                    if (tab != shownTab && shownTab >= 0)
+                    {
+                        ++tabSwitchesNeeded;
+                        if (switched)
+                            ++tabSwitchesSeen;
+                        else
+                            missed.add ("tab " + juce::String (tab) + " at " + juce::String (scale) + " round " + juce::String (round));
+                    }
+                    if (switched)
+                        shownTab = tab;
+                }
+                // Open and close the browser, then the preferences, each over the page.
+                for (int i = 0; i < 2; ++i)
+                    clickAndWaitForChange (browser, browserPanel, 1, 10000);
+                for (int i = 0; i < 2; ++i)
+                    clickAndWaitForChange (preferences, preferencesPanel, 1, 10000);
             }
-            click (browser);
-            click (browser);
-            click (preferences);
-            click (preferences);
         }
 
         // The host resizes the window: larger, smaller, and back.
@@ -743,7 +856,7 @@ TEST_P (HostValidation, EditorScalesPagesTabsAndResizesWhileAudioRuns)
             EXPECT_GT (editor->getWidth(), 0);
         }
 
-        editor.reset();
+        closeHostedEditor (editor);
         installForgivingXErrorHandler();
         pumpMessages (80);
     }
@@ -755,16 +868,18 @@ TEST_P (HostValidation, EditorScalesPagesTabsAndResizesWhileAudioRuns)
     editor->setVisible (true);
     editor->addToDesktop (0);
     pumpMessages (200);
-    editor.reset();
+    closeHostedEditor (editor);
     installForgivingXErrorHandler();
     pumpMessages (50);
 
     stop.store (true);
     audio.join();
     EXPECT_TRUE (check.clean()) << check;
-    // Each scale shows four tabs that were not shown before their click (and the fifth one
-    // already shown when its turn comes back); at least the unshown ones must switch.
-    EXPECT_GE (tabSwitchesSeen, 3 * 4) << "bottom tabs that visibly switched on a click";
+    // Every tab clicked while another one showed must switch visibly: the 50 % editor fits any
+    // screen, so at least its rounds are checked (4 switches in the first, 5 in the second).
+    EXPECT_GE (scalesClicked, 1) << "the editor never fitted on the " << screenWidth << " x " << screenHeight << " screen";
+    EXPECT_GE (tabSwitchesNeeded, 9 * scalesClicked);
+    EXPECT_EQ (tabSwitchesSeen, tabSwitchesNeeded) << "bottom tabs that did not switch on a click: " << missed.joinIntoString (", ");
     // The host's scale reaches the editor: the window at 200 % is four times as wide as at 50 %.
     ASSERT_EQ (widths.size(), 3u);
     EXPECT_NEAR (widths[2], 4 * widths[0], 8) << widths[0] << " " << widths[1] << " " << widths[2];

@@ -27,6 +27,28 @@ bool xClickAt (int screenX, int screenY)
     return true;
 }
 
+// Moves the pointer without a click (to take it off a control whose hover colour a check reads).
+bool xMoveTo (int screenX, int screenY)
+{
+    auto* d = display();
+    if (d == nullptr)
+        return false;
+    XTestFakeMotionEvent (d, -1, screenX, screenY, CurrentTime);
+    XSync (d, False);
+    return true;
+}
+
+// The size of the screen in pixels; false without a display.
+bool xScreenSize (int& width, int& height)
+{
+    auto* d = display();
+    if (d == nullptr)
+        return false;
+    width = DisplayWidth (d, DefaultScreen (d));
+    height = DisplayHeight (d, DefaultScreen (d));
+    return true;
+}
+
 // 0xRRGGBB of the screen at a point, or -1 without a display.
 long xPixelAt (int screenX, int screenY)
 {

@@ -573,3 +573,62 @@ TEST (LayerVoice, PreDelayFromSampleOffsetAndHumanizeTime)
         EXPECT_NEAR (first, c.firstSample, 1);
     }
 }
+
+// Notes in the block reach the voices through JUCE's block loop, which asks the layer whether
+// it runs on the audio side. The answer must not come from the message manager: that takes a
+// lock the message thread takes all the time, so a busy editor could stall the audio.
+TEST (LayerVoice, NotesInTheBlockTakeNoLockTheMessageThreadTakes)
+{
+    if (! RealtimeGuard::countsLocks())
+        GTEST_SKIP() << "lock calls are not counted in sanitizer builds";
+
+    LayerRig rig;
+    ASSERT_TRUE (rig.load (makeSound ({ sine (441.0, 20000) })));
+    rig.render (512);   // warm-up
+
+    long lockCalls = 0, allocations = 0;
+    float peak = 0.0f;
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        for (int i = 0; i < 8; ++i)
+        {
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::noteOn (1, padNote, 0.8f), 10);
+            midi.addEvent (juce::MidiMessage::noteOff (1, padNote), 200);
+            block.clear();
+            {
+                RealtimeGuard guard;
+                rig.layer->processBlock (block, midi);
+                lockCalls += guard.lockCalls();
+                allocations += guard.allocations();
+            }
+            peak = std::max (peak, block.getMagnitude (0, 0, blockSize));
+        }
+    });
+    audio.join();
+
+    EXPECT_GT (peak, 0.1f) << "the notes must sound";
+    EXPECT_EQ (lockCalls, 0);
+    EXPECT_EQ (allocations, 0);
+}
+
+// The editor's play indicator reads what the last block published, never the voices the audio
+// thread is changing: it shows a sounding note and goes out once the sound has ended.
+TEST (LayerVoice, SoundingStateFollowsTheRenderedBlocks)
+{
+    LayerRig rig;
+    ASSERT_TRUE (rig.load (makeSound ({ sine (441.0, 4000) })));
+    rig.render (512);
+    EXPECT_FALSE (rig.synth().isSounding());
+
+    rig.noteOn();
+    rig.render (blockSize);
+    EXPECT_TRUE (rig.synth().isSounding());
+    EXPECT_GT (rig.activeVoices(), 0);
+
+    rig.render (8000);   // longer than the sound
+    EXPECT_EQ (rig.activeVoices(), 0);
+    EXPECT_FALSE (rig.synth().isSounding());
+}

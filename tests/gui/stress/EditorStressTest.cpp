@@ -2,7 +2,7 @@
 // right-clicks, double-clicks, drags, wheels, keys, menu choices, page, tab, pad and dialog
 // switches and size changes, drawn from a fixed seed, against the real editor over a kit of
 // generated samples. Audio blocks run on a thread of their own the whole time; every block must
-// stay free of allocations and every sample finite, each step must end in bounded time, and the
+// stay free of allocations and never wait on a lock, and every sample finite, each step must end in bounded time, and the
 // editor must still show its pages afterwards.
 //
 // Components, menus and pages are found generically (every showing component of the editor,
@@ -95,7 +95,7 @@ public:
 
     std::atomic<int> currentStep { -1 };
     std::atomic<long> blocks { 0 };
-    std::atomic<int> firstAllocationStep { -1 }, firstNonFiniteStep { -1 };
+    std::atomic<int> firstAllocationStep { -1 }, firstLockStep { -1 }, firstNonFiniteStep { -1 };
     std::atomic<float> peak { 0.0f };
 
 private:
@@ -110,14 +110,17 @@ private:
                 midi.addEvent (juce::MidiMessage::noteOff (1, 36 + random.nextInt (12)), 1);
             buffer.clear();
 
-            long allocations = 0;
+            long allocations = 0, locks = 0;
             {
                 RealtimeGuard guard;
                 processor.processBlock (buffer, midi);
                 allocations = guard.allocations();
+                locks = guard.waitedLocks();
             }
             if (allocations > 0 && firstAllocationStep.load() < 0)
                 firstAllocationStep = std::max (0, currentStep.load());
+            if (locks > 0 && firstLockStep.load() < 0)
+                firstLockStep = std::max (0, currentStep.load());
 
             float blockPeak = 0.0f;
             for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
@@ -478,6 +481,7 @@ TEST_F (EditorStressTest, RandomInputOverEveryPageTabAndDialogWhileAudioPlays)
         gui->pump (step % 40 == 0 ? 30 : 2);
 
         ASSERT_LT (audio->firstAllocationStep.load(), 0) << "the audio thread allocated: seed " << seed << " step " << audio->firstAllocationStep.load();
+        ASSERT_LT (audio->firstLockStep.load(), 0) << "the audio thread waited on a lock: seed " << seed << " step " << audio->firstLockStep.load();
         ASSERT_LT (audio->firstNonFiniteStep.load(), 0) << "a non-finite sample: seed " << seed << " step " << audio->firstNonFiniteStep.load();
     }
 
@@ -489,6 +493,7 @@ TEST_F (EditorStressTest, RandomInputOverEveryPageTabAndDialogWhileAudioPlays)
     EXPECT_GT (audio->peak.load(), 0.01f) << "the kit never sounded: seed " << seed;
     audio->stop();
     EXPECT_LT (audio->firstAllocationStep.load(), 0) << "seed " << seed;
+    EXPECT_LT (audio->firstLockStep.load(), 0) << "seed " << seed;
     EXPECT_LT (audio->firstNonFiniteStep.load(), 0) << "seed " << seed;
 
     // The editor still answers: both pages show again.
