@@ -48,6 +48,24 @@ void ZeroPageBuffer::release() noexcept
     bytesMapped = 0;
 }
 
+bool ZeroPageBuffer::populate() noexcept
+{
+    if (floats == nullptr)
+        return true;
+
+   #if RIMBALTO_ZERO_PAGES_MAPPED && defined (__linux__)
+    // MADV_POPULATE_WRITE (Linux 5.14) faults the pages in as a write would, but writes nothing.
+   #ifdef MADV_POPULATE_WRITE
+    constexpr int populateWrite = MADV_POPULATE_WRITE;
+   #else
+    constexpr int populateWrite = 23;
+   #endif
+    return madvise (floats, bytesMapped, populateWrite) == 0;
+   #else
+    return false;
+   #endif
+}
+
 void ZeroPageBuffer::clear (size_t start, size_t numFloats) noexcept
 {
     if (start >= numFloatsAllocated)

@@ -2,7 +2,7 @@
 // written: the pages come straight from the operating system, which maps each one when it is
 // first written. A long delay line or a lookup table that a pad may never use then costs
 // nothing until it is used. The block never moves once allocated.
-// Threads: allocate and release on the message thread (they map and unmap memory); data and
+// Threads: allocate, release and populate on the message thread (they map memory); data and
 // clear on the thread that uses the block (no allocation, no system call).
 #pragma once
 
@@ -28,6 +28,11 @@ public:
 
     // Zeros numFloats floats from start on; only those pages are written.
     void clear (size_t start, size_t numFloats) noexcept;
+
+    // [message, never audio] Maps every page now, without touching what is in them, so the
+    // thread that writes the block later takes no page fault. Safe while another thread reads
+    // or writes the block. False where the system cannot (the pages then map on first write).
+    bool populate() noexcept;
 
 private:
     float* floats = nullptr;

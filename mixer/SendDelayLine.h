@@ -19,6 +19,9 @@ public:
 
     void setMaximumDelayInSamples (int maximumDelay);   // [message] takes effect in prepare
     void prepare();                                      // [message] a fresh, silent line
+    // [message] Maps the whole line now, contents untouched, so the audio thread writing it
+    // takes no page fault; for a line about to be used.
+    bool populate() noexcept { return buffer.populate(); }
     int getMaximumDelayInSamples() const noexcept { return totalSize - 1; }
 
     void reset() noexcept;

@@ -55,11 +55,27 @@ SendProcessor::SendProcessor (juce::AudioProcessorValueTreeState& mainParameters
     cacheParameters();
     setTreeDefaults();
     sendTree.addListener (this);
+    parameters.addParameterListener (getParamId (ParamKeys::sendKeys[sendIsOnIndex]), this);
 }
 
 SendProcessor::~SendProcessor()
 {
+    parameters.removeParameterListener (getParamId (ParamKeys::sendKeys[sendIsOnIndex]), this);
     sendTree.removeListener (this);
+}
+
+void SendProcessor::mapDelayLineIfInUse()
+{
+    if (isOn() && sendType.load() == 0)
+        delay.line.populate();
+}
+
+void SendProcessor::parameterChanged (const juce::String&, float newValue)
+{
+    // Switched on by the user or a restore on the message thread; a host's automation on its
+    // audio thread leaves the pages to map as they are written.
+    if (newValue >= 0.5f && juce::MessageManager::existsAndIsCurrentThread())
+        mapDelayLineIfInUse();
 }
 
 void SendProcessor::initialiseIds()
@@ -111,6 +127,7 @@ void SendProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     delay.maxDelaySamples = (int) (maxDelaySeconds * sampleRate);
     delay.line.setMaximumDelayInSamples (delay.maxDelaySamples);
     delay.line.prepare();
+    mapDelayLineIfInUse();
     delay.timeSmoother.prepare (spec);
     delay.lowPass.prepare (spec);
     delay.highPass.prepare (spec);
@@ -331,7 +348,10 @@ void SendProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
         return;
 
     if (property == StateIds::SendType)
+    {
         sendType.exchange ((int) tree.getProperty (StateIds::SendType, 0));
+        mapDelayLineIfInUse();
+    }
     else if (property == StateIds::Output)
         outputBus.exchange ((int) tree.getProperty (StateIds::Output, 0));
 

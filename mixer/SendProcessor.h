@@ -20,9 +20,12 @@
 // Threads: construction, tree callbacks and the state operations on the message thread;
 // prepareToPlay while no block runs; process, reset and addToMaster on the audio thread,
 // reading the parameters' atomics and two atomics mirrored from the tree, never locking or
-// allocating.
+// allocating. The delay line's memory is mapped off the audio thread when the delay comes into
+// use (switched on or chosen on the message thread, or on at prepareToPlay), so its first pass
+// through the line takes no page faults in a block.
 class SendProcessor final : public IDCarrier,
-                            private juce::ValueTree::Listener
+                            private juce::ValueTree::Listener,
+                            private juce::AudioProcessorValueTreeState::Listener
 {
 public:
     static constexpr int numParameters = 15;
@@ -64,6 +67,8 @@ public:
 
 private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void mapDelayLineIfInUse();   // [message, or no block running]
     void cacheParameters();
     void processDelay (juce::dsp::AudioBlock<float>& block, juce::AudioPlayHead* playHead, double tempo) noexcept;
     void processReverb (juce::dsp::AudioBlock<float>& block) noexcept;

@@ -59,3 +59,21 @@ TEST (ZeroPageBufferTest, ZerosThatBecomeResidentOnlyWhereWritten)
     EXPECT_EQ (buffer.data(), nullptr);
     EXPECT_EQ (buffer.size(), 0u);
 }
+
+// Mapping ahead makes every page resident and leaves what was written, and the zeros, alone.
+TEST (ZeroPageBufferTest, PopulateMapsEveryPageWithoutChangingTheContents)
+{
+    constexpr size_t count = 2 * 20 * 48000;
+    ZeroPageBuffer buffer (count);
+    buffer.data()[12345] = 0.5f;
+    ASSERT_TRUE (buffer.populate());
+    EXPECT_EQ (residentBytes (buffer.data(), count * sizeof (float)),
+               (count * sizeof (float) + (size_t) sysconf (_SC_PAGESIZE) - 1) / (size_t) sysconf (_SC_PAGESIZE)
+                   * (size_t) sysconf (_SC_PAGESIZE));
+    EXPECT_EQ (buffer.data()[12345], 0.5f);
+    EXPECT_EQ (buffer.data()[0], 0.0f);
+    EXPECT_EQ (buffer.data()[count - 1], 0.0f);
+
+    ZeroPageBuffer empty;
+    EXPECT_TRUE (empty.populate());
+}

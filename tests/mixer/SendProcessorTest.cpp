@@ -1,6 +1,10 @@
 #include "tests/mixer/MixerRig.h"
 #include "support/TestPlayHead.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <vector>
 
 namespace
@@ -275,4 +279,51 @@ TEST (SendProcessor, UnknownSendTypeLeavesTheInputUnprocessed)
 
     auto& out = rig.runBlock ([&] { rig.mixer.addToSend (0, pad, 1.0f); });
     EXPECT_FLOAT_EQ (out.getSample (0, 7), 0.125f);
+}
+
+namespace
+{
+    size_t residentProcessBytes()
+    {
+        long pages = 0, resident = 0;
+        if (auto* statm = std::fopen ("/proc/self/statm", "r"))
+        {
+            if (std::fscanf (statm, "%ld %ld", &pages, &resident) != 2)
+                resident = 0;
+            std::fclose (statm);
+        }
+        return (size_t) resident * (size_t) sysconf (_SC_PAGESIZE);
+    }
+
+    long pageFaultsOfThisThread()
+    {
+        rusage usage {};
+        getrusage (RUSAGE_THREAD, &usage);
+        return usage.ru_minflt + usage.ru_majflt;
+    }
+}
+
+// A delay send's 20-second line is mapped when the delay comes into use on the message thread,
+// so the blocks that then run through it take no page faults; a reverb send maps no delay line.
+TEST (SendProcessor, ADelaySwitchedOnIsMappedBeforeItsBlocksRun)
+{
+    MixerRig rig;
+    const auto before = residentProcessBytes();
+    rig.mixer.getSend (0).getSendTree().setProperty (StateIds::SendType, 1, nullptr);
+    rig.set ("SendIsOn0", 1.0f);
+    EXPECT_LT (residentProcessBytes(), before + 1024 * 1024);
+
+    rig.mixer.getSend (0).getSendTree().setProperty (StateIds::SendType, 0, nullptr);
+    EXPECT_GT (residentProcessBytes(), before + 6 * 1024 * 1024);   // 20 s of 2 channels at 44.1 kHz
+
+    juce::AudioBuffer<float> pad (2, rig.blockSize);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (pad.getWritePointer (ch), 0.125f, rig.blockSize);
+
+    rig.runBlock ([&] { rig.mixer.addToSend (0, pad, 1.0f); });
+    const auto faultsBefore = pageFaultsOfThisThread();
+    for (int b = 0; b < (int) (2.0 * rig.sampleRate / rig.blockSize); ++b)
+        rig.runBlock ([&] { rig.mixer.addToSend (0, pad, 1.0f); });
+    // Two seconds through an unmapped line would take about 170 faults.
+    EXPECT_LT (pageFaultsOfThisThread() - faultsBefore, 10);
 }
