@@ -1,6 +1,5 @@
 #include "gui/editor/PreferencesUITab.h"
 #include "core/RimbaltoAudioProcessor.h"
-#include "gui/kit/CallOutPopup.h"
 #include "gui/kit/ColorSelector.h"
 #include "pads/PadController.h"
 
@@ -70,14 +69,10 @@ void PreferencesUITab::showPadColour (juce::Colour colour)
 
 void PreferencesUITab::openColourSelector()
 {
-    auto selector = std::make_unique<ColorSelector> (settings.padPalette);
-    selector->setLookAndFeel (&getLookAndFeel());
-    // Listen first: a change message sent while nobody listens is dropped, and the first one
-    // stores the current colour in its full eight-digit form.
-    selector->addChangeListener (this);
-    selector->setCurrentColour (padColour, juce::sendNotificationAsync);
-    selector->setBounds (ColorSelector::getSizeForEditorHeight ((int) appState.getProperty (StateIds::guiSizeHeight, 0)));
-    launchCallOutPopup (std::move (selector), defaultPadColor.getBounds(), this);
+    // Showing the colour is announced: the first change message stores the current colour in
+    // its full eight-digit form.
+    ColorSelector::launch (settings.padPalette, padColour, this, *this, defaultPadColor.getBounds(),
+                           (int) appState.getProperty (StateIds::guiSizeHeight, 0), juce::sendNotificationAsync);
 }
 
 void PreferencesUITab::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -1,4 +1,5 @@
 #include "gui/kit/ColorSelector.h"
+#include "gui/kit/CallOutPopup.h"
 
 namespace
 {
@@ -39,6 +40,19 @@ ColorSelector::~ColorSelector()
     swatchComponents.clear();
     hueSelector.reset();
     colourSpaceView.reset();
+}
+
+void ColorSelector::launch (const juce::Array<juce::Colour>& swatches, juce::Colour colour, juce::ChangeListener* listener,
+                            juce::Component& parent, juce::Rectangle<int> target, int editorHeight,
+                            juce::NotificationType notification)
+{
+    auto selector = std::make_unique<ColorSelector> (swatches);
+    selector->setLookAndFeel (&parent.getLookAndFeel());
+    // Listen first: a change message sent while nobody listens is dropped.
+    selector->addChangeListener (listener);
+    selector->setCurrentColour (colour, notification);
+    selector->setBounds (getSizeForEditorHeight (editorHeight));
+    launchCallOutPopup (std::move (selector), target, &parent);
 }
 
 juce::Rectangle<int> ColorSelector::getSizeForEditorHeight (int editorHeight)

@@ -19,6 +19,13 @@ public:
     // The size openers give it for an editor height (147 × 84 at 750).
     static juce::Rectangle<int> getSizeForEditorHeight (int editorHeight);
 
+    // Opens a selector showing colour in a call-out over target (in parent's coordinates),
+    // sized for the editor height, with listener told of every change. notification says
+    // whether showing the colour is itself announced.
+    static void launch (const juce::Array<juce::Colour>& swatches, juce::Colour colour, juce::ChangeListener* listener,
+                        juce::Component& parent, juce::Rectangle<int> target, int editorHeight,
+                        juce::NotificationType notification = juce::dontSendNotification);
+
     void setCurrentColour (juce::Colour colour, juce::NotificationType notification = juce::sendNotificationAsync);
     juce::Colour getCurrentColour() const noexcept { return colour; }
     float getHue() const noexcept { return h; }

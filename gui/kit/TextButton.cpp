@@ -53,18 +53,22 @@ void TextButton::drawButtonText (juce::Graphics& g, juce::Button& button, bool i
     else
         colour = button.findColour (juce::TextButton::textColourOffId);
     g.setColour (colour);
+    drawFittedLabel (g, button, 1);
+}
 
+void TextButton::drawFittedLabel (juce::Graphics& g, juce::Button& button, int maximumLines)
+{
     const int width = button.getWidth(), height = button.getHeight();
     const int yIndent = juce::jmin (4, button.proportionOfHeight (0.3f));
     const int corner = juce::jmin (width, height) / 2;
-    const int fontHeight = juce::roundToInt (font.getHeight() * 0.6f);
+    const int fontHeight = juce::roundToInt (g.getCurrentFont().getHeight() * 0.6f);
     const int leftIndent = juce::jmin (fontHeight, 2 + corner / (button.isConnectedOnLeft() ? 4 : 2));
     const int rightIndent = juce::jmin (fontHeight, 2 + corner / (button.isConnectedOnRight() ? 4 : 2));
     const int textWidth = width - leftIndent - rightIndent;
 
     if (textWidth > 0)
         g.drawFittedText (button.getButtonText(), leftIndent, yIndent, textWidth, height - 2 * yIndent,
-                          juce::Justification::centred, 1);
+                          juce::Justification::centred, maximumLines);
 }
 
 void TextButton::mouseMove (const juce::MouseEvent& e)

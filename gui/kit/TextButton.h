@@ -27,6 +27,9 @@ public:
     // The text of a text button in the kit's colours and indents; other buttons that show text
     // the same way (colour buttons, sequencer buttons) use it too.
     static void drawButtonText (juce::Graphics& g, juce::Button& button, bool isMouseOver, bool isButtonDown);
+    // The button's text in the graphics' current font and colour, fitted inside the rounded
+    // ends (indents that follow the corners and connected edges), on at most maximumLines.
+    static void drawFittedLabel (juce::Graphics& g, juce::Button& button, int maximumLines);
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TextButton)

@@ -1,4 +1,5 @@
 #include "gui/pads/LayerToggleButton.h"
+#include "gui/kit/TextButton.h"
 
 #include "core/RimbaltoAudioProcessor.h"
 #include "core/StateIds.h"
@@ -117,13 +118,5 @@ void LayerToggleButton::paintButton (juce::Graphics& g, bool, bool)
     const auto font = lf.getTextButtonFont (*this, getHeight());
     g.setFont (font);
     g.setColour (textColour);
-    const int yIndent = juce::jmin (4, proportionOfHeight (0.3f));
-    const int cornerSize = juce::jmin (getHeight(), getWidth()) / 2;
-    const int fontHeight = juce::roundToInt (font.getHeight() * 0.6f);
-    const int leftIndent = juce::jmin (fontHeight, 2 + cornerSize / (isConnectedOnLeft() ? 4 : 2));
-    const int rightIndent = juce::jmin (fontHeight, 2 + cornerSize / (isConnectedOnRight() ? 4 : 2));
-    const int textWidth = getWidth() - leftIndent - rightIndent;
-    if (textWidth > 0)
-        g.drawFittedText (getButtonText(), leftIndent, yIndent, textWidth, getHeight() - yIndent * 2,
-                          juce::Justification::centred, 2);
+    ::TextButton::drawFittedLabel (g, *this, 2);
 }

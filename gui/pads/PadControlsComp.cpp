@@ -1,5 +1,4 @@
 #include "gui/pads/PadControlsComp.h"
-#include "gui/kit/CallOutPopup.h"
 #include "gui/kit/ColorSelector.h"
 #include "gui/kit/ControlType.h"
 #include "gui/kit/ExternalFileDrag.h"
@@ -245,13 +244,9 @@ juce::File PadControlsComp::renderForDragOut()
 
 void PadControlsComp::showColourSelector()
 {
-    auto selector = std::make_unique<ColorSelector> (settings.padPalette);
-    selector->setLookAndFeel (&getLookAndFeel());
-    selector->addChangeListener (this);
-    selector->setCurrentColour (padColour, juce::dontSendNotification);
-    selector->setBounds (ColorSelector::getSizeForEditorHeight ((int) appState.getProperty (StateIds::guiSizeHeight, 0)));
     const int widen = juce::roundToInt (0.15f * (float) colourButton.getWidth());
-    launchCallOutPopup (std::move (selector), colourButton.getBounds().expanded (widen, 0), this);
+    ColorSelector::launch (settings.padPalette, padColour, this, *this, colourButton.getBounds().expanded (widen, 0),
+                           (int) appState.getProperty (StateIds::guiSizeHeight, 0));
 }
 
 void PadControlsComp::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -1,4 +1,5 @@
 #include "gui/pads/SliceButton.h"
+#include "gui/kit/TextButton.h"
 
 #include "gui/kit/ControlType.h"
 
@@ -41,13 +42,5 @@ void SliceButton::paintButton (juce::Graphics& g, bool, bool down)
     auto font = getLookAndFeel().getTextButtonFont (*this, getHeight());
     g.setFont (font);
     g.setColour (textColour);
-    const int yIndent = juce::jmin (4, proportionOfHeight (0.3f));
-    const int cornerSize = juce::jmin (getHeight(), getWidth()) / 2;
-    const int fontHeight = juce::roundToInt (font.getHeight() * 0.6f);
-    const int leftIndent = juce::jmin (fontHeight, 2 + cornerSize / (isConnectedOnLeft() ? 4 : 2));
-    const int rightIndent = juce::jmin (fontHeight, 2 + cornerSize / (isConnectedOnRight() ? 4 : 2));
-    const int textWidth = getWidth() - leftIndent - rightIndent;
-    if (textWidth > 0)
-        g.drawFittedText (getButtonText(), leftIndent, yIndent, textWidth, getHeight() - yIndent * 2,
-                          juce::Justification::centred, 2);
+    ::TextButton::drawFittedLabel (g, *this, 2);
 }

@@ -2,7 +2,6 @@
 #include "BinaryData.h"
 #include "core/ParamKeys.h"
 #include "core/RimbaltoAudioProcessor.h"
-#include "gui/kit/CallOutPopup.h"
 #include "gui/kit/ColorSelector.h"
 #include "gui/kit/ControlType.h"
 #include "gui/kit/InfoLabel.h"
@@ -216,13 +215,9 @@ void SeqRowEditorComp::timerCallback()
 //==============================================================================
 void SeqRowEditorComp::showColourSelector()
 {
-    auto selector = std::make_unique<ColorSelector> (processor.settings.padPalette);
-    selector->setLookAndFeel (&getLookAndFeel());
-    selector->addChangeListener (this);
-    selector->setCurrentColour (padColour, juce::dontSendNotification);
-    selector->setBounds (ColorSelector::getSizeForEditorHeight ((int) appState.getProperty (StateIds::guiSizeHeight, 0)));
     const int widen = juce::roundToInt (0.15f * (float) colourButton.getWidth());
-    launchCallOutPopup (std::move (selector), colourButton.getBounds().expanded (widen, 0), this);
+    ColorSelector::launch (processor.settings.padPalette, padColour, this, *this, colourButton.getBounds().expanded (widen, 0),
+                           (int) appState.getProperty (StateIds::guiSizeHeight, 0));
 }
 
 void SeqRowEditorComp::changeListenerCallback (juce::ChangeBroadcaster* source)
