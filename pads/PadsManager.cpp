@@ -19,6 +19,10 @@ PadsManager::PadsManager (RimbaltoAudioProcessor& p)
     }
 
     spectrumAnalyser = std::make_unique<tavi::SpectrumAnalyzerProcessor>();
+    // Nothing shows the spectrum until the equaliser page does (it resumes the analysis while
+    // shown): without it the shown pad's audio would be copied and analysed for no one, on a
+    // thread of its own, in every session and every offline render.
+    spectrumAnalyser->setPaused (true);
     appState.addListener (this);
     prefTree.addListener (this);
 }

@@ -28,6 +28,7 @@ EQAnalyzerVUComp::EQAnalyzerVUComp (RimbaltoAudioProcessor& p, InfoLabel& info)
 EQAnalyzerVUComp::~EQAnalyzerVUComp()
 {
     stopTimer();
+    analyser.setPaused (true);   // a closed editor shows no spectrum
     appState.removeListener (this);
     prefTree.removeListener (this);
     padTree.removeListener (this);

@@ -2,6 +2,7 @@
 #include <cmath>
 #include "support/ProcessorFixture.h"
 #include "support/RealtimeGuard.h"
+#include "layers/SpectrumAnalyzerProcessor.h"
 
 namespace
 {
@@ -157,6 +158,26 @@ TEST_F (PadOutputStageTest, GroupSelectionFromViewState)
         EXPECT_EQ (selection.countNumberOfSetBits(), c.count);
         EXPECT_EQ ((int) processor->getAppState().getProperty (StateIds::guiPadsGroupToSelect), -1);
     }
+}
+
+// With no equaliser page on screen the shown pad's audio is not queued for analysis at all;
+// once the page resumes the analyser, every block of that pad is.
+TEST_F (PadOutputStageTest, ShownPadFeedsTheSpectrumOnlyWhileItsDisplayRuns)
+{
+    PadDriver driver (blockSize);
+    driver.fill (0.25f, 0.25f);
+    pad (0).setInjectedSignal (&driver.signal);
+    auto& analyser = processor->padsManager.getSpectrumAnalyser();
+
+    for (int i = 0; i < 4; ++i)
+        runBlock (blockSize);
+    EXPECT_TRUE (analyser.isPaused());
+    EXPECT_EQ (analyser.getNumQueuedSamples(), 0);
+
+    analyser.setPaused (false);   // what the page does while it shows
+    runBlock (blockSize);
+    EXPECT_EQ (analyser.getNumQueuedSamples(), blockSize);   // less than a frame: still queued
+    pad (0).setInjectedSignal (nullptr);
 }
 
 TEST_F (PadOutputStageTest, EveryDestinationRendersWithoutAllocating)
