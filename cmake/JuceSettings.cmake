@@ -3,8 +3,10 @@ add_library(rimbalto_juce_settings INTERFACE)
 
 target_compile_definitions(rimbalto_juce_settings INTERFACE
     JUCE_WEB_BROWSER=0
+    # The update check is the only network use: libcurl (and the TLS, Kerberos and LDAP
+    # libraries it brings) is opened when a check first runs, not mapped into every instance.
     JUCE_USE_CURL=1
-    JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
+    JUCE_LOAD_CURL_SYMBOLS_LAZILY=1
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0
     JUCE_JACK=1

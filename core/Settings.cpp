@@ -237,6 +237,11 @@ public:
 private:
     bool download (juce::MemoryBlock& reply)
     {
+        // JUCE opens libcurl on the first request and cannot go on without it: a machine that
+        // lacks the library gets a failed check, not a crash.
+        if (! networkLibraryPresent())
+            return false;
+
         juce::WebInputStream stream (url, false);
         stream.withConnectionTimeout (updateTimeoutMs).withNumRedirectsToFollow (0);
 
@@ -254,6 +259,22 @@ private:
         const juce::ScopedLock sl (streamLock);
         activeStream = nullptr;
         return ok;
+    }
+
+    // The names JUCE tries, in its order. The library found stays open for the process, as
+    // JUCE's own handle to it does.
+    static bool networkLibraryPresent()
+    {
+        static juce::DynamicLibrary library;
+        static const bool present = []
+        {
+            for (auto* name : { "libcurl.so", "libcurl.so.4", "libcurl.so.3" })
+                if (library.open (name))
+                    return true;
+
+            return false;
+        }();
+        return present;
     }
 
     bool readWhole (juce::WebInputStream& stream, juce::MemoryBlock& reply)

@@ -12,7 +12,7 @@ juce_add_plugin(Rimbalto2
     NEEDS_MIDI_INPUT TRUE
     NEEDS_MIDI_OUTPUT TRUE
     IS_MIDI_EFFECT FALSE
-    NEEDS_CURL TRUE
+    NEEDS_CURL FALSE   # libcurl is opened at run time (cmake/JuceSettings.cmake)
     NEEDS_WEB_BROWSER FALSE
     EDITOR_WANTS_KEYBOARD_FOCUS TRUE
     VST3_CATEGORIES Instrument Drum Sampler

@@ -15,6 +15,7 @@
 // times real time, the peak resident memory, and the peak number of voices the score asks
 // for, and on stderr where the whole run's time and memory went. With --empty, the peak
 // resident memory of an instance with no kit that has played five seconds of silence.
+// RIMBALTO_RENDER_SMAPS=<folder> keeps /proc/self/smaps at each step of the run.
 // Nothing waits for a fixed time: the load is polled every millisecond and its hand-over
 // messages are run until none is left.
 #include <sys/resource.h>
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include "core/RimbaltoAudioProcessor.h"
 #include "files/SampleFormats.h"
@@ -56,6 +58,14 @@ void markPhase (const char* name)
 {
     const auto ms = std::chrono::duration<double> (std::chrono::steady_clock::now() - processStart).count() * 1000.0;
     phases << " " << name << "=" << juce::String (ms, 1) << "ms/" << juce::String (residentMegabytes(), 1) << "MB";
+    // RIMBALTO_RENDER_SMAPS=<folder> keeps the process's memory map at each step
+    // (<folder>/<step>.smaps): which mapping, library or heap holds the resident pages.
+    if (auto* folder = std::getenv ("RIMBALTO_RENDER_SMAPS"))
+    {
+        std::ifstream in ("/proc/self/smaps");
+        std::ofstream out (std::string (folder) + "/" + name + ".smaps");
+        out << in.rdbuf();
+    }
 }
 
 juce::String argument (const juce::StringArray& args, const juce::String& name, const juce::String& fallback = {})

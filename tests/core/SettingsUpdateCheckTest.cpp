@@ -1,4 +1,5 @@
 #include "SettingsTestSupport.h"
+#include "core/RimbaltoAudioProcessor.h"
 
 using namespace settings_test;
 
@@ -11,6 +12,15 @@ namespace
     }
 
     int today()    { return Settings::dayNumber (juce::Time::getCurrentTime()); }
+
+    // Runs a check from the menu and returns the alert it ends with.
+    juce::String manualCheck (Settings& settings)
+    {
+        settings.alertText = {};
+        settings.checkForUpdates (false);
+        pumpUntil ([&] { return settings.alertText.isNotEmpty(); }, 15000);
+        return settings.alertText;
+    }
 
     class SettingsUpdateCheck : public ::testing::Test
     {
@@ -27,15 +37,6 @@ namespace
         void TearDown() override
         {
             Settings::setUpdateServerForTesting ({});
-        }
-
-        // Runs a check from the menu and returns the alert it ends with.
-        static juce::String manualCheck (Settings& settings)
-        {
-            settings.alertText = {};
-            settings.checkForUpdates (false);
-            pumpUntil ([&] { return settings.alertText.isNotEmpty(); }, 15000);
-            return settings.alertText;
         }
 
         TempHome home;
@@ -221,4 +222,49 @@ TEST_F (SettingsUpdateCheck, TwoInstancesStartedTogetherCheckOnce)
     pump (1000);
     EXPECT_EQ (server.numRequests(), 1);
     EXPECT_TRUE (second.alertText.isEmpty());
+}
+
+// The network libraries (libcurl and the TLS libraries it brings) are opened by the first update
+// check, not mapped into every instance a host makes. Run in a fresh process: an earlier check in
+// this one would already have opened them. The child ends its web server before it exits, so
+// nothing keeps its report pipe open.
+TEST (UpdateCheckNetwork, AnInstanceOpensTheNetworkLibrariesOnlyForACheck)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    const auto runInstance = []
+    {
+        const auto networkLibrariesMapped = []
+        {
+            const auto maps = juce::File ("/proc/self/maps").loadFileAsString();
+            return maps.contains ("libcurl") || maps.contains ("libgnutls") || maps.contains ("libssl");
+        };
+
+        setenv ("no_proxy", "127.0.0.1,localhost", 1);
+        setenv ("NO_PROXY", "127.0.0.1,localhost", 1);
+        TempHome home;
+        LocalWebServer server;
+        if (! server.isRunning())
+            return 4;
+
+        server.serveVersionList (versionList ("<Rimbalto2 ver=\"2.2.0\"/>"));
+        Settings::setUpdateServerForTesting (server.baseUrl());
+
+        RimbaltoAudioProcessor instrument;
+        instrument.prepareToPlay (48000.0, 256);
+        juce::AudioBuffer<float> block (instrument.getTotalNumOutputChannels(), 256);
+        juce::MidiBuffer midi;
+        instrument.processBlock (block, midi);
+
+        if (networkLibrariesMapped())
+            return 1;
+
+        if (manualCheck (instrument.settings) != Settings::latestVersionText)
+            return 2;
+
+        return networkLibrariesMapped() ? 0 : 3;
+    };
+
+    // 1: mapped before any check, 2: the check failed, 3: not mapped after it, 4: no python3
+    EXPECT_EXIT (std::exit (runInstance()), ::testing::ExitedWithCode (0), "");
 }
