@@ -131,6 +131,17 @@ namespace
    #if (defined (__GNUC__) || defined (__clang__)) && (defined (__x86_64__) || defined (__i386__))
     #define RIMBALTO_VOICE_AVX2 1
 
+    // The largest of eight lanes by halving in registers (a max neither rounds nor depends on
+    // the order; the lanes hold magnitudes, never NaN or a negative zero).
+    __attribute__ ((target ("avx2")))
+    inline float largestLane (__m256 v) noexcept
+    {
+        __m128 m = _mm_max_ps (_mm256_castps256_ps128 (v), _mm256_extractf128_ps (v, 1));
+        m = _mm_max_ps (m, _mm_movehl_ps (m, m));
+        m = _mm_max_ss (m, _mm_movehdup_ps (m));
+        return _mm_cvtss_f32 (m);
+    }
+
     // The same interpolation eight samples at a time with AVX2, for the runs at a constant
     // level, adding straight into the output and raising the peaks as addChunk does. Every lane
     // does exactly the scalar loop's arithmetic in the same order, so both give the same
@@ -261,15 +272,8 @@ namespace
             p1 = _mm256_add_epi64 (p1, eightSteps);
         }
 
-        alignas (32) float lanes0[8], lanes1[8];
-        _mm256_store_ps (lanes0, max0);
-        _mm256_store_ps (lanes1, max1);
-
-        for (int lane = 0; lane < 8; ++lane)
-        {
-            peaks[0] = std::max (peaks[0], lanes0[lane]);
-            peaks[1] = std::max (peaks[1], lanes1[lane]);
-        }
+        peaks[0] = std::max (peaks[0], largestLane (max0));
+        peaks[1] = std::max (peaks[1], largestLane (max1));
 
         fixed += step * (std::uint64_t) n;
     }
@@ -420,15 +424,10 @@ namespace
             p1 = _mm512_add_epi64 (p1, sixteenSteps);
         }
 
-        alignas (64) float lanes0[16], lanes1[16];
-        _mm512_store_ps (lanes0, max0);
-        _mm512_store_ps (lanes1, max1);
-
-        for (int lane = 0; lane < 16; ++lane)
-        {
-            peaks[0] = std::max (peaks[0], lanes0[lane]);
-            peaks[1] = std::max (peaks[1], lanes1[lane]);
-        }
+        // The lanes' largest value by halving in registers: a chain of sixteen scalar maxima
+        // through memory cost more than the rest of a short run.
+        peaks[0] = std::max (peaks[0], _mm512_reduce_max_ps (max0));
+        peaks[1] = std::max (peaks[1], _mm512_reduce_max_ps (max1));
 
         fixed += step * (std::uint64_t) n;
     }
