@@ -80,6 +80,7 @@ void HostEditGate::endKitLoad()
     kitLoadRunning.store (false);
 
     auto changed = std::exchange (heldBack, {});
+    heldBackIndices.clear();
     const bool tellHost = std::exchange (tellHostAfterLoad, false) && mayTellHost();
 
     if (! tellHost)
@@ -92,8 +93,27 @@ void HostEditGate::endKitLoad()
 
 void HostEditGate::holdBack (juce::AudioProcessorParameter& parameter)
 {
-    if (tellHostAfterLoad && juce::MessageManager::existsAndIsCurrentThread())
+    if (! tellHostAfterLoad || ! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    // A kit sets thousands of parameters: each is listed once, found by its index rather than
+    // by a search of the list (which made a load's cost grow with the square of its size).
+    const int index = parameter.getParameterIndex();
+
+    if (index < 0)
+    {
         heldBack.addIfNotAlreadyThere (&parameter);
+        return;
+    }
+
+    if ((size_t) index >= heldBackIndices.size())
+        heldBackIndices.resize ((size_t) index + 1, false);
+
+    if (! heldBackIndices[(size_t) index])
+    {
+        heldBackIndices[(size_t) index] = true;
+        heldBack.add (&parameter);
+    }
 }
 
 void setEngineParameter (juce::AudioProcessorParameter& parameter, float normalisedValue)

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <atomic>
+#include <vector>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class HostEditGate
@@ -63,7 +64,8 @@ private:
     std::atomic<int> restoreDepth { 0 };
     std::atomic<bool> kitLoadRunning { false };
     bool tellHostAfterLoad = false;                          // [message]
-    juce::Array<juce::AudioProcessorParameter*> heldBack;    // [message]
+    juce::Array<juce::AudioProcessorParameter*> heldBack;    // [message] in the order first changed
+    std::vector<bool> heldBackIndices;                       // [message] by parameter index: listed
 
     JUCE_DECLARE_NON_COPYABLE (HostEditGate)
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -215,8 +216,10 @@ TEST_F (HostEditGateTest, AUserKitLoadTellsTheHostOnceItHasEndedOnTheHostsThread
 
     const auto calls = host.takeCalls();
     ASSERT_FALSE (calls.empty());
+    std::set<int> told;
     for (const auto& call : calls)
     {
+        EXPECT_TRUE (told.insert (call.index).second) << "told twice: " << call.index;
         EXPECT_TRUE (call.onHostThread) << call.index;
         EXPECT_FALSE (call.duringKitLoad) << call.index;
         EXPECT_FLOAT_EQ (call.value, processor->getParameters()[call.index]->getValue()) << call.index;
@@ -226,4 +229,27 @@ TEST_F (HostEditGateTest, AUserKitLoadTellsTheHostOnceItHasEndedOnTheHostsThread
     auto& volume = parameter ("VolumeBus1");
     EXPECT_FLOAT_EQ (volume.getValue(), volume.getDefaultValue());
     EXPECT_TRUE (std::any_of (calls.begin(), calls.end(), [&] (const auto& c) { return c.index == volume.getParameterIndex(); }));
+}
+
+// A load may set one parameter several times (a reset, then the kit's value): the host hears of
+// each changed parameter once, with the last value, in the order they were first changed.
+TEST_F (HostEditGateTest, ALoadThatSetsAParameterTwiceTellsTheHostItsLastValueOnce)
+{
+    RecordingHost host (*processor);
+    auto& volume = parameter ("GlobalVolume");
+    auto& pan = parameter ("Pan1");
+
+    processor->beginKitLoad (false);
+    setEngineParameter (volume, 0.25f);
+    setEngineParameter (pan, 0.75f);
+    setEngineParameter (volume, 0.5f);
+    EXPECT_TRUE (host.takeCalls().empty());
+    processor->endKitLoad();
+
+    const auto calls = host.takeCalls();
+    ASSERT_EQ (calls.size(), 2u);
+    EXPECT_EQ (calls[0].index, volume.getParameterIndex());
+    EXPECT_FLOAT_EQ (calls[0].value, 0.5f);
+    EXPECT_EQ (calls[1].index, pan.getParameterIndex());
+    EXPECT_FLOAT_EQ (calls[1].value, 0.75f);
 }
