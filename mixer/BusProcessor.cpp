@@ -1,4 +1,5 @@
 #include "mixer/BusProcessor.h"
+#include "core/BlockPeak.h"
 #include "core/HostEditGate.h"
 
 #include "core/DataManager.h"
@@ -149,14 +150,14 @@ void BusProcessor::process (juce::AudioBuffer<float>& hostBuffer) noexcept
     juce::dsp::AudioBlock<float> whole (busBuffer);
     auto block = whole.getSubsetChannelBlock (0, 2).getSubBlock (0, (size_t) numSamples);
 
-    const float peak = juce::jmax (busBuffer.getMagnitude (0, 0, numSamples), busBuffer.getMagnitude (1, 0, numSamples));
+    const float peak = juce::jmax (BlockPeak::of (busBuffer, 0, 0, numSamples), BlockPeak::of (busBuffer, 1, 0, numSamples));
     const bool silent = juce::approximatelyEqual (peak, 0.0f);
 
     applyVolumePan (block, silent);
     processFxChain (block, silent);
 
     for (int channel = 0; channel < 2; ++channel)
-        outputLevels[(size_t) channel].store (silent ? 0.0f : busBuffer.getMagnitude (channel, 0, numSamples));
+        outputLevels[(size_t) channel].store (silent ? 0.0f : BlockPeak::of (busBuffer, channel, 0, numSamples));
 
     const auto now = outputMeter.stampMeasurement();
 

@@ -1,4 +1,5 @@
 #include "pads/PadController.h"
+#include "core/BlockPeak.h"
 #include "core/HostEditGate.h"
 #include "core/RimbaltoAudioProcessor.h"
 #include "layers/SpectrumAnalyzerProcessor.h"
@@ -291,7 +292,7 @@ void PadController::process (juce::AudioBuffer<float>& destination, juce::MidiBu
 
         bool silent = true;
         if (hasSources)
-            silent = block.getMagnitude (0, n) <= std::numeric_limits<float>::min();
+            silent = BlockPeak::of (block, 0, n) <= std::numeric_limits<float>::min();
 
         layersGain.setGainLinear (decibelsToGain (cached (cLayersSumGain)));
         if (! silent)
@@ -324,7 +325,7 @@ void PadController::process (juce::AudioBuffer<float>& destination, juce::MidiBu
                 destination.addFrom (ch, 0, block, ch, 0, n);
 
         for (int ch = 0; ch < 2; ++ch)
-            blockLevels[(size_t) ch] = silent ? 0.0f : block.getMagnitude (ch, 0, n);
+            blockLevels[(size_t) ch] = silent ? 0.0f : BlockPeak::of (block, ch, 0, n);
 
         padMeter.measureBlock (block, silent, false, blockLevels.data());
 
