@@ -294,7 +294,7 @@ void PadController::process (juce::AudioBuffer<float>& destination, juce::MidiBu
         if (hasSources)
             silent = BlockPeak::of (block, 0, n) <= std::numeric_limits<float>::min();
 
-        layersGain.setGainLinear (decibelsToGain (cached (cLayersSumGain)));
+        layersGain.setGainLinear (gainOfDecibels (layersSumGainSlot, cached (cLayersSumGain)));
         if (! silent)
             applyGain (layersGain, block);
 
@@ -345,10 +345,16 @@ bool PadController::processOutputStage (juce::AudioBuffer<float>& buffer, bool s
 {
     const int n = buffer.getNumSamples();
     const float pan = juce::jlimit (-1.0f, 1.0f, cached (cPan));
-    const float p = (pan + 1.0f) * 0.5f;
-    panLeft.setTargetValue (std::sqrt (1.0f - p) * juce::MathConstants<float>::sqrt2);
-    panRight.setTargetValue (std::sqrt (p) * juce::MathConstants<float>::sqrt2);
-    volumeGain.setGainLinear (decibelsToGain (cached (cVolume)));
+    if (! (pan == lastPan))   // a NaN never compares equal
+    {
+        lastPan = pan;
+        const float p = (pan + 1.0f) * 0.5f;
+        panLawLeft = std::sqrt (1.0f - p) * juce::MathConstants<float>::sqrt2;
+        panLawRight = std::sqrt (p) * juce::MathConstants<float>::sqrt2;
+    }
+    panLeft.setTargetValue (panLawLeft);
+    panRight.setTargetValue (panLawRight);
+    volumeGain.setGainLinear (gainOfDecibels (volumeGainSlot, cached (cVolume)));
 
     if (silent && ! volumeGain.isSmoothing() && ! panLeft.isSmoothing() && ! panRight.isSmoothing())
         return false;
@@ -393,12 +399,23 @@ bool PadController::processOutputStage (juce::AudioBuffer<float>& buffer, bool s
     // Each send takes the post-fader signal twice: stored kits are balanced on that level.
     for (int send = 0; send < 2; ++send)
     {
-        const float g = decibelsToGain (cached (send == 0 ? cPadSend1 : cPadSend2));
+        const float g = send == 0 ? gainOfDecibels (send1GainSlot, cached (cPadSend1))
+                                  : gainOfDecibels (send2GainSlot, cached (cPadSend2));
         mixer.addToSend (send, buffer, g);
         mixer.addToSend (send, buffer, g);
     }
 
     return true;
+}
+
+float PadController::gainOfDecibels (GainSlot slot, float decibels) noexcept
+{
+    if (! (decibels == gainDecibels[(size_t) slot]))
+    {
+        gainDecibels[(size_t) slot] = decibels;
+        gainValues[(size_t) slot] = decibelsToGain (decibels);
+    }
+    return gainValues[(size_t) slot];
 }
 
 void PadController::resetMeters() noexcept

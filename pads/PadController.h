@@ -15,6 +15,8 @@
 // and nothing changes.
 #pragma once
 
+#include <limits>
+
 #include <array>
 #include <atomic>
 #include <memory>
@@ -291,6 +293,15 @@ private:
 
     bool outputGateClosed = false;
     int zeroedSamples = 0;      // [audio] how many leading samples of padBuffer hold zeros only
+
+    // [audio] The block gains of the layer sum, the volume and the two sends, and the pan law's
+    // gains, worked out again only when their setting moved (in most blocks none does).
+    enum GainSlot { layersSumGainSlot, volumeGainSlot, send1GainSlot, send2GainSlot, numGainSlots };
+    float gainOfDecibels (GainSlot slot, float decibels) noexcept;
+    std::array<float, numGainSlots> gainDecibels { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN(),
+                                                   std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN() };
+    std::array<float, numGainSlots> gainValues {};
+    float lastPan = std::numeric_limits<float>::quiet_NaN(), panLawLeft = 1.0f, panLawRight = 1.0f;
     juce::AudioBuffer<float> padBuffer { 2, 1024 };
     std::array<float, 2> blockLevels {};
     std::atomic<bool> offlineRenderRunning { false };
