@@ -1,4 +1,5 @@
 #include "core/RimbaltoAudioProcessor.h"
+#include "core/BlockOps.h"
 #include "core/ValueTreeStreamCheck.h"
 #include "gui/browser/SamplePreviewSource.h"
 #include "gui/editor/RimbaltoAudioProcessorEditor.h"
@@ -366,12 +367,7 @@ void RimbaltoAudioProcessor::clipOutput (float* samples, int numSamples) noexcep
 {
     // A sample that is no finite number (a filter that blew up) leaves as silence: clipping
     // alone would turn it into a full-scale constant.
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float x = samples[i];
-        const bool finite = std::abs (x) <= std::numeric_limits<float>::max();
-        samples[i] = finite ? juce::jlimit (-outputClipLevel, outputClipLevel, x) : 0.0f;
-    }
+    BlockOps::clipFinite (samples, outputClipLevel, numSamples);
 }
 
 void RimbaltoAudioProcessor::applyMasterGain (juce::AudioBuffer<float>& block) noexcept
@@ -391,7 +387,7 @@ void RimbaltoAudioProcessor::applyMasterGain (juce::AudioBuffer<float>& block) n
             // A gain that holds still multiplies every sample by the same value, as the
             // smoother's per-sample list would; at unity that changes nothing at all.
             for (int ch = 0; ch < block.getNumChannels(); ++ch)
-                juce::FloatVectorOperations::multiply (block.getWritePointer (ch), gain, block.getNumSamples());
+                BlockOps::multiply (block.getWritePointer (ch), gain, block.getNumSamples());
         }
     }
 

@@ -1,4 +1,5 @@
 #include "pads/PadController.h"
+#include "core/BlockOps.h"
 #include "core/BlockPeak.h"
 #include "core/HostEditGate.h"
 #include "core/RimbaltoAudioProcessor.h"
@@ -30,7 +31,7 @@ namespace
             return;
 
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), value, buffer.getNumSamples());
+            BlockOps::multiply (buffer.getWritePointer (ch), value, buffer.getNumSamples());
     }
 
     // Multiplies every channel by a linear ramp from `from` to `to` - (to - from)/n.
@@ -322,7 +323,7 @@ void PadController::process (juce::AudioBuffer<float>& destination, juce::MidiBu
 
         if (hasSources && ! silent)
             for (int ch = 0; ch < 2; ++ch)
-                destination.addFrom (ch, 0, block, ch, 0, n);
+                BlockOps::add (destination.getWritePointer (ch), block.getReadPointer (ch), n);
 
         for (int ch = 0; ch < 2; ++ch)
             blockLevels[(size_t) ch] = silent ? 0.0f : BlockPeak::of (block, ch, 0, n);
@@ -390,8 +391,8 @@ bool PadController::processOutputStage (juce::AudioBuffer<float>& buffer, bool s
     }
     else
     {
-        juce::FloatVectorOperations::multiply (left, panLeft.getTargetValue(), n);
-        juce::FloatVectorOperations::multiply (right, panRight.getTargetValue(), n);
+        BlockOps::multiply (left, panLeft.getTargetValue(), n);
+        BlockOps::multiply (right, panRight.getTargetValue(), n);
     }
 
     applyGain (volumeGain, buffer);
