@@ -37,3 +37,11 @@ if(RIMBALTO_SANITIZE)
         -fsanitize=${RIMBALTO_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(rimbalto_juce_settings INTERFACE -fsanitize=${RIMBALTO_SANITIZE})
 endif()
+
+# Relative relocations packed (DT_RELR, glibc 2.36): the plug-ins' and programs' relocation
+# tables shrink from about 850 kB, read and kept resident at every load, to a few kB.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" RIMBALTO_LINKER_PACKS_RELOCS)
+if(RIMBALTO_LINKER_PACKS_RELOCS)
+    target_link_options(rimbalto_juce_settings INTERFACE "LINKER:-z,pack-relative-relocs")
+endif()
