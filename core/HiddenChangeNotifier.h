@@ -4,13 +4,15 @@
 // this notifier clears the flag and nudges the hidden host parameter "NotifyDAW" once, inside
 // a change gesture, and marks the kit as changed. Flags raised while a kit or state loads or
 // saves are cleared without a nudge: a load or save by itself does not modify the project.
-// Threads: everything here runs on the message thread (the timer, and "AppState" is only
-// written there).
+// Threads: everything here runs on the message thread (the timer, on the shared tick, and
+// "AppState" is only written there).
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class HiddenChangeNotifier final : private juce::Timer
+#include "core/TickTimer.h"
+
+class HiddenChangeNotifier final : private TickTimer
 {
 public:
     static constexpr int periodMs = 250;

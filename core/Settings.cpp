@@ -355,8 +355,10 @@ Settings::Settings()
     prefTree.addListener (this);
     favouritesTree.addListener (this);
 
-    startTimer (publishTimer, timer0IntervalMs);
-    startTimer (audioWatchTimer, timer1IntervalMs);
+    publishPoll.onTick = [this] { publishTempoAndKitState(); };
+    audioWatchPoll.onTick = [this] { if (watchAudioBlocks()) audioWatchPoll.foundWork(); };
+    publishPoll.startTimer (timer0IntervalMs);
+    audioWatchPoll.startTimer (timer1IntervalMs);
 
     if (isUpdateCheckAvailable() && isAutoUpdateCheckDue())
         startTimer (autoUpdateTimer, autoUpdateCheckDelayMs);
@@ -364,8 +366,8 @@ Settings::Settings()
 
 Settings::~Settings()
 {
-    stopTimer (publishTimer);
-    stopTimer (audioWatchTimer);
+    publishPoll.stopTimer();
+    audioWatchPoll.stopTimer();
     stopTimer (autoUpdateTimer);
     stopUpdateCheck();
 
@@ -790,7 +792,7 @@ void Settings::storeHeightAsDefault()
 
 void Settings::requestEditorResize()
 {
-    startTimer (publishTimer, timer0IntervalMs);
+    publishPoll.startTimer (timer0IntervalMs);
     resizeRequested = true;
 }
 
@@ -894,9 +896,6 @@ void Settings::timerCallback (int timerId)
 {
     switch (timerId)
     {
-        case publishTimer:    publishTempoAndKitState(); break;
-        case audioWatchTimer: watchAudioBlocks(); break;
-
         case autoUpdateTimer:
             stopTimer (autoUpdateTimer);
             checkForUpdates (true);
@@ -930,19 +929,29 @@ void Settings::publishTempoAndKitState()
     }
 }
 
-void Settings::watchAudioBlocks()
+bool Settings::watchAudioBlocks()
 {
+    bool published = false;
+
     if (repaintPadsRequested.exchange (false))
+    {
         appState.sendPropertyChangeMessage (StateIds::guiRepaintPads);
+        published = true;
+    }
 
     if (audioBlockSeen.exchange (false))
     {
         audioWasRunning.store (1);
-        return;
+        return published;
     }
 
     if (audioWasRunning.exchange (0) != 0)
+    {
         appState.sendPropertyChangeMessage (StateIds::pluginBypassed);
+        published = true;
+    }
+
+    return published;
 }
 
 void Settings::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key)

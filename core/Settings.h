@@ -3,9 +3,10 @@
 // browser favourites "BrowserFavorites" (mirrored in "Rb2.favorites"), the run-time tree
 // "AppState" that serves the editor as its event bus, the global velocity curve, the pad
 // colour palette, the GUI's one file chooser, the default folders, the current alert and the
-// update check. Two timers turn flags raised on other threads into "AppState" writes:
-// timer 0 (250 ms) publishes tempo, kit changes and editor relayouts; timer 1 (50 ms)
-// publishes pad repaints and notices when audio blocks stop ("pluginBypassed").
+// update check. Two polls on the shared tick turn flags raised on other threads into "AppState"
+// writes: one (250 ms) publishes tempo, kit changes and editor relayouts; the other (50 ms, an
+// idling poll that slows while it finds nothing) publishes pad repaints and notices when audio
+// blocks stop ("pluginBypassed").
 //
 // Threads: everything runs on the message thread except the members marked [audio] or
 // [any]: the audio block sets audioBlockSeen, stores hostTempo, reads outputMidi and swaps
@@ -15,6 +16,7 @@
 #pragma once
 
 #include "core/StateIds.h"
+#include "core/TickTimer.h"
 #include "core/VelocityLookupTable.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -195,7 +197,7 @@ public:
     static constexpr int timer1IntervalMs = 50;
 
 private:
-    enum TimerIds { publishTimer = 0, audioWatchTimer = 1, autoUpdateTimer = 2 };
+    enum TimerIds { autoUpdateTimer = 2 };
     class UpdateCheckThread;
     struct UpdateResult;
 
@@ -205,7 +207,7 @@ private:
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
 
     void publishTempoAndKitState();
-    void watchAudioBlocks();
+    bool watchAudioBlocks();   // true when it published anything
     void finishUpdateCheck (const UpdateResult& result);
     void stopUpdateCheck();
 
@@ -217,6 +219,7 @@ private:
     juce::PropertiesFile* userSettings = nullptr;       // owned by appProperties
 
     bool resizeRequested = false;
+    TickTimer publishPoll, audioWatchPoll { TickTimer::Pace::idling };
     int visiblePadsBegin = 0, visiblePadsEnd = 0;
     std::atomic<bool> repaintPadsRequested { false };
     juce::File loadedKitFile;

@@ -163,15 +163,25 @@ void CcControl::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&
 }
 
 //==============================================================================
-void CcControl::publishPending (juce::ValueTree& appState, juce::ValueTree& prefTree,
+bool CcControl::publishPending (juce::ValueTree& appState, juce::ValueTree& prefTree,
                                 juce::ValueTree::Listener* prefListenerToSkip)
 {
+    bool handedOver = false;
+
     if (learnResultPending.exchange (false))
+    {
         storeLearnedCc();
+        handedOver = true;
+    }
 
     for (int slot = 0; slot < CcGroups::numGroups; ++slot)
         if (groupChanged[slot].exchange (false))
+        {
             applyCcValues (CcGroups::groupOfSlot (slot), appState, prefTree, prefListenerToSkip);
+            handedOver = true;
+        }
+
+    return handedOver;
 }
 
 void CcControl::storeLearnedCc()

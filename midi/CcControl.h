@@ -48,8 +48,8 @@ public:
     bool saveCcMapToFile (const juce::File& file);
 
     // The learn result and the changed groups, in group order (called by the hand-over timer).
-    // Switch preferences are written without calling prefListenerToSkip.
-    void publishPending (juce::ValueTree& appState, juce::ValueTree& prefTree,
+    // Switch preferences are written without calling prefListenerToSkip. True when there was any.
+    bool publishPending (juce::ValueTree& appState, juce::ValueTree& prefTree,
                          juce::ValueTree::Listener* prefListenerToSkip);
 
     // --- audio thread (inside the CC lock) ------------------------------------------------

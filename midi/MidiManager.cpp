@@ -39,7 +39,8 @@ MidiManager::MidiManager (MidiManagerHost& h, juce::ValueTree app, juce::ValueTr
 
 MidiManager::MidiManager (std::unique_ptr<MidiManagerHost> owned, MidiManagerHost* externalHost,
                           juce::ValueTree app, juce::ValueTree prefs, const juce::File& userFolder)
-    : ownedHost (std::move (owned)),
+    : TickTimer (Pace::idling),
+      ownedHost (std::move (owned)),
       host (externalHost != nullptr ? *externalHost : *ownedHost),
       appState (std::move (app)),
       prefTree (std::move (prefs)),
@@ -271,8 +272,10 @@ void MidiManager::handleNoteOff (juce::MidiKeyboardState*, int midiChannel, int 
 }
 
 //==============================================================================
-void MidiManager::publishPending()
+bool MidiManager::publishPending()
 {
+    bool handedOver = false;
+
     // The active pad: a pad chosen by note wins over the GUI's value, the GUI's value otherwise.
     const int guiPad = (int) appState.getProperty (StateIds::guiActivePad, 0);
     const int audioPad = activePad.load();
@@ -281,11 +284,13 @@ void MidiManager::publishPending()
     {
         publishedActivePad = audioPad;
         appState.setProperty (StateIds::guiActivePad, audioPad, nullptr);
+        handedOver = true;
     }
     else if (guiPad != audioPad && juce::isPositiveAndBelow (guiPad, 64))
     {
         publishedActivePad = guiPad;
         activePad.store (guiPad);
+        handedOver = true;
     }
 
     const int note = learnedNote.load();
@@ -294,9 +299,10 @@ void MidiManager::publishPending()
     {
         triggerMapsTree.setProperty (TriggerMaps::noteToLearnId, note, nullptr);
         learnedNote.exchange (-1);
+        handedOver = true;
     }
 
-    ccControl.publishPending (appState, prefTree, this);
+    return ccControl.publishPending (appState, prefTree, this) || handedOver;
 }
 
 void MidiManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)

@@ -3,7 +3,8 @@
 // Once per block the processor hands it the block's MIDI: the sequencer adds its notes, the
 // input pass filters repeated note-ons, selects pads by note, catches note and CC learn and
 // applies learnt CCs, and the keyboard state's note callbacks arm and trigger the pads. What the
-// audio thread finds for the GUI travels through atomics and is published by a timer (core/HandOverInterval.h).
+// audio thread finds for the GUI travels through atomics and is published by an idling poll on the
+// shared tick (core/HandOverInterval.h), slowed while nothing arrives.
 // Threads: process, handleNoteOn/Off [audio]; everything else [message].
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
 
+#include "core/TickTimer.h"
 #include "midi/CcControl.h"
 #include "midi/MidiManagerHost.h"
 #include "midi/PadNoteHandler.h"
@@ -21,7 +23,7 @@ class SequencerProcessor;
 
 class MidiManager final : private juce::MidiKeyboardState::Listener,
                           private juce::ValueTree::Listener,
-                          private juce::Timer
+                          private TickTimer
 {
 public:
     // The processor's MIDI manager: maps and CC maps in the user folder
@@ -93,7 +95,8 @@ public:
 
     // What the hand-over timer does: publish the active pad, hand a learnt note to note learn, store a
     // learnt CC and announce CC changes. Public so tests can drive it without a message loop.
-    void publishPending();
+    // True when it found something to hand over.
+    bool publishPending();
 
     // The MIDI input pass of one block (filter, selection, learn, CC control). [audio]
     void processMidiInput (juce::MidiBuffer& midi, bool transportPlaying) noexcept;
@@ -105,7 +108,7 @@ private:
     void handleNoteOn (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) override;
     void handleNoteOff (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
-    void timerCallback() override { publishPending(); }
+    void timerCallback() override   { if (publishPending()) foundWork(); }
 
     void removeRepeatedNotes (juce::MidiBuffer& midi) noexcept;
     void createTriggerMaps();

@@ -35,6 +35,7 @@ namespace
 SequencerProcessor::SequencerProcessor (juce::ValueTree appStateTree, juce::ValueTree prefTreeHandle,
                                         PadStepValues* padStepValues, bool isStandalone)
     : ParameterTreeHost (BusesProperties()),
+      TickTimer (Pace::idling),
       appState (std::move (appStateTree)),
       prefTree (std::move (prefTreeHandle)),
       stepValues (padStepValues),
@@ -1324,6 +1325,7 @@ void SequencerProcessor::timerCallback()
 {
     if (patternSwitchedByNote.exchange (false))
     {
+        foundWork();
         const int pattern = currentPattern.load();
 
         if (! wasPlaying.load())
@@ -1347,6 +1349,7 @@ void SequencerProcessor::timerCallback()
 
         if (stoppedSinceRecordArmed.exchange (false))
         {
+            foundWork();
             recordStateChanged = false;
 
             if (auto* parameter = parameters.getParameter (SeqIds::seqRecord))
@@ -1355,5 +1358,8 @@ void SequencerProcessor::timerCallback()
     }
 
     if (stopSignal.exchange (false))
+    {
+        foundWork();
         signal (SeqIds::guiSeqStoppingPlayback);
+    }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/PadStepValues.h"
+#include "core/TickTimer.h"
 #include "core/ParameterTreeHost.h"
 #include "midi/PatternStore.h"
 #include "midi/SeqNoteTable.h"
@@ -21,13 +22,14 @@
 // the pads through their PadStepValues records just before the step.
 //
 // Threads: process(), emitQueuedNotes() and recordMidiInput() are [audio]; everything that
-// edits patterns, trees, parameters, files, the timer and the listeners is [message]; the
+// edits patterns, trees, parameters, files, the hand-over poll (an idling timer on the shared
+// tick) and the listeners is [message]; the
 // editor polls the play position getters from its timers [any].
 // Never given to a host: it is a juce::AudioProcessor only so that its parameters have an owner.
 class SequencerProcessor final : public ParameterTreeHost,
                                  public juce::ValueTree::Listener,
                                  public juce::AudioProcessorValueTreeState::Listener,
-                                 public juce::Timer
+                                 public TickTimer
 {
 public:
     static constexpr int numRows = PatternStore::numRows;

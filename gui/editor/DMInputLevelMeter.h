@@ -3,11 +3,12 @@
 // only when it moved. Message thread only.
 #pragma once
 
+#include "core/TickTimer.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_audio_devices/juce_audio_devices.h>
 
 class DMInputLevelMeter final : public juce::Component,
-                                private juce::Timer
+                                private TickTimer
 {
 public:
     explicit DMInputLevelMeter (juce::AudioDeviceManager& deviceManager);

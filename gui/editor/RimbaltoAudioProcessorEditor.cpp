@@ -210,6 +210,7 @@ void RimbaltoAudioProcessorEditor::attachParameters()
 // Painting and layout
 void RimbaltoAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    frameSource.followWindow();
     g.fillAll (skins->getCurrentSkin().mainBackground);
 }
 

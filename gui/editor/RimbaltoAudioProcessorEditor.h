@@ -10,7 +10,8 @@
 // and handled by id, so both can be read and chosen without showing them.
 //
 // Message thread only. Timers: none of its own; the settings' 250 ms timer asks for the relayout
-// after a resize, and a key press blocks further keys for 100 ms through a deferred call.
+// after a resize, and a key press blocks further keys for 100 ms through a deferred call. Its
+// window's vertical blanks drive the shared tick of every display (DisplayFrameSource).
 #pragma once
 
 #include <memory>
@@ -32,6 +33,7 @@
 #include "gui/kit/MidiLed.h"
 #include "gui/kit/HostTempoLabel.h"
 #include "gui/kit/AlertPopup.h"
+#include "gui/kit/DisplayFrameSource.h"
 #include "gui/editor/EditorPage.h"
 #include "gui/editor/PreferencesComp.h"
 #include "gui/sequencer/SequencerPage.h"
@@ -195,6 +197,7 @@ private:
     bool keyLock = false;
     bool relayoutAtOnce = false;
     juce::Array<juce::File> skinMenuFiles;       // the skin files the last maker-logo menu listed
+    DisplayFrameSource frameSource { *this };    // the displays and hand-overs tick on this window's blanks
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (RimbaltoAudioProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RimbaltoAudioProcessorEditor)

@@ -5,6 +5,7 @@
 // light changes. Message thread only.
 #pragma once
 
+#include "core/TickTimer.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class RimbaltoAudioProcessor;
@@ -12,7 +13,7 @@ class MidiManager;
 class SkinManager;
 
 class MidiLed : public juce::Component,
-                private juce::Timer
+                private TickTimer
 {
 public:
     static constexpr int intervalMs = 50;

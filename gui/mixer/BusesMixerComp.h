@@ -4,6 +4,7 @@
 // click on a strip chooses "guiActiveBus". Message thread only.
 #pragma once
 
+#include "core/TickTimer.h"
 #include <memory>
 #include <vector>
 #include "gui/mixer/BusMixerSlotComp.h"
@@ -11,7 +12,7 @@
 #include "gui/mixer/MixerBackground.h"
 
 class BusesMixerComp final : public juce::Component,
-                             private juce::Timer
+                             private TickTimer
 {
 public:
     BusesMixerComp (RimbaltoAudioProcessor& processor, InfoLabel& infoLabel, bool selectable);

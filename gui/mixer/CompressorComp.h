@@ -5,6 +5,7 @@
 // reports audio. Message thread only.
 #pragma once
 
+#include "core/TickTimer.h"
 #include <memory>
 #include "gui/mixer/SectionBase.h"
 #include "gui/mixer/LevelMeter.h"
@@ -12,7 +13,7 @@
 #include "gui/kit/SectionBackground.h"
 
 class CompressorComp final : public SectionBase,
-                             private juce::Timer
+                             private TickTimer
 {
 public:
     CompressorComp (RimbaltoAudioProcessor& processor, InfoLabel& infoLabel, int controlType);

@@ -4,6 +4,7 @@
 // audio, and the analysis thread is paused while the panel is hidden. Message thread only.
 #pragma once
 
+#include "core/TickTimer.h"
 #include "gui/mixer/EQ4Comp.h"
 #include "gui/mixer/LevelMeter.h"
 #include "gui/mixer/SpectrumAnalyzer.h"
@@ -14,7 +15,7 @@ class PadController;
 
 class EQAnalyzerVUComp final : public juce::Component,
                                private juce::ValueTree::Listener,
-                               private juce::Timer
+                               private TickTimer
 {
 public:
     EQAnalyzerVUComp (RimbaltoAudioProcessor& processor, InfoLabel& infoLabel);

@@ -5,6 +5,7 @@
 // while the panel shows, refreshes the marks when the flag was raised. Message thread otherwise.
 #pragma once
 
+#include "core/TickTimer.h"
 #include <atomic>
 #include "gui/mixer/SectionBase.h"
 #include "gui/mixer/FXToggleButton.h"
@@ -14,7 +15,7 @@
 
 class FXSendsComp final : public SectionBase,
                           private juce::AudioProcessorValueTreeState::Listener,
-                          private juce::Timer
+                          private TickTimer
 {
 public:
     static constexpr int numSections = 4;

@@ -5,13 +5,14 @@
 // redraw the curve at most once per tick. Message thread only.
 #pragma once
 
+#include "core/TickTimer.h"
 #include <memory>
 #include "gui/mixer/SectionBase.h"
 #include "gui/mixer/FilterResponseComp.h"
 #include "gui/kit/SectionBackground.h"
 
 class FilterComp final : public SectionBase,
-                         private juce::Timer
+                         private TickTimer
 {
 public:
     FilterComp (RimbaltoAudioProcessor& processor, InfoLabel& infoLabel, int controlType);

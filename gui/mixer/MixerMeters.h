@@ -4,6 +4,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "core/TickTimer.h"
 #include "gui/kit/FrameInterval.h"
 #include "gui/kit/SkinManager.h"
 #include "gui/kit/VisibleInWindow.h"
@@ -19,7 +20,7 @@ inline void applyMeterSkinColours (tavi::LevelMeter& meter, const Skin& skin)
 }
 
 // Starts (one frame interval) or stops a section's meter poll.
-inline void switchMeterPoll (juce::Timer& poll, bool shouldPoll)
+inline void switchMeterPoll (TickTimer& poll, bool shouldPoll)
 {
     if (shouldPoll && ! poll.isTimerRunning())
         poll.startTimer (guiFrameIntervalMs);

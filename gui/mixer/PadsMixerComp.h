@@ -3,12 +3,13 @@
 // with setPolling) and repaints only meters whose source reported audio. Message thread only.
 #pragma once
 
+#include "core/TickTimer.h"
 #include <memory>
 #include <vector>
 #include "gui/mixer/PadMixerSlotComp.h"
 
 class PadsMixerComp final : public juce::Component,
-                            private juce::Timer
+                            private TickTimer
 {
 public:
     PadsMixerComp (RimbaltoAudioProcessor& processor, InfoLabel& infoLabel);

@@ -4,9 +4,10 @@
 // Message thread only.
 #pragma once
 
+#include "core/TickTimer.h"
 #include "gui/pads/LayerMixerSlotComp.h"
 
-class LayerMixerComp final : public juce::Component, private juce::Timer
+class LayerMixerComp final : public juce::Component, private TickTimer
 {
 public:
     LayerMixerComp (RimbaltoAudioProcessor& processor, InfoLabel& infoLabel);

@@ -10,6 +10,7 @@
 // Message thread only.
 #pragma once
 
+#include "core/TickTimer.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "gui/kit/ControlInfo.h"
@@ -30,7 +31,7 @@ class MidiPadsComp final : public juce::Component,
                            public juce::DragAndDropTarget,
                            private juce::ValueTree::Listener,
                            private juce::Value::Listener,
-                           private juce::Timer,
+                           private TickTimer,
                            public juce::SettableTooltipClient
 {
 public:

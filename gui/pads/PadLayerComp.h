@@ -13,6 +13,7 @@
 // showing) lights the play bars and shows the busy state. Message thread only.
 #pragma once
 
+#include "core/TickTimer.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "gui/kit/BottomTabBackground.h"
 #include "gui/kit/ComboBoxNormal.h"
@@ -46,7 +47,7 @@ class PadLayerComp final : public juce::Component,
                            public juce::FileDragAndDropTarget,
                            public juce::DragAndDropTarget,
                            private juce::ValueTree::Listener,
-                           private juce::Timer
+                           private TickTimer
 {
 public:
     PadLayerComp (RimbaltoAudioProcessor& processor, InfoLabel& infoLabel);

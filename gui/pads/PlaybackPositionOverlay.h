@@ -5,6 +5,7 @@
 // Timer: one frame interval (20 ms), running only while the overlay is showing. Message thread only.
 #pragma once
 
+#include "core/TickTimer.h"
 #include <functional>
 #include "gui/kit/FrameInterval.h"
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,7 +15,7 @@ class RimbaltoAudioProcessor;
 class SkinManager;
 
 class PlaybackPositionOverlay final : public juce::Component,
-                                      public juce::Timer,
+                                      public TickTimer,
                                       public tavi::VisibleRangeDataModel::Listener
 {
 public:

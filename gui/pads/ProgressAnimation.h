@@ -3,10 +3,11 @@
 // Timer: 5 ms while visible (a new picture every 31st tick). Message thread only.
 #pragma once
 
+#include "core/TickTimer.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class ProgressAnimation final : public juce::Component,
-                                public juce::Timer
+                                public TickTimer
 {
 public:
     static constexpr int intervalMs = 5;

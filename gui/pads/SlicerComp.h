@@ -9,6 +9,7 @@
 // Message thread only.
 #pragma once
 
+#include "core/TickTimer.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
@@ -34,7 +35,7 @@ class SlicerComp final : public juce::Component,
                          public juce::DragAndDropTarget,
                          private juce::ValueTree::Listener,
                          public NumberEditorBase::Listener,
-                         public juce::Timer
+                         public TickTimer
 {
 public:
     // Ids of the page menu.

@@ -9,6 +9,7 @@
 // plays). Message thread only.
 #pragma once
 
+#include "core/TickTimer.h"
 #include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "gui/pads/PlaybackPositionOverlay.h"
@@ -26,7 +27,7 @@ class InfoLabel;
 
 class SlicerEditorComp final : public juce::Component,
                                private juce::ValueTree::Listener,
-                               public juce::Timer,
+                               public TickTimer,
                                public tavi::VisibleRangeDataModel::Listener,
                                public juce::SettableTooltipClient
 {

@@ -6,6 +6,7 @@
 // repaints when the overlay asks. Message thread only.
 #pragma once
 
+#include "core/TickTimer.h"
 #include "gui/pads/LayerEnvelopeOverlay.h"
 #include "gui/pads/LayerWaveformComp.h"
 #include "gui/pads/PlaybackPositionOverlay.h"
@@ -15,7 +16,7 @@ class WaveformEditorComp final : public juce::Component,
                                  public juce::ChangeListener,
                                  private juce::ValueTree::Listener,
                                  public tavi::VisibleRangeDataModel::Listener,
-                                 private juce::Timer
+                                 private TickTimer
 {
 public:
     WaveformEditorComp (RimbaltoAudioProcessor& processor, InfoLabel& infoLabel, std::function<float()> getPlayPosition);

@@ -6,6 +6,7 @@
 // 30 ms timer (acts only while showing): play position and the notes live recording wrote.
 #pragma once
 
+#include "core/TickTimer.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "gui/kit/BottomTabBackground.h"
 #include "gui/kit/ComboBoxNormal.h"
@@ -23,7 +24,7 @@ class InfoLabel;
 
 class PadSeqComp final : public juce::Component,
                          public juce::FileDragAndDropTarget,
-                         private juce::Timer,
+                         private TickTimer,
                          private juce::ValueTree::Listener
 {
 public:

@@ -4,11 +4,12 @@
 // shows it (the page turns it on and off), which repaints only a meter whose source reports audio.
 #pragma once
 
+#include "core/TickTimer.h"
 #include "gui/sequencer/SeqPadRow.h"
 
 class SeqPadsComp final : public juce::Component,
                           private juce::ValueTree::Listener,
-                          private juce::Timer
+                          private TickTimer
 {
 public:
     SeqPadsComp (RimbaltoAudioProcessor& processor, InfoLabel& infoLabel);

@@ -5,6 +5,7 @@
 // 11 mutes the sequencer output. Message thread only; one 100 ms timer, for the banner only.
 #pragma once
 
+#include "core/TickTimer.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "gui/kit/ColorButton.h"
 #include "gui/kit/KnobMainComp.h"
@@ -16,7 +17,7 @@
 class SeqRowEditorComp final : public juce::Component,
                                private juce::ValueTree::Listener,
                                private juce::ChangeListener,
-                               private juce::Timer
+                               private TickTimer
 {
 public:
     SeqRowEditorComp (RimbaltoAudioProcessor& processor, InfoLabel& infoLabel, juce::ValueTree& tempValues,

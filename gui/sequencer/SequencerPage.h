@@ -7,6 +7,7 @@
 // notes live recording wrote.
 #pragma once
 
+#include "core/TickTimer.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "gui/kit/FileDropArea.h"
 #include "gui/sequencer/SeqFooterComp.h"
@@ -20,7 +21,7 @@ class InfoLabel;
 
 class SequencerPage final : public juce::Component,
                             public juce::FileDragAndDropTarget,
-                            private juce::Timer,
+                            private TickTimer,
                             private juce::ValueTree::Listener
 {
 public:
