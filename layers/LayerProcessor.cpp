@@ -208,12 +208,19 @@ void LayerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     // rather than waiting. It holds it only for structural changes (a new sound or record, a
     // hard stop), which silence the layer anyway; notes, direct triggers, fading stops and the
     // user interface's queries never take it (see LayerSynth).
-    if (! synth->renderBlock (buffer, midi))
+    processBlock (buffer, midi, juce::Time::currentTimeMillis());
+}
+
+void LayerProcessor::processBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, juce::int64 meterTimeMs) noexcept
+{
+    // An idle layer has nothing to render or publish in a block without MIDI: it is skipped
+    // without its lock, its meter measuring silence.
+    if ((midi.isEmpty() && synth->isIdle()) || ! synth->renderBlock (buffer, midi))
         synth->clearPeaks();
 
     const float peaks[2] { synth->getPeak (0), synth->getPeak (1) };
     const bool silent = juce::approximatelyEqual (peaks[0], 0.0f) && juce::approximatelyEqual (peaks[1], 0.0f);
-    meterSource.measureBlock (buffer, silent, false, peaks);
+    meterSource.measureBlock (buffer, silent, false, peaks, meterTimeMs);
 }
 
 void LayerProcessor::triggerNote (int midiChannel, int midiNote, float velocity)

@@ -89,6 +89,10 @@ public:
     void prepareToPlay (double newSampleRate, int maximumBlockSize) override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;   // [audio]
     using ParameterTreeHost::processBlock;
+
+    // [audio] The same with the meter's time given: the pad reads the clock once for all of
+    // its layers' meters.
+    void processBlock (juce::AudioBuffer<float>&, const juce::MidiBuffer&, juce::int64 meterTimeMs) noexcept;
     int getNumPrograms() override                              { return 0; }
 
     // Sound ---------------------------------------------------------------------------------

@@ -72,6 +72,7 @@ void LayerSynth::noteOn (int midiChannel, int midiNoteNumber, float velocity)
     else if (numPendingNotes < pendingCapacity)
     {
         pendingNotes[numPendingNotes++] = { midiChannel, midiNoteNumber, velocity, true, layerArmed.load(), false };
+        wake();
     }
 }
 
@@ -100,6 +101,7 @@ void LayerSynth::noteOff (int midiChannel, int midiNoteNumber, float, bool)
     {
         pendingNotes[numPendingNotes++] = { midiChannel, midiNoteNumber, 0.0f, false, true,
                                             forceNoteOff.exchange (false) };
+        wake();
     }
 }
 
@@ -122,12 +124,17 @@ void LayerSynth::triggerDirect (int midiChannel, int midiNoteNumber, float veloc
 
 bool LayerSynth::handOver (const HandOver& item) noexcept
 {
-    auto scope = handOverFifo.write (1);
+    {
+        auto scope = handOverFifo.write (1);
 
-    if (scope.blockSize1 < 1)
-        return false;
+        if (scope.blockSize1 < 1)
+            return false;
 
-    handOvers[scope.startIndex1] = item;
+        handOvers[scope.startIndex1] = item;
+    }
+
+    // Only once the item is readable: a block that sees the layer awake finds it queued.
+    wake();
     return true;
 }
 
@@ -184,6 +191,19 @@ void LayerSynth::publishPlayPosition() noexcept
     sounding.store (isAnyVoiceActive(), std::memory_order_relaxed);
 }
 
+void LayerSynth::markIdleIfAtRest() noexcept
+{
+    const bool atRest = numPendingNotes == 0 && ! sounding.load (std::memory_order_relaxed)
+                        && ! playheadResetRequested.load();
+    idle.store (atRest);
+
+    // A hand-over queued between the checks above and the mark would otherwise wait for the
+    // next MIDI event: its writer wakes the layer after queueing, so either it cleared the mark
+    // after it was set, or its item is visible here.
+    if (atRest && (handOverFifo.getNumReady() > 0 || playheadResetRequested.load()))
+        idle.store (false);
+}
+
 void LayerSynth::startNoteLocked (int midiChannel, int midiNoteNumber, float velocity, bool armed, bool direct)
 {
     auto* sound = getLayerSound();
@@ -217,6 +237,7 @@ void LayerSynth::startNoteLocked (int midiChannel, int midiNoteNumber, float vel
     // outside 1..16 are handed to it as channel 1; the voice itself keeps the real channel.
     const int frameworkChannel = juce::isPositiveAndNotGreaterThan (midiChannel, 16) && midiChannel > 0 ? midiChannel : 1;
     startVoice (voice, sound, frameworkChannel, midiNoteNumber, velocity);
+    wake();
 }
 
 void LayerSynth::noteOffLocked (int midiChannel, int midiNoteNumber, bool force)
@@ -406,21 +427,15 @@ bool LayerSynth::renderBlock (juce::AudioBuffer<float>& buffer, const juce::Midi
     playHandOvers();
     playPendingNotes();
 
-    // An idle layer costs a lock test and eight flag reads: no voice is asked to render.
-    if (midi.isEmpty() && ! isAnyVoiceActive())
-    {
-        publishPlayPosition();
-        return true;
-    }
-
     // Without MIDI the voices render straight away (JUCE's block loop would only take the
-    // lock a second time).
-    if (midi.isEmpty())
-        renderVoices (buffer, 0, buffer.getNumSamples());
-    else
+    // lock a second time); a layer without a voice asks none to render.
+    if (! midi.isEmpty())
         renderNextBlock (buffer, midi, 0, buffer.getNumSamples());
+    else if (isAnyVoiceActive())
+        renderVoices (buffer, 0, buffer.getNumSamples());
 
     publishPlayPosition();
+    markIdleIfAtRest();
     return true;
 }
 
@@ -494,6 +509,7 @@ void LayerSynth::resetPlayhead()
     // The audio thread applies it before its next block; the position reads as none from now.
     playheadResetRequested.store (true);
     playPosition.store (-1.0);
+    wake();
 }
 
 int LayerSynth::startExtraVoice (int mode, int blockSize)

@@ -30,6 +30,10 @@ struct SliceInfo;
 // the audio thread, and the velocity table is an atomic pointer in each voice. A layer that
 // sounds thus never drops a block because the user interface looked at it. The flags are
 // atomics that their owners write without the lock.
+// A layer at rest (no voice, nothing queued, nothing to publish) is marked idle by the audio
+// side at the end of its block; whoever queues or starts anything clears the mark after doing
+// so, and the audio side checks its queues again after setting it, so a block that finds the
+// layer idle and its MIDI empty can skip it without the lock and without losing a note.
 class LayerSynth final : public juce::Synthesiser
 {
 public:
@@ -76,6 +80,10 @@ public:
     // [audio] Block handling for the layer processor: the try-lock, the queued notes, the
     // peaks. renderBlock returns false (and renders nothing) when the lock is busy.
     bool renderBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi);
+
+    // [any] Nothing would happen in a block without MIDI: no voice sounds, nothing is queued and
+    // the play position is published. Such a block renders nothing and leaves the peaks at 0.
+    bool isIdle() const noexcept                     { return idle.load(); }
     void clearPeaks() noexcept          { peaks[0] = peaks[1] = 0.0f; }
     float getPeak (int channel) const noexcept { return peaks[channel & 1]; }
     bool isAnyVoiceActive() const;             // [audio] reads the voices themselves
@@ -128,6 +136,8 @@ private:
     void playHandOvers();                            // [audio, under the lock]
     void stopAllVoicesLocked (bool allowTailOff);
     void publishPlayPosition() noexcept;             // [under the lock]
+    void wake() noexcept                             { idle.store (false); }
+    void markIdleIfAtRest() noexcept;                // [audio, under the lock] at the end of a block
 
     juce::AudioProcessorValueTreeState& layerParameters;
     std::atomic<juce::Thread::ThreadID> renderingThread { nullptr };   // [audio] set while renderBlock runs
@@ -148,6 +158,7 @@ private:
     std::atomic<bool> playheadResetRequested { false };
     std::atomic<double> playPosition { -1.0 };
     std::atomic<bool> sounding { false };
+    std::atomic<bool> idle { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LayerSynth)
 };

@@ -9,6 +9,9 @@ namespace tavi
 void LevelMeterSource::ChannelLevels::setLevels (juce::int64 nowMs, float peak, float rms,
                                                  juce::int64 peakHoldMs, juce::int64 levelHoldMs) noexcept
 {
+    catchUpRing();
+    resting = false;
+
     if (peak > 1.0f || rms > 1.0f)
         clip.store (true, std::memory_order_relaxed);
 
@@ -51,7 +54,8 @@ void LevelMeterSource::ChannelLevels::setLevels (juce::int64 nowMs, float peak, 
     else
     {
         rmsRing[rmsPosition] = squared;
-        rmsPosition = (rmsPosition + 1) % rmsRing.size();
+        if (++rmsPosition == rmsRing.size())
+            rmsPosition = 0;
         zerosWritten = squared == 0.0 ? zerosWritten + 1 : 0;
 
         // A ring of nothing but zeros has a mean of exactly zero: a silent source's meter
@@ -67,21 +71,26 @@ void LevelMeterSource::ChannelLevels::setLevels (juce::int64 nowMs, float peak, 
     updateRmsLevel();
 }
 
-bool LevelMeterSource::ChannelLevels::takeSilenceAtRest() noexcept
+bool LevelMeterSource::ChannelLevels::settlesAtRest() noexcept
 {
-    const bool atRest = level.load (std::memory_order_relaxed) == 0.0f
-                        && peakHold.load (std::memory_order_relaxed) == 0.0f
-                        && ! std::isnan (overallMaximum.load (std::memory_order_relaxed))
-                        && (rmsRing.empty() ? rmsSum.load (std::memory_order_relaxed) == 0.0 && rmsLevel.load (std::memory_order_relaxed) == 0.0f
-                                            : zerosWritten >= rmsRing.size());
-    if (! atRest)
-        return false;
+    // Once at rest a record stays so until setLevels writes it: the other writers (clearing,
+    // clip and reduction) leave the values it depends on at zero or do not touch them. The
+    // hold ends are left as they are: they count only once a level rises, which sets them.
+    resting = level.load (std::memory_order_relaxed) == 0.0f
+              && peakHold.load (std::memory_order_relaxed) == 0.0f
+              && ! std::isnan (overallMaximum.load (std::memory_order_relaxed))
+              && (rmsRing.empty() ? rmsSum.load (std::memory_order_relaxed) == 0.0 && rmsLevel.load (std::memory_order_relaxed) == 0.0f
+                                  : zerosWritten >= rmsRing.size());
+    return resting;
+}
 
-    // The hold ends are left as they are: they count only once a level rises, which sets them.
-    if (! rmsRing.empty())
-        rmsPosition = (rmsPosition + 1) % rmsRing.size();
+void LevelMeterSource::ChannelLevels::catchUpRing() noexcept
+{
+    // The ring's sum runs in index order, so where the next value lands decides its rounding.
+    if (restingMeasurements != 0 && ! rmsRing.empty())
+        rmsPosition = (rmsPosition + restingMeasurements % rmsRing.size()) % rmsRing.size();
 
-    return true;
+    restingMeasurements = 0;
 }
 
 void LevelMeterSource::ChannelLevels::updateRmsLevel() noexcept
@@ -101,6 +110,7 @@ void LevelMeterSource::ChannelLevels::updateRmsLevel() noexcept
 
 void LevelMeterSource::ChannelLevels::resetValues() noexcept
 {
+    resting = false;
     level.store (0.0f);
     peakHold.store (0.0f);
     overallMaximum.store (0.0f);
@@ -114,6 +124,8 @@ void LevelMeterSource::ChannelLevels::resetValues() noexcept
 
 void LevelMeterSource::ChannelLevels::resizeRing (int window)
 {
+    catchUpRing();
+    resting = false;
     rmsRing.assign ((size_t) std::max (0, window), 0.0);
     zerosWritten = rmsRing.size();
     rmsSum.store (0.0);
@@ -152,6 +164,7 @@ void LevelMeterSource::resize (int newNumChannels, int rmsWindow)
     {
         channels[(size_t) i].resetValues();
         channels[(size_t) i].rmsPosition = 0;
+        channels[(size_t) i].restingMeasurements = 0;
     }
 
     for (int i = 0; i < newCount; ++i)
@@ -176,18 +189,42 @@ void LevelMeterSource::measureBlock (const juce::AudioBuffer<float>& buffer, boo
 void LevelMeterSource::measureBlock (const juce::AudioBuffer<float>& buffer, bool silent, bool computeRms,
                                      const float* channelPeaks) noexcept
 {
-    const auto now = stampMeasurement();
+    measureBlock (buffer, silent, computeRms, channelPeaks, juce::Time::currentTimeMillis());
+}
+
+void LevelMeterSource::measureBlock (const juce::AudioBuffer<float>& buffer, bool silent, bool computeRms,
+                                     const float* channelPeaks, juce::int64 now) noexcept
+{
+    stampMeasurement (now);
 
     if (suspended.load())
         return;
 
     const auto count = std::min (buffer.getNumChannels(), numChannels.load());
+    // Peak and RMS are both 0: most meters of a kit measure this in most blocks, on records
+    // at rest.
+    const bool measuresZero = buffer.hasBeenCleared() || (silent && ! computeRms);
+    int first = 0;
+
+    if (measuresZero)
+        while (first < count && channels[(size_t) first].takeSilenceAtRest())
+            ++first;
+
+    if (first < count)
+        measureChannels (buffer, first, count, silent, computeRms, channelPeaks, now);
+
+    if (! silent)
+        markRepaint();
+}
+
+void LevelMeterSource::measureChannels (const juce::AudioBuffer<float>& buffer, int first, int count, bool silent,
+                                        bool computeRms, const float* channelPeaks, juce::int64 now) noexcept
+{
     const auto numSamples = buffer.getNumSamples();
     const auto isClear = buffer.hasBeenCleared();
-    // Peak and RMS are both 0: most meters of a kit measure this in most blocks.
     const bool measuresZero = isClear || (silent && ! computeRms);
 
-    for (int ch = 0; ch < count; ++ch)
+    for (int ch = first; ch < count; ++ch)
     {
         if (measuresZero && channels[(size_t) ch].takeSilenceAtRest())
             continue;
@@ -216,9 +253,6 @@ void LevelMeterSource::measureBlock (const juce::AudioBuffer<float>& buffer, boo
 
         channels[(size_t) ch].setLevels (now, peak, rms, peakHoldTimeMs, levelHoldTimeMs);
     }
-
-    if (! silent)
-        markRepaint();
 }
 
 void LevelMeterSource::setReductionLevel (float reductionFactor) noexcept

@@ -52,9 +52,19 @@ public:
 
         void resetValues() noexcept;            // everything 0, reduction 1
         // A silent measurement on a record already at rest (no level, no hold, a ring of zeros)
-        // changes nothing a reader sees: only the ring's position moves on. False, and nothing
-        // done, when the record is not at rest.
-        bool takeSilenceAtRest() noexcept;
+        // changes nothing a reader sees: only the ring's position moves on, counted here and
+        // applied when a value is next written. False, and nothing done, when the record is
+        // not at rest.
+        bool takeSilenceAtRest() noexcept
+        {
+            if (! resting && ! settlesAtRest())
+                return false;
+
+            ++restingMeasurements;
+            return true;
+        }
+        bool settlesAtRest() noexcept;
+        void catchUpRing() noexcept;            // moves the ring past the counted silent measurements
         void resizeRing (int window);           // [message] prepare only
         void updateRmsLevel() noexcept;
 
@@ -69,6 +79,8 @@ public:
         std::atomic<double> rmsSum { 0.0 };     // the single squared RMS when the ring is empty
         size_t rmsPosition = 0;
         size_t zerosWritten = 0;                // zeros written to the ring since its last other value; writer only
+        bool resting = false;                   // at rest as of the last silent measurement; writer only
+        size_t restingMeasurements = 0;         // silent measurements at rest the ring's position has not yet passed; writer only
         std::atomic<float> rmsLevel { 0.0f };
     };
 
@@ -93,6 +105,11 @@ public:
     // The same with per-channel peaks already computed by the caller (one per buffer channel).
     void measureBlock (const juce::AudioBuffer<float>& buffer, bool silent, bool computeRms,
                        const float* channelPeaks) noexcept;
+
+    // The same at a time the caller read (ms, juce::Time::currentTimeMillis): one reading of
+    // the clock serves every meter of a block.
+    void measureBlock (const juce::AudioBuffer<float>& buffer, bool silent, bool computeRms,
+                       const float* channelPeaks, juce::int64 nowMs) noexcept;
 
     // For owners that compute their own levels: stamp the time, then call setLevels on each
     // channel record, then markRepaint() when the block was not silent.  [audio]
@@ -135,6 +152,11 @@ public:
 private:
     friend class juce::WeakReference<LevelMeterSource>;
     juce::WeakReference<LevelMeterSource>::Master masterReference;
+
+    // measureBlock's channels from first on, each measured in full (a record at rest skips a
+    // silent measurement there as well).
+    void measureChannels (const juce::AudioBuffer<float>& buffer, int first, int count, bool silent,
+                          bool computeRms, const float* channelPeaks, juce::int64 now) noexcept;
 
     std::array<ChannelLevels, maxChannels> channels;
     std::atomic<int> numChannels { 0 };

@@ -238,7 +238,8 @@ bool PadController::enterAudioSide() const noexcept
     return true;
 }
 
-void PadController::process (juce::AudioBuffer<float>& destination, juce::MidiBuffer& midi, bool transportPlaying) noexcept
+void PadController::process (juce::AudioBuffer<float>& destination, juce::MidiBuffer& midi, bool transportPlaying,
+                             juce::int64 meterTimeMs) noexcept
 {
     ScopedAudioAccess access (*this);
     if (! access.isGranted())
@@ -277,7 +278,7 @@ void PadController::process (juce::AudioBuffer<float>& destination, juce::MidiBu
                 if (auto* layer = publishedLayers[(size_t) i].load())
                 {
                     layer->setDirectTriggerBlocked (transportPlaying);
-                    layer->processBlock (block, midi);
+                    layer->processBlock (block, midi, meterTimeMs);
                     hasSources = true;
                 }
             }
@@ -328,7 +329,7 @@ void PadController::process (juce::AudioBuffer<float>& destination, juce::MidiBu
         for (int ch = 0; ch < 2; ++ch)
             blockLevels[(size_t) ch] = silent ? 0.0f : BlockPeak::of (block, ch, 0, n);
 
-        padMeter.measureBlock (block, silent, false, blockLevels.data());
+        padMeter.measureBlock (block, silent, false, blockLevels.data(), meterTimeMs);
 
         if (auto* analyser = spectrumAnalyser.load())
             analyser->pushSamples (block, 0, 2);

@@ -15,7 +15,6 @@
 // and nothing changes.
 #pragma once
 
-#include <limits>
 
 #include <array>
 #include <atomic>
@@ -77,7 +76,15 @@ public:
 
     // Playback
     void prepareToPlay (double sampleRate, int blockSize);                    // [message]
-    void process (juce::AudioBuffer<float>& destination, juce::MidiBuffer& midi, bool transportPlaying) noexcept;  // [audio]
+    void process (juce::AudioBuffer<float>& destination, juce::MidiBuffer& midi, bool transportPlaying) noexcept  // [audio]
+    {
+        process (destination, midi, transportPlaying, juce::Time::currentTimeMillis());
+    }
+
+    // [audio] The same with the meters' time given (juce::Time::currentTimeMillis, read once
+    // per block for every pad).
+    void process (juce::AudioBuffer<float>& destination, juce::MidiBuffer& midi, bool transportPlaying,
+                  juce::int64 meterTimeMs) noexcept;
     int getOutput() const noexcept { return output.load(); }                  // [any]
     bool isSilenced() const noexcept;                                         // [any]
     void resetMeters() noexcept;                                              // [message]

@@ -76,6 +76,7 @@ void PadsManager::process (juce::AudioBuffer<float>& block, juce::MidiBuffer& mi
 
     const int shownPad = analysedPad.load();
     const int numSamples = block.getNumSamples();
+    const auto meterTimeMs = juce::Time::currentTimeMillis();
     const int numOutputBuses = processor.getBusCount (false);
 
     for (auto& pad : pads)
@@ -121,12 +122,12 @@ void PadsManager::process (juce::AudioBuffer<float>& block, juce::MidiBuffer& mi
         if (numChannels != 2)
         {
             juce::AudioBuffer<float> none;
-            pad->process (none, midi, playing);
+            pad->process (none, midi, playing, meterTimeMs);
             continue;
         }
 
         juce::AudioBuffer<float> view (channels, 2, numSamples);
-        pad->process (view, midi, playing);
+        pad->process (view, midi, playing, meterTimeMs);
     }
 }
 
