@@ -119,10 +119,11 @@ bool RimbaltoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
 
 void RimbaltoAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
-    // Hosts prepare from their own threads, while the plug-in's message thread runs the timers
-    // and listeners that the managers' preparation shares trees with: keep the two apart.
-    const juce::MessageManagerLock messageThreadLock;
-
+    // Hosts prepare from threads of their own (Ardour from its audio thread, as it switches to an
+    // export), and this never waits for the message thread. What only the audio side uses is
+    // prepared here; the engine's managers share their pads' layers, meters and effects with the
+    // message thread, so they are prepared there: at once when this is the message thread,
+    // otherwise as soon as it runs. Blocks until then render with the engine's last preparation.
     currentSampleRate = sampleRate;
     currentBlockSize = maximumBlockSize;
     midiCopy.ensureSize (8192);
@@ -130,14 +131,6 @@ void RimbaltoAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     chunkMidiOut.ensureSize (8192);
     chunkBuffer.setSize (juce::jmax (2, getTotalNumOutputChannels(), getTotalNumInputChannels()),
                          juce::jmax (1, maximumBlockSize));
-
-    if (auto* source = previewSource.load())
-        source->prepareToPlay (maximumBlockSize, sampleRate);
-
-    slicerProcessor.prepareToPlay (sampleRate, maximumBlockSize);
-    midiManager.prepareToPlay (sampleRate, maximumBlockSize);
-    padsManager.prepareToPlay (sampleRate, maximumBlockSize);
-    masterSendsManager.prepareToPlay (sampleRate, maximumBlockSize);
 
     if (scratchBuffer->getNumSamples() != maximumBlockSize)
         scratchBuffer->setSize (2, juce::jmax (1, maximumBlockSize));
@@ -149,6 +142,55 @@ void RimbaltoAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
         masterGain.setGainDecibels (globalVolume->get());
         masterGain.reset();
     }
+
+    requestedEngineRate.store (sampleRate);
+    requestedEngineBlockSize.store (maximumBlockSize);
+    const auto request = ++engineRequests;
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        prepareEngine (request);
+    }
+    else
+    {
+        juce::WeakReference<RimbaltoAudioProcessor> weakThis (this);
+        juce::MessageManager::callAsync ([weakThis, request]
+        {
+            if (auto* processor = weakThis.get())
+                processor->prepareEngine (request);
+        });
+    }
+}
+
+void RimbaltoAudioProcessor::prepareEngine (juce::uint32 request)
+{
+    // A later preparation is on its way: it prepares for the host's latest figures.
+    if (request != engineRequests.load())
+        return;
+
+    const double sampleRate = requestedEngineRate.load();
+    const int maximumBlockSize = requestedEngineBlockSize.load();
+
+    // Blocks keep out of the managers while they change (a real-time block is silent, an offline
+    // one waits): every wrapper holds the callback lock around a block, so once the flag is set
+    // under it no block is inside them.
+    {
+        const juce::ScopedLock blockLock (getCallbackLock());
+        enginePreparing.store (true);
+    }
+
+    if (auto* source = previewSource.load())
+        source->prepareToPlay (maximumBlockSize, sampleRate);
+
+    slicerProcessor.prepareToPlay (sampleRate, maximumBlockSize);
+    midiManager.prepareToPlay (sampleRate, maximumBlockSize);
+    padsManager.prepareToPlay (sampleRate, maximumBlockSize);
+    masterSendsManager.prepareToPlay (sampleRate, maximumBlockSize);
+
+    engineSampleRate = sampleRate;
+    engineBlockSize.store (juce::jmax (1, maximumBlockSize));
+    enginePreparedFor.store (request);
+    enginePreparing.store (false);
 }
 
 void RimbaltoAudioProcessor::processBlock (juce::AudioBuffer<float>& block, juce::MidiBuffer& hostMidi)
@@ -156,15 +198,21 @@ void RimbaltoAudioProcessor::processBlock (juce::AudioBuffer<float>& block, juce
     juce::ScopedNoDenormals noDenormals;
     waitForLoadWhenRenderingOffline();
 
-    // A kit load holds the pads (an offline block only gets here when its wait gave up).
-    if (loadSuspended.load())
+    // A kit load holds the pads, or the message thread prepares the engine (an offline block
+    // only gets here when its wait gave up), or the host prepared an engine that the message
+    // thread has not prepared yet at all.
+    const int engineBlock = engineBlockSize.load();
+    if (loadSuspended.load() || enginePreparing.load() || (engineBlock <= 0 && engineRequests.load() != 0))
     {
         block.clear();
         return;
     }
 
-    if (currentBlockSize > 0 && block.getNumSamples() > currentBlockSize)
-        renderInChunks (block, hostMidi);
+    // The engine renders at most the size it was last prepared for, which the host's latest
+    // preparation may exceed until the message thread has prepared the engine again.
+    const int renderSize = engineBlock > 0 && currentBlockSize > 0 ? juce::jmin (currentBlockSize, engineBlock) : currentBlockSize;
+    if (renderSize > 0 && block.getNumSamples() > renderSize)
+        renderInChunks (block, hostMidi, renderSize);
     else
         renderBlock (block, hostMidi, getPlayHead());
 }
@@ -228,7 +276,7 @@ void RimbaltoAudioProcessor::settleRestoreIfDone()
 // Every part of the engine is sized for the prepared size, so such a block is rendered as
 // consecutive blocks of that size, each with the MIDI of its own span and the play head moved
 // to its start: it sounds exactly as the same audio passed in prepared-size blocks.
-void RimbaltoAudioProcessor::renderInChunks (juce::AudioBuffer<float>& block, juce::MidiBuffer& hostMidi)
+void RimbaltoAudioProcessor::renderInChunks (juce::AudioBuffer<float>& block, juce::MidiBuffer& hostMidi, int chunkSize)
 {
     const int numSamples = block.getNumSamples();
     const int numChannels = juce::jmin (block.getNumChannels(), chunkBuffer.getNumChannels());
@@ -236,9 +284,9 @@ void RimbaltoAudioProcessor::renderInChunks (juce::AudioBuffer<float>& block, ju
     const bool midiOut = settings.outputMidi.load();
     chunkMidiOut.clear();
 
-    for (int start = 0; start < numSamples; start += currentBlockSize)
+    for (int start = 0; start < numSamples; start += chunkSize)
     {
-        const int length = juce::jmin (currentBlockSize, numSamples - start);
+        const int length = juce::jmin (chunkSize, numSamples - start);
         chunkBuffer.setSize (numChannels, length, false, false, true);
         chunkMidi.clear();
         chunkMidi.addEvents (hostMidi, start, length, -start);
@@ -426,8 +474,8 @@ void RimbaltoAudioProcessor::applyMasterGain (juce::AudioBuffer<float>& block) n
 void RimbaltoAudioProcessor::setPreviewSource (SamplePreviewSource* source)
 {
     if (source != nullptr)
-        source->prepareToPlay (currentBlockSize > 0 ? currentBlockSize : 1024,
-                               currentSampleRate > 0.0 ? currentSampleRate : 44100.0);
+        source->prepareToPlay (engineBlockSize.load() > 0 ? engineBlockSize.load() : 1024,
+                               engineSampleRate > 0.0 ? engineSampleRate : 44100.0);
     previewSource.store (source);
 }
 

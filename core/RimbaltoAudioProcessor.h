@@ -2,7 +2,10 @@
 // Owns the settings, the host parameters and every engine manager, and runs the audio block
 // that drives them in a fixed order. Threads: construction, destruction, editor creation and
 // the listener callbacks on the message thread (host parameter callbacks may come from any
-// thread and only raise an atomic flag); prepareToPlay while no block runs; processBlock on
+// thread and only raise an atomic flag); prepareToPlay on any thread while no block runs, never
+// waiting for the message thread: it prepares the audio side's own buffers and hands the
+// managers' preparation to the message thread (blocks meanwhile render with the managers' last
+// preparation, in chunks of the size they were prepared for); processBlock on
 // the audio thread, never allocating and never waiting (a block longer than the prepared size
 // runs as consecutive prepared-size blocks), except in an offline render (the host says so with
 // setNonRealtime), which waits for a kit load still decoding or being applied. A kit load holds
@@ -137,12 +140,16 @@ private:
     void waitForLoadWhenRenderingOffline() noexcept;
     bool isLoadPending() const noexcept
     {
-        return kitLoading.load() || loadSuspended.load() || restoresSettled.load() != restoreRequests.load();
+        return kitLoading.load() || loadSuspended.load() || restoresSettled.load() != restoreRequests.load()
+            || enginePreparing.load() || enginePreparedFor.load() != engineRequests.load();
     }
     static constexpr int maxOfflineLoadWaitMs = 10000;
     void settleRestoreIfDone();   // [message]
     void renderBlock (juce::AudioBuffer<float>& block, juce::MidiBuffer& hostMidi, juce::AudioPlayHead* playHead);
-    void renderInChunks (juce::AudioBuffer<float>& block, juce::MidiBuffer& hostMidi);
+    void renderInChunks (juce::AudioBuffer<float>& block, juce::MidiBuffer& hostMidi, int chunkSize);
+    // [message] Prepares the managers for the host's latest preparation, unless a later one is
+    // on its way.
+    void prepareEngine (juce::uint32 request);
     void processSlicerBus (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi) noexcept;
     void renderPreviewSource (juce::AudioBuffer<float>& block) noexcept;
     void renderAttachedPreview (juce::AudioBuffer<float>& block) noexcept;
@@ -190,8 +197,18 @@ private:
     std::atomic<float>* seqSync = nullptr;
     std::atomic<float>* seqPlayManual = nullptr;
     std::atomic<float>* seqBpmManual = nullptr;
-    double currentSampleRate = 0.0;
+    double currentSampleRate = 0.0;   // the host's latest preparation (audio side)
     int currentBlockSize = 0;
+
+    // The engine's managers are prepared on the message thread (prepareEngine) for the host's
+    // latest preparation; blocks keep out of them while that runs.
+    std::atomic<double> requestedEngineRate { 0.0 };
+    std::atomic<int> requestedEngineBlockSize { 0 };
+    std::atomic<juce::uint32> engineRequests { 0 };      // preparations the host asked for
+    std::atomic<juce::uint32> enginePreparedFor { 0 };   // the last one the engine was prepared for
+    std::atomic<bool> enginePreparing { false };
+    std::atomic<int> engineBlockSize { 0 };              // the size the engine was last prepared for
+    double engineSampleRate = 0.0;                        // [message] the rate it was last prepared for
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (RimbaltoAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RimbaltoAudioProcessor)
