@@ -79,6 +79,10 @@ RimbaltoAudioProcessor::RimbaltoAudioProcessor()
     stopTimer();
     refreshStateSnapshot();
 
+    // Host threads take weak references to hand work to the message thread; the reference's
+    // shared part is made here, so that they only ever read it.
+    const juce::WeakReference<RimbaltoAudioProcessor> firstReference (this);
+
     // Built: the message thread may run again (see lifetimeLock).
     lifetimeLock.reset();
 }
