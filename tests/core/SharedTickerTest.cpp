@@ -12,39 +12,10 @@
 #include "core/TickTimer.h"
 #include "midi/PatternStore.h"
 #include "midi/SequencerProcessor.h"
+#include "support/ManualTickerClock.h"
 
 namespace
 {
-// The ticker's clock, moved by hand. Restores the system clock when the test ends.
-struct ManualClock
-{
-    ManualClock()    { ticker->setClockForTests ([this] { return timeMs; }); }
-    ~ManualClock()   { ticker->setClockForTests (nullptr); }
-
-    // Moves the clock on and fires the ticker's own timer, as the timer thread would.
-    void ownTimerAfter (double ms)
-    {
-        timeMs += ms;
-        ticker->ownTimerFired();
-    }
-
-    void frameAfter (double ms)
-    {
-        timeMs += ms;
-        ticker->frameArrived();
-    }
-
-    // Own-timer ticks at the ticker's current interval until it settles on a slow one.
-    void idleUntilSlow()
-    {
-        for (int i = 0; i < 2 * SharedTicker::idleTicksBeforeSlowing && ticker->getOwnInterval() < SharedTicker::idleTickMs; ++i)
-            ownTimerAfter (ticker->getOwnInterval());
-    }
-
-    juce::SharedResourcePointer<SharedTicker> ticker;
-    double timeMs = juce::Time::getMillisecondCounterHiRes();   // where running timers were started
-};
-
 // A poll of a value another thread leaves in an atomic, as the engine's hand-overs are.
 struct HandOverPoll final : TickTimer
 {
@@ -75,7 +46,7 @@ struct CountingTimer final : TickTimer
 
 TEST (SharedTickerTest, IdlePollsSlowTheTickAndAHandOverSpeedsItUpWithNothingLost)
 {
-    ManualClock clock;
+    ManualTickerClock clock;
     HandOverPoll poll;
     poll.startTimer (20);
     ASSERT_EQ (clock.ticker->getOwnInterval(), SharedTicker::frameMs);
@@ -96,7 +67,7 @@ TEST (SharedTickerTest, IdlePollsSlowTheTickAndAHandOverSpeedsItUpWithNothingLos
 
 TEST (SharedTickerTest, ARunningDisplayKeepsTheFrameIntervalAndItsStopLetsTheTickSlow)
 {
-    ManualClock clock;
+    ManualTickerClock clock;
     HandOverPoll poll;
     poll.startTimer (20);
     clock.idleUntilSlow();
@@ -117,7 +88,7 @@ TEST (SharedTickerTest, ARunningDisplayKeepsTheFrameIntervalAndItsStopLetsTheTic
 
 TEST (SharedTickerTest, FramesDriveTheTimersAtTheirIntervalsAndTheOwnTimerTakesOverWhenTheyStop)
 {
-    ManualClock clock;
+    ManualTickerClock clock;
     CountingTimer display, slowDisplay;
     display.startTimer (20);
     slowDisplay.startTimer (30);
@@ -149,7 +120,7 @@ TEST (SharedTickerTest, FramesDriveTheTimersAtTheirIntervalsAndTheOwnTimerTakesO
 
 TEST (SharedTickerTest, ATimerStoppedOrDeletedByAnothersCallbackIsNotCalledAgain)
 {
-    ManualClock clock;
+    ManualTickerClock clock;
     auto victim = std::make_unique<CountingTimer>();
     CountingTimer stopped, killer;
     killer.onCall = [&] { victim.reset(); stopped.stopTimer(); };
@@ -195,7 +166,7 @@ TEST_F (IdleInstrumentTest, AfterIdleNotesFromTheEditorAndMidiSoundInTheNextBloc
 
     processor->getAppState().setProperty (StateIds::guiActivePad, 0, nullptr);
 
-    ManualClock clock;
+    ManualTickerClock clock;
     clock.idleUntilSlow();   // the poll takes pad 0 to the audio side, then finds nothing more
     ASSERT_EQ (clock.ticker->getOwnInterval(), SharedTicker::idleTickMs);   // no editor: only the engine's polls
     EXPECT_EQ (peakOfNextBlock(), 0.0f);

@@ -1,13 +1,16 @@
 // The mixer tab as a musician uses it: strip clicks choose and select pads, the user's own edits
 // on a selected strip move every selected pad (automation never does), the output boxes write
 // and show every "Output" value, the scroll position survives layout changes and resizes, the
-// view follows the pad grid's group, and the meters poll only while the tab shows.
+// view follows the pad grid's group, and the meters poll only while the tab shows, on the first
+// frame of sound after any time of silence.
 #include <gtest/gtest.h>
 
 #include "gui/mixer/MasterSendsComp.h"
 #include "gui/mixer/MixerViewComp.h"
 #include "core/ParamKeys.h"
 #include "support/GuiDriver.h"
+#include "gui/kit/FrameInterval.h"
+#include "support/ManualTickerClock.h"
 #include "support/ProcessorFixture.h"
 
 namespace
@@ -314,4 +317,23 @@ TEST_F (MixerViewTest, MetersPollOnlyWhileTheTabShows)
     block.setSample (1, 10, 0.5f);
     processor->padsManager.getPad (3)->getMeter().measureBlock (block, false, false);
     EXPECT_EQ (mixer->getPadsMixer().pollMeters(), 1);
+}
+
+TEST_F (MixerViewTest, AfterSilenceAMeterMovesOnTheFirstFrameOfSound)
+{
+    ManualTickerClock clock;
+    auto& source = processor->padsManager.getPad (3)->getMeter();
+    for (int i = 0; i < 4 * SharedTicker::idleTicksBeforeSlowing; ++i)   // two seconds of silent frames
+        clock.frameAfter (guiFrameIntervalMs);
+
+    juce::AudioBuffer<float> block (2, 64);
+    block.clear();
+    block.setSample (0, 10, 0.5f);
+    block.setSample (1, 10, 0.5f);
+    source.measureBlock (block, false, false);
+    const int asked = source.getRepaintCounter();
+    ASSERT_GT (asked, 0);
+
+    clock.frameAfter (guiFrameIntervalMs);
+    EXPECT_LT (source.getRepaintCounter(), asked);
 }

@@ -1,6 +1,7 @@
 // The sequencer editor in the real editor: step clicks and drags on the page's rows set the
 // cells of the edit copy and reach the play copy on release (mirror edit and row length too),
-// the row editor's lane operations, the arrow keys and the scroll position per pad layout.
+// the row editor's lane operations, the arrow keys and the scroll position per pad layout, and the
+// play position that follows a pattern started after any idle time.
 #include <gtest/gtest.h>
 
 #include "gui/editor/RimbaltoAudioProcessorEditor.h"
@@ -8,6 +9,8 @@
 #include "gui/sequencer/SequencerPage.h"
 #include "midi/SequencerProcessor.h"
 #include "support/GuiDriver.h"
+#include "gui/kit/FrameInterval.h"
+#include "support/ManualTickerClock.h"
 #include "support/ProcessorFixture.h"
 
 namespace
@@ -236,4 +239,33 @@ TEST_F (SequencerEditorTest, ArrowKeysThroughTheEditorMoveTheActivePad)
     EXPECT_EQ ((int) app()[StateIds::guiActivePad], 62);
     press (juce::KeyPress::leftKey);
     EXPECT_EQ ((int) app()[StateIds::guiActivePad], 62);
+}
+
+TEST_F (SequencerEditorTest, AfterIdleThePlayPositionFollowsAStartedPatternFrameByFrame)
+{
+    ManualTickerClock clock;
+    for (int i = 0; i < 4 * SharedTicker::idleTicksBeforeSlowing; ++i)   // two seconds of frames, stopped
+        clock.frameAfter (guiFrameIntervalMs);
+    EXPECT_EQ (page->getMeasureLine().getCurrentStep(), 0);
+
+    auto& parameters = sequencer().getSequencerApvts();
+    for (auto [id, value] : { std::pair<const char*, float> { "SeqSync", 0.0f }, { "SeqBpmManual", 174.0f }, { "SeqPlayManual", 1.0f } })
+    {
+        auto* parameter = parameters.getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    for (int moves = 0; moves < 3; ++moves)
+    {
+        const int step = sequencer().getGuiStep();
+        for (int block = 0; block < 64 && sequencer().getGuiStep() == step; ++block)
+            runBlock (blockSize);
+        ASSERT_TRUE (sequencer().isPlaying());
+        ASSERT_NE (sequencer().getGuiStep(), step);
+
+        clock.frameAfter (guiFrameIntervalMs);
+        clock.frameAfter (guiFrameIntervalMs);   // the page ticks every 30 ms: within two frames
+        EXPECT_EQ (page->getMeasureLine().getCurrentStep(), sequencer().getGuiStep()) << "move " << moves;
+    }
 }
