@@ -66,6 +66,15 @@ bool ZeroPageBuffer::populate() noexcept
    #endif
 }
 
+void ZeroPageBuffer::mapForReading() const noexcept
+{
+    // A read of each page is what maps it; the volatile read cannot be left out.
+    const auto* bytes = reinterpret_cast<const volatile char*> (floats);
+    constexpr size_t pageBytes = 4096;   // the smallest page size in use: touches each page at least once
+    for (size_t offset = 0; offset < numFloatsAllocated * sizeof (float); offset += pageBytes)
+        (void) bytes[offset];
+}
+
 void ZeroPageBuffer::clear (size_t start, size_t numFloats) noexcept
 {
     if (start >= numFloatsAllocated)

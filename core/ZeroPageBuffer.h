@@ -34,6 +34,11 @@ public:
     // or writes the block. False where the system cannot (the pages then map on first write).
     bool populate() noexcept;
 
+    // [message, never audio] Maps every page not yet written to the system's one shared page of
+    // zeros, which costs no memory: a thread that only reads the block later takes no page
+    // fault, and the first write to a page still gives it a page of its own.
+    void mapForReading() const noexcept;
+
 private:
     float* floats = nullptr;
     size_t numFloatsAllocated = 0;

@@ -1,14 +1,52 @@
 #include "PatternStore.h"
 #include "SeqIds.h"
+#include <algorithm>
+#include <cstring>
+#include <new>
 #include <thread>
+
+namespace
+{
+    // Writes only the 4 kB stretches that differ: a stretch of the destination that already
+    // holds the same bytes (zeros that were never written, above all) stays unwritten.
+    void copyChangedStretches (void* destination, const void* source, size_t numBytes) noexcept
+    {
+        constexpr size_t stretch = 4096;
+        auto* to = static_cast<char*> (destination);
+        const auto* from = static_cast<const char*> (source);
+
+        for (size_t offset = 0; offset < numBytes; offset += stretch)
+        {
+            const auto n = std::min (stretch, numBytes - offset);
+            if (std::memcmp (to + offset, from + offset, n) != 0)
+                std::memcpy (to + offset, from + offset, n);
+        }
+    }
+
+    // Empties a row only where it holds something, so an empty row's memory stays unwritten.
+    void clearUnlessEmpty (PatternRow& row) noexcept
+    {
+        static const PatternRow empty {};
+        if (std::memcmp (&row, &empty, sizeof (PatternRow)) != 0)
+            row = empty;
+    }
+}
 
 PatternStore::PatternStore (const std::atomic<int>* currentPattern, juce::ValueTree appStateTree)
     : appState (std::move (appStateTree))
 {
-    for (auto& copy : copies)
+    // A bank is plain bytes (trivially copyable): zero pages with the few non-zero defaults
+    // written over them are a default bank, as the pattern store tests check.
+    static_assert (std::is_trivially_copyable<PatternBankData>::value && std::is_trivially_destructible<PatternBankData>::value);
+    static_assert (alignof (PatternBankData) <= 4096);
+
+    for (int i = 0; i < 2; ++i)
     {
-        copy = std::make_unique<PatternBankData>();
-        copy->currentPattern = currentPattern;
+        storage[i].allocate ((sizeof (PatternBankData) + sizeof (float) - 1) / sizeof (float));
+        storage[i].mapForReading();   // the audio thread's reads of empty patterns take no page fault
+        copies[i] = std::launder (reinterpret_cast<PatternBankData*> (storage[i].data()));
+        copies[i]->setNonZeroDefaults();
+        copies[i]->currentPattern = currentPattern;
     }
 }
 
@@ -25,7 +63,7 @@ void PatternStore::commit()
     while (readers[a].load() != 0)
         std::this_thread::yield();
 
-    *copies[a] = *copies[1 - a];
+    copyChangedStretches (copies[a], copies[1 - a], sizeof (PatternBankData));
 
     if (! static_cast<bool> (appState.getProperty (SeqIds::stateKitLoading, false)))
         appState.setProperty (SeqIds::stateHiddenParamChanged, true, nullptr);
@@ -47,7 +85,7 @@ PatternStore::PlayCopyReader::PlayCopyReader (const PatternStore& s) noexcept
         store.readers[index].fetch_sub (1);
     }
 
-    copy = store.copies[index].get();
+    copy = store.copies[index];
 }
 
 PatternStore::PlayCopyReader::~PlayCopyReader()
@@ -66,15 +104,19 @@ int PatternStore::roundPatternLength (int numSteps) noexcept
 void PatternStore::clearAllPatterns (PatternBankData& c) noexcept
 {
     for (auto& p : c.patterns)
-        p = PatternData();
+    {
+        for (auto& row : p.rows)
+            clearUnlessEmpty (row);
+
+        if (p.numSteps != PatternData::defaultNumSteps)
+            p.numSteps = PatternData::defaultNumSteps;
+    }
 }
 
 void PatternStore::clearPattern (PatternBankData& c, int pattern) noexcept
 {
-    auto& p = c.patterns[pattern];
-
-    for (auto& row : p.rows)
-        row = PatternRow();
+    for (auto& row : c.patterns[pattern].rows)
+        clearUnlessEmpty (row);
 }
 
 int PatternStore::getPatternLength (const PatternBankData& c, int pattern) noexcept

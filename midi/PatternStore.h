@@ -1,13 +1,14 @@
 #pragma once
 
 #include "SeqStep.h"
+#include "core/ZeroPageBuffer.h"
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 #include <atomic>
 #include <memory>
 
 // The step sequencer's pattern memory: 16 patterns × 64 rows × 64 steps plus the row notes,
-// held twice. The audio thread reads the play copy through a PlayCopyReader; the message
+// held twice (in memory that costs nothing where it holds no notes). The audio thread reads the play copy through a PlayCopyReader; the message
 // thread edits the other copy (the edit copy) and calls commit(), which makes the edited copy
 // the play copy in one atomic exchange and then copies it back over the old play copy once no
 // audio-thread read of that copy is still running. Threads: commit() and every operation that
@@ -65,7 +66,7 @@ public:
     static bool rowHasNotes (const PatternBankData&, int pattern, int row) noexcept;
 
     static int getVelocity (const PatternBankData& c, int row, int step, int pattern) noexcept    { return cell (c, row, step, pattern).velocity; }
-    static int getProbability (const PatternBankData& c, int row, int step, int pattern) noexcept { return cell (c, row, step, pattern).probability; }
+    static int getProbability (const PatternBankData& c, int row, int step, int pattern) noexcept { return cell (c, row, step, pattern).getProbability(); }
     static int getRepeats (const PatternBankData& c, int row, int step, int pattern) noexcept     { return cell (c, row, step, pattern).repeats; }
     static int getOffset (const PatternBankData& c, int row, int step, int pattern) noexcept      { return cell (c, row, step, pattern).offset; }
     static int getPan (const PatternBankData& c, int row, int step, int pattern) noexcept         { return cell (c, row, step, pattern).pan; }
@@ -74,7 +75,7 @@ public:
     static int getFilter (const PatternBankData& c, int row, int step, int pattern) noexcept      { return cell (c, row, step, pattern).filter; }
 
     static void setVelocity (PatternBankData& c, int row, int step, int value, int pattern) noexcept    { cell (c, row, step, pattern).velocity = low8 (value); }
-    static void setProbability (PatternBankData& c, int row, int step, int value, int pattern) noexcept { cell (c, row, step, pattern).probability = low8 (value); }
+    static void setProbability (PatternBankData& c, int row, int step, int value, int pattern) noexcept { cell (c, row, step, pattern).setProbability (value); }
     static void setRepeats (PatternBankData& c, int row, int step, int value, int pattern) noexcept     { cell (c, row, step, pattern).repeats = low8 (value); }
     static void setOffset (PatternBankData& c, int row, int step, int value, int pattern) noexcept      { cell (c, row, step, pattern).offset = low8 (value); }
     static void setPan (PatternBankData& c, int row, int step, int value, int pattern) noexcept         { cell (c, row, step, pattern).pan = low8 (value); }
@@ -158,7 +159,11 @@ private:
     }
 
     juce::ValueTree appState;
-    std::unique_ptr<PatternBankData> copies[2];
+
+    // Each copy lives in zero pages: the empty bank is zero bytes but for a few fields, so only
+    // the pages that hold notes (and those few fields) take memory.
+    ZeroPageBuffer storage[2];
+    PatternBankData* copies[2] {};
     std::atomic<int> activeIndex { 0 };
 
     // Audio-thread readers currently holding each copy; commit waits for the old play copy's

@@ -16,10 +16,10 @@ bool SeqStepRules::fires (const SeqStep& cell, SeqRandomStream& stream, std::int
     if (cell.velocity <= 0)
         return false;
 
-    if (cell.probability >= 100)
+    if (cell.getProbability() >= 100)
         return true;
 
-    return stream.at (drawIndex (step, drawCount++), 100) < cell.probability;
+    return stream.at (drawIndex (step, drawCount++), 100) < cell.getProbability();
 }
 
 SeqStepRules::Hit SeqStepRules::shape (const SeqStep& cell, int rowStep, const Feel& feel,

@@ -987,7 +987,7 @@ void SequencerProcessor::getPatternTree (int pattern, juce::ValueTree& patternTr
             juce::ValueTree note (SeqIds::note);
             note.setProperty (SeqIds::step, s, nullptr);
             note.setProperty (SeqIds::vel, cell.velocity, nullptr);
-            note.setProperty (SeqIds::pro, cell.probability, nullptr);
+            note.setProperty (SeqIds::pro, cell.getProbability(), nullptr);
             note.setProperty (SeqIds::rep, cell.repeats, nullptr);
             note.setProperty (SeqIds::off, cell.offset, nullptr);
             note.setProperty (SeqIds::pan, cell.pan, nullptr);

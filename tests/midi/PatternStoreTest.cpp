@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -71,6 +72,55 @@ TEST_F (StoreFixture, SettersKeepTheLowEightBits)
 
     store.setRowNote (7, 0x1a5);
     EXPECT_EQ (store.getRowNote (7), 0xa5);
+
+    // The probability is kept as its distance from 100 %: every 8-bit value still reads back.
+    for (int value = -128; value < 384; ++value)
+    {
+        store.setProbability (1, 2, value, 3);
+        ASSERT_EQ (store.getProbability (1, 2, 3), (int) (std::int8_t) (std::uint8_t) (value & 0xff)) << value;
+    }
+}
+
+// The pattern memory starts as zero pages with a few defaults written over them: that has to be
+// exactly the bank a constructor makes, or a new instance would start with odd patterns.
+TEST_F (StoreFixture, ZeroedBankWithItsDefaultsIsTheDefaultBank)
+{
+    auto constructed = std::make_unique<PatternBankData>();
+    EXPECT_EQ (std::memcmp (&store.getEditCopy(), constructed.get(), sizeof (PatternBankData)), 0);
+
+    PatternStore::PlayCopyReader reader (store);
+    EXPECT_EQ (std::memcmp (&reader.get(), constructed.get(), sizeof (PatternBankData)), 0);
+}
+
+// Resident memory of new, cleared and committed stores: the patterns nobody wrote take none.
+TEST (PatternStoreMemoryTest, EmptyPatternsTakeNoResidentMemory)
+{
+    const auto residentAnonymousKb = []
+    {
+        const auto status = juce::File ("/proc/self/status").loadFileAsString();
+        return status.fromFirstOccurrenceOf ("RssAnon:", false, false).trim().getLargeIntValue();
+    };
+
+    constexpr int numStores = 8;
+    juce::ValueTree appState { "AppState" };
+    std::vector<std::unique_ptr<PatternStore>> stores;
+    const auto before = residentAnonymousKb();
+
+    for (int i = 0; i < numStores; ++i)
+    {
+        stores.push_back (std::make_unique<PatternStore> (nullptr, appState));
+        PatternStore::clearAllPatterns (stores.back()->getEditCopy());   // what a kit load does
+        stores.back()->setVelocity (0, 0, 100, 0);
+        stores.back()->commit();
+    }
+
+    // Two full copies would be over 1 MB a store; the defaults and one note take a few pages.
+    const auto perStoreKb = (residentAnonymousKb() - before) / numStores;
+    EXPECT_LT (perStoreKb, 200) << "kB resident per store";
+
+    PatternStore::PlayCopyReader reader (*stores.back());
+    EXPECT_EQ (PatternStore::getVelocity (reader.get(), 0, 0, 0), 100);
+    EXPECT_EQ (PatternStore::getPatternLength (reader.get(), 15), 16);
 }
 
 TEST_F (StoreFixture, FindRowForNoteTakesTheLowestRow)
