@@ -1,5 +1,6 @@
 #include "core/RimbaltoAudioProcessor.h"
 #include "core/BlockOps.h"
+#include "core/HostMidiTally.h"
 #include "core/ValueTreeStreamCheck.h"
 #include "gui/browser/SamplePreviewSource.h"
 #include "gui/editor/RimbaltoAudioProcessorEditor.h"
@@ -83,6 +84,8 @@ RimbaltoAudioProcessor::RimbaltoAudioProcessor()
     // shared part is made here, so that they only ever read it.
     const juce::WeakReference<RimbaltoAudioProcessor> firstReference (this);
 
+    HostMidiTally::open (this);
+
     // Built: the message thread may run again (see lifetimeLock).
     lifetimeLock.reset();
 }
@@ -92,6 +95,7 @@ RimbaltoAudioProcessor::~RimbaltoAudioProcessor()
     // Held until the last member is destroyed (see lifetimeLock).
     lifetimeLock.emplace();
     stopTimer();
+    HostMidiTally::close (this);
     loadSaveManager.setDeferredRestoreHandler (nullptr);
 
     slicerProcessor.setPadTarget (nullptr);
@@ -200,6 +204,8 @@ void RimbaltoAudioProcessor::prepareEngine (juce::uint32 request)
 void RimbaltoAudioProcessor::processBlock (juce::AudioBuffer<float>& block, juce::MidiBuffer& hostMidi)
 {
     juce::ScopedNoDenormals noDenormals;
+    if (isNonRealtime())
+        HostMidiTally::add (this, hostMidi.getNumEvents());
     waitForLoadWhenRenderingOffline();
 
     // A kit load holds the pads, or the message thread prepares the engine (an offline block

@@ -41,8 +41,29 @@ HEAP_ABORT = re.compile(r"double free or corruption \([^)]*\)"
                         r"|corrupted [a-z .]+")
 
 
+# Ardour 7.3 now and then renders a whole export without passing a MIDI track's region to
+# its instrument (seen with the large kit's session, about one export in seven: every offline
+# block reached the plug-in without a single event, whether the kit had loaded or not). A
+# render that fails while the instrument got no MIDI event at all from a session with notes is
+# exported again, up to this many exports; a wrong render of notes that reached the instrument
+# fails at once.
+EXPORT_ROUNDS = 4
+
+
 class CaseFailure(Exception):
     pass
+
+
+def host_midi_events(report_dir):
+    """The MIDI events Ardour passed the instrument in the export's offline blocks (the sum over
+    its instances), or None when no instance wrote its count."""
+    total = None
+    for name in sorted(os.listdir(report_dir)) if os.path.isdir(report_dir) else []:
+        with open(os.path.join(report_dir, name), errors="replace") as f:
+            match = re.match(r"offline-midi-events (\d+)", f.read())
+        if match:
+            total = (total or 0) + int(match.group(1))
+    return total
 
 
 def run(command, env, timeout, log_name, work, host_tool=False, before_each=None):
@@ -265,15 +286,30 @@ def main():
             gain_of_pad[2] = 0.5   # the "Direct" bus's fader
 
         wav = os.path.join(work, "export.wav")
-        run([args.export, "-b", "float", "-s", str(RATE), "-o", wav, session_dir, name], env, 90, "export", work,
-            host_tool=True)
-
         hits = expected_hits(args.case, expected, gain_of_pad)
         # The master is stereo: a pad on output 01 is heard on its channels 1 and 2, a pad on
         # output 02 only through the "Direct" bus.
         routing = {2: (2, 3)} if args.case == "direct" else {}
-        problems = daw_check.check(wav, RATE, hits, routing)
-        if problems:
+        # Each instance the export makes writes how many MIDI events Ardour passed it in the
+        # offline render (the instrument does so when RIMBALTO_HOST_MIDI_REPORT names a folder).
+        report_dir = os.path.join(work, "host-midi")
+        export_env = dict(env, RIMBALTO_HOST_MIDI_REPORT=report_dir)
+        def fresh_report():
+            shutil.rmtree(report_dir, ignore_errors=True)
+            os.makedirs(report_dir)
+
+        for export_round in range(1, EXPORT_ROUNDS + 1):
+            run([args.export, "-b", "float", "-s", str(RATE), "-o", wav, session_dir, name], export_env, 90,
+                "export" if export_round == 1 else "export-round%d" % export_round, work, host_tool=True,
+                before_each=fresh_report)
+            problems = daw_check.check(wav, RATE, hits, routing)
+            if not problems:
+                break
+            fed = host_midi_events(report_dir)
+            print("the instrument got %s MIDI events from Ardour in this export" % fed)
+            if config["notes"] and fed == 0 and export_round < EXPORT_ROUNDS:
+                print("WARNING: Ardour passed the instrument none of the region's notes in this export; exporting again")
+                continue
             raise CaseFailure("the render is wrong:\n  " + "\n  ".join(problems))
         print("OK: %s %s session rendered by Ardour with %d hits where they belong" % (args.format, args.case, len(hits)))
         ok = True
