@@ -1,6 +1,7 @@
 #include "core/DataManager.h"
 #include "core/HostEditGate.h"
 #include "core/ParamKeys.h"
+#include "core/ParameterIndex.h"
 
 #include <cmath>
 
@@ -283,12 +284,13 @@ std::unique_ptr<juce::AudioParameterFloat> DataManager::createHiddenParameter (c
 
 void setPlainParameterValue (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, float plainValue)
 {
-    auto* parameter = state.getParameter (parameterId);
+    if (auto* parameter = ParameterIndex::find (state, parameterId))
+        setPlainParameterValue (*parameter, plainValue);
+}
 
-    if (parameter == nullptr)
-        return;
-
-    setEngineParameter (*parameter, storedToNormalised (*parameter, plainValue));
+void setPlainParameterValue (juce::RangedAudioParameter& parameter, float plainValue)
+{
+    setEngineParameter (parameter, storedToNormalised (parameter, plainValue));
 }
 
 float storedToNormalised (const juce::RangedAudioParameter& parameter, float plainValue)
@@ -312,7 +314,7 @@ void DataManager::applyStoredParameters (const juce::ValueTree& stored)
 
     for (const auto& child : stored)
     {
-        auto* parameter = apvts.getParameter (child.getProperty (idKey).toString());
+        auto* parameter = ParameterIndex::find (apvts, child.getProperty (idKey).toString());
         if (parameter == nullptr || ! child.hasProperty (valueKey))
             continue;
         const auto index = (size_t) parameter->getParameterIndex();

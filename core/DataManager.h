@@ -103,6 +103,7 @@ private:
 // not hold. The restore routine of every stored parameter set (pads, layers, buses, sends,
 // sequencer, equaliser).
 void setPlainParameterValue (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, float plainValue);
+void setPlainParameterValue (juce::RangedAudioParameter& parameter, float plainValue);
 
 // [any] The normalised value a stored plain value restores to: limited to the range; the
 // default when it is no finite number.

@@ -1,4 +1,5 @@
 #include "core/HostStateSnapshot.h"
+#include "core/ParameterIndex.h"
 
 void HostStateSnapshot::store (const juce::ValueTree& built)
 {
@@ -57,7 +58,7 @@ void HostStateSnapshot::storeParameterValues (juce::ValueTree parameterTree, juc
 
     for (auto child : parameterTree)
     {
-        auto* parameter = parameters.getParameter (child.getProperty (idKey).toString());
+        auto* parameter = ParameterIndex::find (parameters, child.getProperty (idKey).toString());
         if (parameter == nullptr || ! child.hasProperty (valueKey))
             continue;
 

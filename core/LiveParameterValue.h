@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "core/ParameterIndex.h"
+
 // A parameter's plain value as the audio thread reads it: the parameter object's own atomic,
 // which setValue changes at once. A learnt MIDI CC sets its parameter that way on the audio
 // thread, so the engine hears it from the same block on; the value tree state's raw value is a
@@ -24,7 +26,7 @@ public:
     }
 
     LiveParameterValue (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId)
-        : LiveParameterValue (state.getParameter (parameterId)) {}
+        : LiveParameterValue (ParameterIndex::find (state, parameterId)) {}
 
     float load (std::memory_order = std::memory_order_seq_cst) const noexcept
     {

@@ -48,9 +48,14 @@ RimbaltoAudioProcessor::RimbaltoAudioProcessor()
     appState.addListener (this);
     prefTree.addListener (this);
 
-    for (auto* parameter : getParameters())
-        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-            mainApvts->addParameterListener (withId->paramID, this);
+    const auto& hostParameters = getParameters();
+    numListenedParameters = hostParameters.size();
+    lastParameterValues = std::make_unique<std::atomic<float>[]> ((size_t) numListenedParameters);
+    for (int i = 0; i < numListenedParameters; ++i)
+    {
+        lastParameterValues[(size_t) i].store (hostParameters.getUnchecked (i)->getValue());
+        hostParameters.getUnchecked (i)->addListener (this);
+    }
 
     globalVolume = dynamic_cast<juce::AudioParameterFloat*> (mainApvts->getParameter ("GlobalVolume"));
     jassert (globalVolume != nullptr);
@@ -101,8 +106,7 @@ RimbaltoAudioProcessor::~RimbaltoAudioProcessor()
     slicerProcessor.setPadTarget (nullptr);
 
     for (auto* parameter : getParameters())
-        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-            mainApvts->removeParameterListener (withId->paramID, this);
+        parameter->removeListener (this);
 
     midiManager.getTriggerMapsTree().removeListener (this);
     midiManager.getCcMapTree().removeListener (this);
@@ -538,8 +542,12 @@ namespace
     }
 }
 
-void RimbaltoAudioProcessor::parameterChanged (const juce::String&, float)
+void RimbaltoAudioProcessor::parameterValueChanged (int parameterIndex, float newValue)
 {
+    if (juce::isPositiveAndBelow (parameterIndex, numListenedParameters)
+        && lastParameterValues[(size_t) parameterIndex].exchange (newValue) == newValue)
+        return;
+
     if (! kitLoading.load() && ! applyingRestoredParameters)
         settings.kitChanged.exchange (true);
 }

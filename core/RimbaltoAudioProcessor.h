@@ -44,7 +44,7 @@ juce::String getTreeProperty (const juce::ValueTree& tree, const juce::Identifie
 
 class RimbaltoAudioProcessor : public juce::AudioProcessor,
                                public HostEditGate,
-                               public juce::AudioProcessorValueTreeState::Listener,
+                               private juce::AudioProcessorParameter::Listener,
                                public juce::ValueTree::Listener,
                                private juce::Timer
 {
@@ -98,7 +98,6 @@ public:
     // [any] True while a kit load holds the audio side.
     bool isSuspendedForLoad() const noexcept { return loadSuspended.load(); }
 
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
@@ -170,6 +169,15 @@ private:
     bool isRestoreRunning() const;
     void beginRestore (const juce::ValueTree& restored, juce::uint32 request);
     void restoreOnMessageThread (const juce::ValueTree& restored);
+
+    // [any] A host parameter changed (the host, the editor or the engine): an edit of the kit,
+    // unless a kit load or a restore sets it. Told by each parameter itself: the value tree
+    // state's listener list would cost a look-up by id per parameter as the instance starts and
+    // ends. Like that list, a value set again unchanged is no edit (lastParameterValues).
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int, bool) override {}
+    std::unique_ptr<std::atomic<float>[]> lastParameterValues;
+    int numListenedParameters = 0;
 
     // Changes are gathered for this long before the snapshot is rebuilt (a full kit takes
     // some milliseconds to write): a host saving off the message thread gets edits older

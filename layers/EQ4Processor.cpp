@@ -71,14 +71,9 @@ EQ4Processor::EQ4Processor (RimbaltoAudioProcessor& processor)
 }
 
 EQ4Processor::EQ4Processor (juce::ValueTree appStateTree)
-    : appState (std::move (appStateTree)),
-      parameters (*this, nullptr, StateIds::Equalizer, createParameterLayout())
+    : appState (std::move (appStateTree))
 {
-    responseFrequencies.resize ((size_t) numResponsePoints);
-
-    for (int i = 0; i < numResponsePoints; ++i)
-        responseFrequencies[(size_t) i] = 20.0 * std::pow (2.0, i / 30.0);
-
+    addBandParameters();
     totalResponse.assign ((size_t) numResponsePoints, 0.0);
     createBands();
 
@@ -90,51 +85,80 @@ EQ4Processor::EQ4Processor (juce::ValueTree appStateTree)
 
     bandFilters[0]->setType (EQ4BandFilter::lowShelf);
     bandFilters[3]->setType (EQ4BandFilter::highShelf);
-
-    for (int i = 0; i < numBands; ++i)
-    {
-        const auto& band = bands[(size_t) i];
-        rawValues[(size_t) i].frequency = parameters.getRawParameterValue (band.getParamId (frequencyKey));
-        rawValues[(size_t) i].width = parameters.getRawParameterValue (band.getParamId (widthKey));
-        rawValues[(size_t) i].gain = parameters.getRawParameterValue (band.getParamId (gainKey));
-    }
-
-    addParameterListeners();
 }
 
 EQ4Processor::~EQ4Processor()
 {
-    for (const auto& band : bands)
-        for (const auto& key : { activeKey, frequencyKey, gainKey, widthKey })
-            parameters.removeParameterListener (band.getParamId (key), this);
+    for (auto* parameter : parameters)
+        parameter->removeListener (this);
 }
 
-juce::AudioProcessorValueTreeState::ParameterLayout EQ4Processor::createParameterLayout()
+void EQ4Processor::addBandParameters()
 {
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    const auto frequencyText = DataManager::getAttributes (AttFuncType::Frequency);
+    const auto gainText = gainAttributes();
+    const auto widthText = DataManager::getAttributes (AttFuncType::Number);
 
+    // In band order, each band's in BandParameter order: the index a parameter tells its
+    // listener is its place here.
     for (int i = 0; i < numBands; ++i)
     {
         const juce::String suffix (i);
+        std::unique_ptr<juce::RangedAudioParameter> bandParameters[] =
+        {
+            std::make_unique<juce::AudioParameterBool> (juce::ParameterID { juce::String (activeKey) + suffix, 1 }, juce::String(), false),
+            std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { juce::String (frequencyKey) + suffix, 1 }, juce::String(),
+                                                         juce::NormalisableRange<float> (20.0f, 20000.0f, 1.0f, 0.22990455f),
+                                                         defaultFrequencies[(size_t) i], frequencyText),
+            std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { juce::String (gainKey) + suffix, 1 }, juce::String(),
+                                                         juce::NormalisableRange<float> (minGainFactor, maxGainFactor, 0.001f, 0.24542373f),
+                                                         defaultGain, gainText),
+            std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { juce::String (widthKey) + suffix, 1 }, juce::String(),
+                                                         juce::NormalisableRange<float> (0.2f, 5.0f, 0.001f, 0.28906482f),
+                                                         defaultWidth, widthText),
+        };
 
-        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { juce::String (activeKey) + suffix, 1 }, juce::String(), false));
+        for (auto& parameter : bandParameters)
+        {
+            const auto index = (size_t) getParameters().size();
+            parameters[index] = parameter.get();
 
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { juce::String (frequencyKey) + suffix, 1 }, juce::String(),
-                                                                 juce::NormalisableRange<float> (20.0f, 20000.0f, 1.0f, 0.22990455f),
-                                                                 defaultFrequencies[(size_t) i],
-                                                                 DataManager::getAttributes (AttFuncType::Frequency)));
+            // Where the default is off the parameter's grid (a gain of 1.0), the parameter starts
+            // on the grid value and the bands keep the default they show and save.
+            const auto onGrid = parameter->convertFrom0to1 (parameter->getDefaultValue());
+            const bool snapped = onGrid != parameter->getNormalisableRange().convertFrom0to1 (parameter->getDefaultValue());
+            if (snapped)
+                parameter->setValue (parameter->convertTo0to1 (onGrid));
 
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { juce::String (gainKey) + suffix, 1 }, juce::String(),
-                                                                 juce::NormalisableRange<float> (minGainFactor, maxGainFactor, 0.001f, 0.24542373f),
-                                                                 defaultGain, gainAttributes()));
-
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { juce::String (widthKey) + suffix, 1 }, juce::String(),
-                                                                 juce::NormalisableRange<float> (0.2f, 5.0f, 0.001f, 0.28906482f),
-                                                                 defaultWidth,
-                                                                 DataManager::getAttributes (AttFuncType::Number)));
+            plainValues[index].store (onGrid);
+            told[index].store (snapped);
+            parameter->addListener (this);
+            addParameter (parameter.release());
+        }
     }
 
-    return layout;
+    jassert (getParameters().size() == numParameters);
+}
+
+const std::vector<double>& EQ4Processor::responseFrequencies()
+{
+    static const std::vector<double> frequencies = []
+    {
+        std::vector<double> result ((size_t) numResponsePoints);
+        for (int i = 0; i < numResponsePoints; ++i)
+            result[(size_t) i] = 20.0 * std::pow (2.0, i / 30.0);
+        return result;
+    }();
+    return frequencies;
+}
+
+juce::RangedAudioParameter* EQ4Processor::getParameter (const juce::String& parameterId) const noexcept
+{
+    for (auto* parameter : parameters)
+        if (parameter->paramID == parameterId)
+            return parameter;
+
+    return nullptr;
 }
 
 void EQ4Processor::createBands()
@@ -147,33 +171,32 @@ void EQ4Processor::createBands()
     bands.emplace_back (3, EQ4BandFilter::highShelf, defaultFrequencies[3]);
 }
 
-void EQ4Processor::addParameterListeners()
-{
-    for (const auto& band : bands)
-        for (const auto& key : { activeKey, frequencyKey, gainKey, widthKey })
-            parameters.addParameterListener (band.getParamId (key), this);
-}
-
 //==============================================================================
-void EQ4Processor::parameterChanged (const juce::String& parameterId, float newValue)
+void EQ4Processor::parameterValueChanged (int parameterIndex, float)
 {
-    const int bandIndex = parameterId.getLastCharacter() - '0';
-
-    if (! juce::isPositiveAndBelow (bandIndex, numBands))
+    if (! juce::isPositiveAndBelow (parameterIndex, numParameters))
         return;
 
+    const auto index = (size_t) parameterIndex;
+    auto& parameter = *parameters[index];
+    const auto newValue = parameter.convertFrom0to1 (parameter.getValue());
+
+    if (told[index].load() && plainValues[index].load() == newValue)
+        return;
+
+    plainValues[index].store (newValue);
+    told[index].store (true);
+
+    const int bandIndex = parameterIndex / parametersPerBand;
     auto& band = bands[(size_t) bandIndex];
 
-    if (parameterId == band.getParamId (activeKey))
-        band.active.store (newValue >= 0.5f);
-    else if (parameterId == band.getParamId (frequencyKey))
-        band.frequency = newValue;
-    else if (parameterId == band.getParamId (gainKey))
-        band.gain = newValue;
-    else if (parameterId == band.getParamId (widthKey))
-        band.width = newValue;
-    else
-        return;
+    switch ((BandParameter) (parameterIndex % parametersPerBand))
+    {
+        case activeParameter:    band.active.store (newValue >= 0.5f); break;
+        case frequencyParameter: band.frequency = newValue; break;
+        case gainParameter:      band.gain = newValue; break;
+        case widthParameter:     band.width = newValue; break;
+    }
 
     updateBandResponse (bandIndex);
 
@@ -219,7 +242,7 @@ void EQ4Processor::refreshResponses() const
         // The display's own coefficient object: the audio thread's set is never touched here.
         const juce::dsp::IIR::Coefficients<float> coefficients (EQ4BandFilter::makeCoefficients (band.type, sampleRate, band.frequency,
                                                                                                 band.width, band.gain));
-        coefficients.getMagnitudeForFrequencyArray (responseFrequencies.data(), band.magnitudes.data(),
+        coefficients.getMagnitudeForFrequencyArray (responseFrequencies().data(), band.magnitudes.data(),
                                                     (size_t) numResponsePoints, sampleRate);
     }
 
@@ -246,16 +269,17 @@ void EQ4Processor::prepareToPlay (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
 
-    for (int i = 0; i < numBands; ++i)
-        updateBandResponse (i);
+    // The panel hears of the new curves once.
+    {
+        const juce::ScopedValueSetter<bool> oneNotice (readingState, true);
+        for (int i = 0; i < numBands; ++i)
+            updateBandResponse (i);
+    }
 
     updateTotalResponse();
 
     for (int i = 0; i < numBands; ++i)
-    {
-        const auto& raw = rawValues[(size_t) i];
-        bandFilters[(size_t) i]->prime (sampleRate, raw.frequency->load(), raw.width->load(), raw.gain->load());
-    }
+        bandFilters[(size_t) i]->prime (sampleRate, rawValue (i, frequencyParameter), rawValue (i, widthParameter), rawValue (i, gainParameter));
 }
 
 void EQ4Processor::pullParameterChanges() noexcept
@@ -271,8 +295,7 @@ void EQ4Processor::pullParameterChanges() noexcept
         if (! filter.takeDirty())
             continue;
 
-        const auto& raw = rawValues[(size_t) i];
-        filter.setTargets (bands[(size_t) i].active.load(), raw.frequency->load(), raw.width->load(), raw.gain->load());
+        filter.setTargets (bands[(size_t) i].active.load(), rawValue (i, frequencyParameter), rawValue (i, widthParameter), rawValue (i, gainParameter));
         mayGlide = true;
     }
 }
@@ -335,13 +358,12 @@ void EQ4Processor::resetBand (int index, bool deactivate)
     if (! juce::isPositiveAndBelow (index, numBands))
         return;
 
-    const auto& band = bands[(size_t) index];
-    setPlainParameterValue (parameters, band.getParamId (frequencyKey), defaultFrequencies[(size_t) index]);
-    setPlainParameterValue (parameters, band.getParamId (gainKey), defaultGain);
-    setPlainParameterValue (parameters, band.getParamId (widthKey), defaultWidth);
+    setPlainParameterValue (parameterOf (index, frequencyParameter), defaultFrequencies[(size_t) index]);
+    setPlainParameterValue (parameterOf (index, gainParameter), defaultGain);
+    setPlainParameterValue (parameterOf (index, widthParameter), defaultWidth);
 
     if (deactivate)
-        setPlainParameterValue (parameters, band.getParamId (activeKey), 0.0f);
+        setPlainParameterValue (parameterOf (index, activeParameter), 0.0f);
 
     updateBandResponse (index);
 }
@@ -403,10 +425,10 @@ void EQ4Processor::readStateFromTree (const juce::ValueTree& padTree)
     for (int i = 0; i < numBands; ++i)
     {
         const auto& band = bands[(size_t) i];
-        setPlainParameterValue (parameters, band.getParamId (activeKey), readNumber (band.getParamId (activeKey), 0.0));
-        setPlainParameterValue (parameters, band.getParamId (frequencyKey), readNumber (band.getParamId (frequencyKey), defaultFrequencies[(size_t) i]));
-        setPlainParameterValue (parameters, band.getParamId (gainKey), readNumber (band.getParamId (gainKey), defaultGain));
-        setPlainParameterValue (parameters, band.getParamId (widthKey), readNumber (band.getParamId (widthKey), (double) defaultWidth));
+        setPlainParameterValue (parameterOf (i, activeParameter), readNumber (band.getParamId (activeKey), 0.0));
+        setPlainParameterValue (parameterOf (i, frequencyParameter), readNumber (band.getParamId (frequencyKey), defaultFrequencies[(size_t) i]));
+        setPlainParameterValue (parameterOf (i, gainParameter), readNumber (band.getParamId (gainKey), defaultGain));
+        setPlainParameterValue (parameterOf (i, widthParameter), readNumber (band.getParamId (widthKey), (double) defaultWidth));
         updateBandResponse (i);
     }
 

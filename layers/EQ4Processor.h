@@ -15,19 +15,22 @@
 class RimbaltoAudioProcessor;
 
 // A pad's four-band equaliser (low shelf, two peaks, high shelf), a headless processor that the
-// pad owns by value and runs after its effect chain. Its sixteen settings live in a parameter
-// tree of its own ("Equalizer", not host-visible); the band filters glide to new settings over
+// pad owns by value and runs after its effect chain. Its sixteen settings are plain parameters of
+// its own (not host-visible; ids "EqActive0", "EqFreq0", ... band by band), with no value tree
+// (the pad keeps them in its own tree; one more tree per pad made instances slow to start). The
+// band filters glide to new settings over
 // 0.05 s. For the equaliser panel it keeps every band's magnitude response and their product at
 // 300 log-spaced frequencies (20 Hz up, 30 per octave), computed when next read after a change,
 // and fires "guiEqUpdatePlot" on "AppState" when they change. The pad stores the sixteen values as "Eq*" properties of its "Pad" tree.
 // Threads: parameter changes, responses, the panel's reads and the state operations on the
 // message thread; prepareToPlay while audio is stopped; processIfActive/processBlock on the audio
-// thread, taking changes through per-band atomic dirty flags and the tree's atomic raw values.
+// thread, taking changes through per-band atomic dirty flags and the atomic plain values.
 class EQ4Processor final : public ParameterTreeHost,
-                           private juce::AudioProcessorValueTreeState::Listener
+                           private juce::AudioProcessorParameter::Listener
 {
 public:
     static constexpr int numBands = 4;
+    static constexpr int parametersPerBand = 4;   // on, frequency, gain, width
     static constexpr int numResponsePoints = 300;
 
     // The panel's view of one band; its fields follow the parameters' plain values.
@@ -57,8 +60,6 @@ public:
     explicit EQ4Processor (juce::ValueTree appState);
     ~EQ4Processor() override;
 
-    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
-
     // juce::AudioProcessor (the rest are ParameterTreeHost's no-ops)
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;   // audio stopped
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;   // [audio]
@@ -74,7 +75,7 @@ public:
     void resetBand (int index, bool deactivate);            // [message]
     void resetAllBands();                                   // [message]
 
-    const std::vector<double>& getResponseFrequencies() const noexcept { return responseFrequencies; }
+    const std::vector<double>& getResponseFrequencies() const noexcept { return responseFrequencies(); }
     const std::vector<double>& getTotalResponse() const;    // [message] brings the curves up to date first
     static void buildResponsePath (juce::Path& path, const std::vector<double>& response,
                                    juce::Rectangle<int> bounds, float pixelsPerDoubling);
@@ -82,35 +83,46 @@ public:
     void writeStateToTree (juce::ValueTree& padTree) const;   // [message]
     void readStateFromTree (const juce::ValueTree& padTree);  // [message]
 
-    juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
+    // [message] The band parameter of an id ("EqFreq2"); nullptr for any other id.
+    juce::RangedAudioParameter* getParameter (const juce::String& parameterId) const noexcept;
     double getPreparedSampleRate() const noexcept { return sampleRate; }
 
 private:
-    void parameterChanged (const juce::String& parameterId, float newValue) override;
+    // [any] Like a value tree state's listener: a value set again unchanged is no change, except
+    // the first one a parameter tells.
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int, bool) override {}
     void createBands();
-    void addParameterListeners();
+    void addBandParameters();
+    static const std::vector<double>& responseFrequencies();
     void updateBandResponse (int bandIndex);
     void updateTotalResponse();
     void refreshResponses() const;
     void pullParameterChanges() noexcept;
 
-    struct RawBandValues
+    static constexpr int numParameters = numBands * parametersPerBand;
+    enum BandParameter { activeParameter, frequencyParameter, gainParameter, widthParameter };
+    float rawValue (int band, BandParameter which) const noexcept
     {
-        std::atomic<float>* frequency = nullptr;
-        std::atomic<float>* width = nullptr;
-        std::atomic<float>* gain = nullptr;
-    };
+        return plainValues[(size_t) (band * parametersPerBand + which)].load();
+    }
+    juce::RangedAudioParameter& parameterOf (int band, BandParameter which) const noexcept
+    {
+        return *parameters[(size_t) (band * parametersPerBand + which)];
+    }
 
     juce::ValueTree appState;
-    juce::AudioProcessorValueTreeState parameters;
+    std::array<juce::RangedAudioParameter*, numParameters> parameters {};   // owned by the processor
+    // Each parameter's plain value as the audio and the bands take it, and whether its listener
+    // has been told once.
+    std::array<std::atomic<float>, numParameters> plainValues {};
+    std::array<std::atomic<bool>, numParameters> told {};
     mutable std::vector<Band> bands;                        // mutable: the curves are filled in when read
-    std::vector<double> responseFrequencies;
     mutable std::vector<double> totalResponse;
     mutable std::array<bool, numBands> responseStale {};
     mutable bool totalStale = false;
     bool readingState = false;                              // [message] readStateFromTree runs
     std::vector<std::unique_ptr<EQ4BandFilter>> bandFilters;
-    std::array<RawBandValues, numBands> rawValues {};
     double sampleRate = 0.0;
 
     // Raised after any band is marked dirty [message]; the audio thread looks at the bands only

@@ -5,6 +5,7 @@
 #include "midi/CcLearnTable.h"
 #include "midi/SequencerProcessor.h"
 #include "core/ParamKeys.h"
+#include "core/ParameterIndex.h"
 #include "core/RimbaltoAudioProcessor.h"
 #include "layers/LayerProcessor.h"
 
@@ -118,7 +119,7 @@ struct ProcessorMidiHost::Wiring
                 if (position == positions.end() || found[(size_t) position->second])
                     continue;
                 found[(size_t) position->second] = true;
-                row[(size_t) position->second] = apvts.getParameter (id);
+                row[(size_t) position->second] = ParameterIndex::find (apvts, id);
             }
         };
 

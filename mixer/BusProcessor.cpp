@@ -4,6 +4,7 @@
 
 #include "core/DataManager.h"
 #include "core/ParamKeys.h"
+#include "core/ParameterIndex.h"
 #include "core/StateIds.h"
 
 namespace
@@ -71,7 +72,7 @@ void BusProcessor::cacheParameters()
     for (int i = 0; i < numParameters; ++i)
     {
         const auto& id = getParamId (ParamKeys::busKeys[i]);
-        cachedParameters[(size_t) i] = parameters.getParameter (id);
+        cachedParameters[(size_t) i] = ::ParameterIndex::find (parameters, id);
         rawValues[(size_t) i] = LiveParameterValue (parameters, id);
         jassert (cachedParameters[(size_t) i] != nullptr);
     }

@@ -4,6 +4,7 @@
 #include "core/DataManager.h"
 #include "core/NoteDivisions.h"
 #include "core/ParamKeys.h"
+#include "core/ParameterIndex.h"
 #include "core/StateIds.h"
 
 namespace
@@ -89,7 +90,7 @@ void SendProcessor::cacheParameters()
     for (int i = 0; i < numParameters; ++i)
     {
         const auto& id = getParamId (ParamKeys::sendKeys[i]);
-        cachedParameters[(size_t) i] = parameters.getParameter (id);
+        cachedParameters[(size_t) i] = ::ParameterIndex::find (parameters, id);
         rawValues[(size_t) i] = LiveParameterValue (parameters, id);
         jassert (cachedParameters[(size_t) i] != nullptr);
     }

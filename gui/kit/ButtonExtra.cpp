@@ -66,8 +66,15 @@ void ButtonExtra::showMidiLearnMenu()
 void ButtonExtra::attachToParameter (juce::AudioProcessorValueTreeState& parameters, const juce::String& parameterId)
 {
     attachment.reset();
-    if (parameters.getParameter (parameterId) != nullptr)
-        attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (parameters, parameterId, owner);
+    if (auto* parameter = parameters.getParameter (parameterId))
+        attachment = std::make_unique<juce::ButtonParameterAttachment> (*parameter, owner, parameters.undoManager);
+}
+
+void ButtonExtra::attachToParameter (juce::RangedAudioParameter* parameter)
+{
+    attachment.reset();
+    if (parameter != nullptr)
+        attachment = std::make_unique<juce::ButtonParameterAttachment> (*parameter, owner);
 }
 
 void ButtonExtra::showInfoOnMouseMove()

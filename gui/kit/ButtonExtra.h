@@ -33,6 +33,8 @@ public:
 
     // Replaces the binding with one to the parameter of that id (nothing when the tree lacks it).
     void attachToParameter (juce::AudioProcessorValueTreeState& parameters, const juce::String& parameterId);
+    // The same for a parameter of no value tree (nothing when it is nullptr).
+    void attachToParameter (juce::RangedAudioParameter* parameter);
     void detachFromParameter() { attachment.reset(); }
     bool isAttached() const noexcept { return attachment != nullptr; }
 
@@ -58,7 +60,7 @@ protected:
     bool showValue = true;
     ControlInfo info;
     int controlType = 0;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
+    std::unique_ptr<juce::ButtonParameterAttachment> attachment;
 
 private:
     JUCE_DECLARE_NON_COPYABLE (ButtonExtra)

@@ -21,12 +21,13 @@ namespace
 
         void set (const juce::String& id, float plainValue)
         {
-            setPlainParameterValue (eq.getParameters(), id, plainValue);
+            setPlainParameterValue (*eq.getParameter (id), plainValue);
         }
 
         float get (const juce::String& id)
         {
-            return eq.getParameters().getRawParameterValue (id)->load();
+            auto* parameter = eq.getParameter (id);
+            return parameter->convertFrom0to1 (parameter->getValue());
         }
 
         // Runs a sine through the equaliser; returns the output's RMS over the last quarter
