@@ -29,7 +29,7 @@ struct EqPage
         for (int band = 0; band < 3; ++band)
             for (auto [key, value] : { std::pair<const char*, float> { ParamKeys::EqActive, 1.0f }, { ParamKeys::EqGain, band == 1 ? 0.5f : 2.0f } })
             {
-                auto* parameter = equaliser.getParameter (equaliser.getBand (band)->getParamId (key));
+                auto* parameter = equaliser.getBandParameter (equaliser.getBand (band)->getParamId (key));
                 parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
             }
         juce::MessageManager::getInstance()->runDispatchLoopUntil (100);

@@ -122,7 +122,7 @@ namespace
         eq.prepareToPlay (sampleRate, blockSize);
 
         for (int band = 0; band < 4; ++band)
-            setPlainParameterValue (*eq.getParameter ("EqActive" + juce::String (band)), 1.0f);
+            setPlainParameterValue (*eq.getBandParameter ("EqActive" + juce::String (band)), 1.0f);
 
         const bool gliding = state.range (0) != 0;
         juce::AudioBuffer<float> buffer (2, blockSize);
@@ -141,7 +141,7 @@ namespace
                 state.PauseTiming();
                 gain = gain > 2.5f ? 2.0f : 3.0f;
                 for (int band = 0; band < 4; ++band)
-                    setPlainParameterValue (*eq.getParameter ("EqGain" + juce::String (band)), gain);
+                    setPlainParameterValue (*eq.getBandParameter ("EqGain" + juce::String (band)), gain);
                 state.ResumeTiming();
             }
 

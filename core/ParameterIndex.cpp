@@ -1,17 +1,27 @@
 #include "core/ParameterIndex.h"
 
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 
 namespace
 {
+    // Where a parameter of an id sits in its processor's list, and its class: a parameter found
+    // there of the same class is known to be a ranged one without a dynamic cast.
+    struct Entry
+    {
+        int index = 0;
+        const std::type_info* type = nullptr;
+    };
+
     struct Table
     {
         std::deque<std::string> ids;                                // the keys' characters
-        std::unordered_map<std::string_view, int> indexOfId;
+        std::unordered_map<std::string_view, Entry> entries;
     };
 
     struct Tables
@@ -29,13 +39,13 @@ namespace
     std::unique_ptr<Table> makeTable (const juce::Array<juce::AudioProcessorParameter*>& parameters)
     {
         auto table = std::make_unique<Table>();
-        table->indexOfId.reserve ((size_t) parameters.size());
+        table->entries.reserve ((size_t) parameters.size());
 
         for (int i = 0; i < parameters.size(); ++i)
-            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters.getUnchecked (i)))
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters.getUnchecked (i)))
             {
-                const auto& id = table->ids.emplace_back (withId->paramID.toStdString());
-                table->indexOfId.emplace (std::string_view (id), i);
+                const auto& id = table->ids.emplace_back (ranged->paramID.toStdString());
+                table->entries.emplace (std::string_view (id), Entry { i, &typeid (*ranged) });
             }
 
         return table;
@@ -58,16 +68,24 @@ namespace
 juce::RangedAudioParameter* ParameterIndex::find (juce::AudioProcessorValueTreeState& state, juce::StringRef parameterId)
 {
     const auto& table = tableOf (state);
-    const std::string_view id (parameterId.text.getAddress());
-    const auto found = table.indexOfId.find (id);
+    const char* const id = parameterId.text.getAddress();
+    const auto found = table.entries.find (std::string_view (id));
 
-    if (found != table.indexOfId.end())
+    if (found != table.entries.end())
     {
         const auto& parameters = state.processor.getParameters();
-        if (juce::isPositiveAndBelow (found->second, parameters.size()))
-            if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters.getUnchecked (found->second));
-                parameter != nullptr && parameter->paramID == parameterId)
-                return parameter;
+        const auto& entry = found->second;
+
+        if (juce::isPositiveAndBelow (entry.index, parameters.size()))
+        {
+            auto* candidate = parameters.getUnchecked (entry.index);
+            if (typeid (*candidate) == *entry.type)
+            {
+                auto* parameter = static_cast<juce::RangedAudioParameter*> (candidate);
+                if (std::strcmp (parameter->paramID.toRawUTF8(), id) == 0)
+                    return parameter;
+            }
+        }
     }
 
     return state.getParameter (parameterId);

@@ -152,7 +152,7 @@ const std::vector<double>& EQ4Processor::responseFrequencies()
     return frequencies;
 }
 
-juce::RangedAudioParameter* EQ4Processor::getParameter (const juce::String& parameterId) const noexcept
+juce::RangedAudioParameter* EQ4Processor::getBandParameter (const juce::String& parameterId) const noexcept
 {
     for (auto* parameter : parameters)
         if (parameter->paramID == parameterId)

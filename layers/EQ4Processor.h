@@ -84,7 +84,7 @@ public:
     void readStateFromTree (const juce::ValueTree& padTree);  // [message]
 
     // [message] The band parameter of an id ("EqFreq2"); nullptr for any other id.
-    juce::RangedAudioParameter* getParameter (const juce::String& parameterId) const noexcept;
+    juce::RangedAudioParameter* getBandParameter (const juce::String& parameterId) const noexcept;
     double getPreparedSampleRate() const noexcept { return sampleRate; }
 
 private:

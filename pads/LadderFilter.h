@@ -8,6 +8,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "pads/SaturationTables.h"
+
 #include <array>
 #include <vector>
 
@@ -51,7 +53,7 @@ private:
     std::array<float, 5> weights {};
     juce::SmoothedValue<float> cutoffTransformSmoother, scaledResonanceSmoother;
     float cutoffTransformValue = 0.0f, scaledResonanceValue = 0.0f;
-    juce::dsp::LookupTableTransform<float> saturationLUT { [] (float x) { return std::tanh (x); }, -5.0f, 5.0f, 128 };
+    const SaturationTables::Table& saturationLUT = SaturationTables::tanh();
     float cutoffFreqHz = 200.0f;
     float resonance = 0.0f;
     float cutoffFreqScaler = 0.0f;

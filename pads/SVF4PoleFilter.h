@@ -8,6 +8,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "pads/SaturationTables.h"
+
 namespace tavi
 {
 
@@ -57,7 +59,7 @@ private:
     bool fourPole = false;
     bool prepared = false;
     float maxCutoff = 20000.0f;
-    juce::dsp::LookupTableTransform<float> saturationLUT { [] (float x) { return std::tanh (x); }, -5.0f, 5.0f, 128 };
+    const SaturationTables::Table& saturationLUT = SaturationTables::tanh();
 };
 
 } // namespace tavi

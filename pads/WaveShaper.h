@@ -6,6 +6,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "pads/SaturationTables.h"
+
 namespace tavi
 {
 
@@ -43,9 +45,9 @@ private:
     size_t maxBlockSize = 0;
     size_t mixerChannels = 0;
 
-    juce::dsp::LookupTableTransform<float> tanhLUT   { [] (float x) { return std::tanh (x); }, -5.0f, 5.0f, 128 };
-    juce::dsp::LookupTableTransform<float> atanLUT   { [] (float x) { return std::atan (x); }, -5.0f, 5.0f, 128 };
-    juce::dsp::LookupTableTransform<float> sinabsLUT { [] (float x) { return std::sin (std::abs (x)); }, -5.0f, 5.0f, 128 };
+    const SaturationTables::Table& tanhLUT   = SaturationTables::tanh();
+    const SaturationTables::Table& atanLUT   = SaturationTables::atan();
+    const SaturationTables::Table& sinabsLUT = SaturationTables::sinAbs();
 };
 
 } // namespace tavi

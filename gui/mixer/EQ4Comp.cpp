@@ -77,7 +77,7 @@ void EQ4Comp::attachToActiveTarget()
     {
         auto* eqBand = equaliser->getBand (band);
         if (eqBand != nullptr && eqBand->hasParamId (ParamKeys::EqActive))
-            bandButtons[band]->attachToParameter (equaliser->getParameter (eqBand->getParamId (ParamKeys::EqActive)));
+            bandButtons[band]->attachToParameter (equaliser->getBandParameter (eqBand->getParamId (ParamKeys::EqActive)));
     }
     updatePlots();
     repaint (plot);
@@ -90,7 +90,7 @@ juce::RangedAudioParameter* EQ4Comp::bandParameter (int band, const char* key) c
     auto* eqBand = equaliser->getBand (band);
     if (eqBand == nullptr || ! eqBand->hasParamId (key))
         return nullptr;
-    return equaliser->getParameter (eqBand->getParamId (key));
+    return equaliser->getBandParameter (eqBand->getParamId (key));
 }
 
 bool EQ4Comp::isBandActive (int band) const

@@ -44,3 +44,33 @@ TEST_F (DataManagerInProcessorTest, HiddenChangesReachTheHostOncePerPoll)
     EXPECT_FALSE ((bool) appState.getProperty (StateIds::stateHiddenParamChanged));
     EXPECT_TRUE ((bool) appState.getProperty (StateIds::stateKitChanged));
 }
+
+// An edit of a host parameter (the host's automation or a control) is an edit of the kit; a
+// value set again unchanged is none, and neither is a restored state's parameters.
+TEST_F (DataManagerInProcessorTest, HostParameterEditsMarkTheKitUnlessNothingChanges)
+{
+    auto& appState = processor->getAppState();
+    auto* pan = processor->getParameters()[processor->getMainApvts().getParameter ("Pan12")->getParameterIndex()];
+    pumpMessages (300);
+
+    struct Case { const char* what; float value; bool marks; };
+    for (auto c : { Case { "new value", 0.75f, true }, Case { "same value again", 0.75f, false },
+                    Case { "another value", 0.25f, true } })
+    {
+        SCOPED_TRACE (c.what);
+        appState.setProperty (StateIds::stateKitChanged, false, nullptr);
+        pan->setValueNotifyingHost (c.value);
+        pumpMessages (300);
+        EXPECT_EQ ((bool) appState.getProperty (StateIds::stateKitChanged), c.marks);
+    }
+
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    pan->setValueNotifyingHost (0.5f);
+    pumpMessages (300);
+    appState.setProperty (StateIds::stateKitChanged, false, nullptr);
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_FLOAT_EQ (pan->getValue(), 0.25f);
+    pumpMessages (300);
+    EXPECT_FALSE ((bool) appState.getProperty (StateIds::stateKitChanged));
+}

@@ -21,12 +21,12 @@ namespace
 
         void set (const juce::String& id, float plainValue)
         {
-            setPlainParameterValue (*eq.getParameter (id), plainValue);
+            setPlainParameterValue (*eq.getBandParameter (id), plainValue);
         }
 
         float get (const juce::String& id)
         {
-            auto* parameter = eq.getParameter (id);
+            auto* parameter = eq.getBandParameter (id);
             return parameter->convertFrom0to1 (parameter->getValue());
         }
 

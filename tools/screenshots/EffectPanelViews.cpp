@@ -18,7 +18,7 @@ void setBand (EQ4Processor& equaliser, int band, bool active, float hz, float ga
 {
     auto set = [&] (const char* key, float plainValue)
     {
-        auto* parameter = equaliser.getParameter (equaliser.getBand (band)->getParamId (key));
+        auto* parameter = equaliser.getBandParameter (equaliser.getBand (band)->getParamId (key));
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
     };
     set (ParamKeys::EqActive, active ? 1.0f : 0.0f);

@@ -165,7 +165,7 @@ TEST_F (EffectPanelsTest, EqualiserMouseTable)
     ASSERT_NE (eq, nullptr);
     makeActive (3);
     auto& equaliser = processor->padsManager.getPad (3)->getEqualiser();
-    auto bandParameter = [&] (int band, const char* key) { return equaliser.getParameter (equaliser.getBand (band)->getParamId (key)); };
+    auto bandParameter = [&] (int band, const char* key) { return equaliser.getBandParameter (equaliser.getBand (band)->getParamId (key)); };
     auto bandPlain = [&] (int band, const char* key) { auto* p = bandParameter (band, key); return p->convertFrom0to1 (p->getValue()); };
 
     gui->click (*eq->bandButtons[1]);   // band 2 on
