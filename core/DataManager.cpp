@@ -127,7 +127,7 @@ namespace
     const ParameterRow globalVolumeRow = floatRow ("GlobalVolume", "Global Volume", -100.0f, 12.0f, 3.5f, 0.0f,
                                                    TextKind::Decibels, 2);
 
-    juce::AudioParameterFloatAttributes attributesFor (TextKind text)
+    juce::AudioParameterFloatAttributes makeAttributes (TextKind text)
     {
         switch (text)
         {
@@ -153,6 +153,23 @@ namespace
         }
 
         return DataManager::getAttributes (-1);
+    }
+
+    // One set per display kind for the whole process: thousands of parameters share a few.
+    const juce::AudioParameterFloatAttributes& attributesFor (TextKind text)
+    {
+        static const auto all = []
+        {
+            std::vector<juce::AudioParameterFloatAttributes> kinds;
+            for (auto kind : { TextKind::Number, TextKind::Pan, TextKind::Decibels, TextKind::Time, TextKind::Frequency,
+                               TextKind::Percent, TextKind::Plain, TextKind::BitCrusherBits, TextKind::DelayTimeSync })
+            {
+                jassert ((size_t) kind == kinds.size());
+                kinds.push_back (makeAttributes (kind));
+            }
+            return kinds;
+        }();
+        return all[(size_t) text];
     }
 
     void addParameter (Layout& layout, const ParameterRow& row, const juce::String& idSuffix, const juce::String& namePrefix)
