@@ -215,7 +215,14 @@ void LayerProcessor::processBlock (juce::AudioBuffer<float>& buffer, const juce:
 {
     // An idle layer has nothing to render or publish in a block without MIDI: it is skipped
     // without its lock, its meter measuring silence.
-    if ((midi.isEmpty() && synth->isIdle()) || ! synth->renderBlock (buffer, midi))
+    if (midi.isEmpty() && synth->isIdle())
+    {
+        synth->clearPeaks();
+        meterSource.measureSilence (buffer.getNumChannels(), meterTimeMs);
+        return;
+    }
+
+    if (! synth->renderBlock (buffer, midi))
         synth->clearPeaks();
 
     const float peaks[2] { synth->getPeak (0), synth->getPeak (1) };

@@ -93,6 +93,15 @@ public:
     // [audio] The same with the meter's time given: the pad reads the clock once for all of
     // its layers' meters.
     void processBlock (juce::AudioBuffer<float>&, const juce::MidiBuffer&, juce::int64 meterTimeMs) noexcept;
+
+    // [audio] What processBlock does for an idle layer in a block without MIDI: nothing
+    // rendered, the meter measuring silence.
+    bool isIdle() const noexcept                               { return synth->isIdle(); }
+    void restBlock (juce::int64 meterTimeMs) noexcept
+    {
+        synth->clearPeaks();
+        meterSource.measureSilence (2, meterTimeMs);
+    }
     int getNumPrograms() override                              { return 0; }
 
     // Sound ---------------------------------------------------------------------------------

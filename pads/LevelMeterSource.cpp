@@ -255,6 +255,20 @@ void LevelMeterSource::measureChannels (const juce::AudioBuffer<float>& buffer, 
     }
 }
 
+void LevelMeterSource::measureSilence (int numBufferChannels, juce::int64 now) noexcept
+{
+    stampMeasurement (now);
+
+    if (suspended.load())
+        return;
+
+    const auto count = std::min (numBufferChannels, numChannels.load());
+
+    for (int ch = 0; ch < count; ++ch)
+        if (! channels[(size_t) ch].takeSilenceAtRest())
+            channels[(size_t) ch].setLevels (now, 0.0f, 0.0f, peakHoldTimeMs, levelHoldTimeMs);
+}
+
 void LevelMeterSource::setReductionLevel (float reductionFactor) noexcept
 {
     for (auto& c : channels)

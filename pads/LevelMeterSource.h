@@ -111,6 +111,10 @@ public:
     void measureBlock (const juce::AudioBuffer<float>& buffer, bool silent, bool computeRms,
                        const float* channelPeaks, juce::int64 nowMs) noexcept;
 
+    // What measureBlock does for a silent block of numBufferChannels channels without RMS,
+    // without the block.  [audio]
+    void measureSilence (int numBufferChannels, juce::int64 nowMs) noexcept;
+
     // For owners that compute their own levels: stamp the time, then call setLevels on each
     // channel record, then markRepaint() when the block was not silent.  [audio]
     juce::int64 stampMeasurement() noexcept;

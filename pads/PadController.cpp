@@ -265,9 +265,15 @@ void PadController::process (juce::AudioBuffer<float>& destination, juce::MidiBu
         const bool runsLayers = count > 0 && activeLayer.load() >= 0;
         auto* signal = injectedSignal.load();
 
+        // Layers that are all idle in a block without MIDI render nothing: the pad is then a
+        // pad without a source. A layer that wakes meanwhile (a note from the message thread)
+        // plays in the next block, as if its note had come just after this one.
+        const bool layersRest = runsLayers && midi.isEmpty() && areLayersIdle (count);
+        const bool rendersLayers = runsLayers && ! layersRest;
+
         // A pad with no source leaves its buffer as it found it: zeros left by the block before
         // need no clearing (nothing reads the buffer's clear flag before the chain sets it).
-        if (runsLayers || signal != nullptr || n > zeroedSamples)
+        if (rendersLayers || signal != nullptr || n > zeroedSamples)
             block.clear();
 
         bool hasSources = false;
@@ -278,6 +284,11 @@ void PadController::process (juce::AudioBuffer<float>& destination, juce::MidiBu
                 if (auto* layer = publishedLayers[(size_t) i].load())
                 {
                     layer->setDirectTriggerBlocked (transportPlaying);
+                    if (layersRest)
+                    {
+                        layer->restBlock (meterTimeMs);
+                        continue;
+                    }
                     layer->processBlock (block, midi, meterTimeMs);
                     hasSources = true;
                 }
@@ -341,6 +352,15 @@ void PadController::process (juce::AudioBuffer<float>& destination, juce::MidiBu
         suspended.store (true);
         fadeDone.signal();
     }
+}
+
+bool PadController::areLayersIdle (int count) const noexcept
+{
+    for (int i = 0; i < count; ++i)
+        if (auto* layer = publishedLayers[(size_t) i].load(); layer != nullptr && ! layer->isIdle())
+            return false;
+
+    return true;
 }
 
 bool PadController::processOutputStage (juce::AudioBuffer<float>& buffer, bool silent) noexcept

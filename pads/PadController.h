@@ -336,6 +336,7 @@ private:
     // The layer list: owned by the message thread; the audio side reads the published copy.
     std::vector<std::unique_ptr<LayerProcessor>> layers;
     std::array<std::atomic<LayerProcessor*>, maxLayers> publishedLayers {};
+    bool areLayersIdle (int count) const noexcept;   // [audio] every published layer of the first count
     std::atomic<int> numLayers { 0 };
     mutable std::atomic<int> audioUsers { 0 };
     std::atomic<bool> releaseRequested { false };
