@@ -28,16 +28,29 @@ inline void switchMeterPoll (TickTimer& poll, bool shouldPoll)
         poll.stopTimer();
 }
 
-// One poll step over strips that have getMeter(): every counter counts down; meters whose source
-// reported audio repaint (one scrolled out of view repaints nothing: its area is clipped away).
+// The part of a component that lies inside all its parents, in its own coordinates: the slice
+// of a row that its scrolling viewport shows.
+inline juce::Rectangle<int> areaInsideParents (const juce::Component& component)
+{
+    auto area = component.getLocalBounds();
+    for (auto* parent = component.getParentComponent(); parent != nullptr && ! area.isEmpty(); parent = parent->getParentComponent())
+        area = area.getIntersection (component.getLocalArea (parent, parent->getLocalBounds()));
+    return area;
+}
+
+// One poll step over strips that have getMeter(): the counters of the strips in view count down;
+// meters whose source reported audio repaint. Strips scrolled out of view are left alone (a
+// scroll repaints them as they come in): on a machine whose caches others keep busy, each
+// meter's poll costs its reads of memory, and most strips are out of view.
 template <typename StripList>
 int pollStripMeters (const juce::Component& owner, StripList& strips)
 {
     if (! isVisibleInWindow (owner))
         return 0;
+    const auto inView = areaInsideParents (owner);
     int repainted = 0;
     for (auto& strip : strips)
-        if (strip->getMeter().pollRepaint())
+        if (strip->getBoundsInParent().intersects (inView) && strip->getMeter().pollRepaint())
             ++repainted;
     return repainted;
 }

@@ -1,8 +1,8 @@
 // The mixer tab as a musician uses it: strip clicks choose and select pads, the user's own edits
 // on a selected strip move every selected pad (automation never does), the output boxes write
 // and show every "Output" value, the scroll position survives layout changes and resizes, the
-// view follows the pad grid's group, and the meters poll only while the tab shows, on the first
-// frame of sound after any time of silence.
+// view follows the pad grid's group, and the meters poll only while the tab shows and only for
+// strips in view, from the first frame of sound after any time of silence.
 #include <gtest/gtest.h>
 
 #include "gui/mixer/MasterSendsComp.h"
@@ -317,6 +317,17 @@ TEST_F (MixerViewTest, MetersPollOnlyWhileTheTabShows)
     block.setSample (1, 10, 0.5f);
     processor->padsManager.getPad (3)->getMeter().measureBlock (block, false, false);
     EXPECT_EQ (mixer->getPadsMixer().pollMeters(), 1);
+
+    // A strip scrolled out of view is not polled; scrolled in, its sounding meter repaints.
+    auto& last = processor->padsManager.getPad (63)->getMeter();
+    ASSERT_FALSE (strip (63).getBoundsInParent().intersects (mixer->getViewport().getViewArea()));
+    last.measureBlock (block, false, false);
+    const int asked = last.getRepaintCounter();
+    EXPECT_EQ (mixer->getPadsMixer().pollMeters(), 0);
+    EXPECT_EQ (last.getRepaintCounter(), asked);
+    mixer->getViewport().setViewPosition (strip (63).getRight(), 0);
+    EXPECT_EQ (mixer->getPadsMixer().pollMeters(), 1);
+    EXPECT_LT (last.getRepaintCounter(), asked);
 }
 
 TEST_F (MixerViewTest, AfterSilenceAMeterMovesOnTheFirstFrameOfSound)
