@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
 #include <thread>
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,6 +20,8 @@ bool xClickAt (int screenX, int screenY);   // XInput.cpp
 bool xMoveTo (int screenX, int screenY);
 bool xScreenSize (int& width, int& height);
 long xPixelAt (int screenX, int screenY);
+unsigned long xTopLevelWindowAt (int screenX, int screenY);
+std::string xWindowName (unsigned long window);
 
 // The VST2 interface as the test's own host is built with (tests/host/CMakeLists.txt), for
 // reading the plug-in's pins directly.
@@ -727,11 +730,6 @@ TEST_P (HostValidation, EditorScalesPagesTabsAndResizesWhileAudioRuns)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "no display (run under xvfb-run)";
-    // Alone (also with the machine loaded) it passes every time; after the rest of the suite on
-    // the same display a few clicked tabs still show no switch within ten seconds. Until that is
-    // understood it runs when asked for, so the suite stays trustworthy.
-    if (juce::SystemStats::getEnvironmentVariable ("RIMBALTO_HOST_EDITOR_TEST", {}) != "1")
-        GTEST_SKIP() << "set RIMBALTO_HOST_EDITOR_TEST=1 to run the hosted editor scaling run";
     int screenWidth = 0, screenHeight = 0;
     ASSERT_TRUE (xScreenSize (screenWidth, screenHeight));
     const juce::Rectangle<int> screen (screenWidth, screenHeight);
@@ -760,7 +758,7 @@ TEST_P (HostValidation, EditorScalesPagesTabsAndResizesWhileAudioRuns)
     const auto tabColour = [&] (int tab) { return Share { 0.1f + 0.2f * (float) tab, tabColourY }; };
 
     int tabSwitchesNeeded = 0, tabSwitchesSeen = 0, scalesClicked = 0;
-    juce::StringArray missed;
+    juce::StringArray missed, covered;
     std::vector<int> widths;
     for (const double scale : { 0.5, 1.0, 2.0 })
     {
@@ -783,6 +781,28 @@ TEST_P (HostValidation, EditorScalesPagesTabsAndResizesWhileAudioRuns)
         const auto pixel = [&] (Share s) { const auto p = at (s); return xPixelAt (p.x, p.y); };
         const auto restPointer = [&] { const auto p = at (rest); xMoveTo (p.x, p.y); };
 
+        // A click goes to whichever window shows at its point. Should another window cover the
+        // editor there (another program's, or a test's that runs beside this one), the editor is
+        // raised as a user would bring it forward; a point that stays covered is reported with
+        // the covering window instead of being clicked.
+        const auto editorWindow = [&]
+        {
+            auto* peer = editor->getPeer();
+            return peer != nullptr ? (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle() : 0ul;
+        };
+        const auto uncovered = [&] (juce::Point<int> p)
+        {
+            if (xTopLevelWindowAt (p.x, p.y) == editorWindow())
+                return true;
+            editor->toFront (false);
+            if (pumpUntil ([&] { return xTopLevelWindowAt (p.x, p.y) == editorWindow(); }, 5000))
+                return true;
+            const auto cover = xTopLevelWindowAt (p.x, p.y);
+            covered.add (juce::String::toHexString ((juce::int64) cover) + " \"" + juce::String (xWindowName (cover))
+                         + "\" at " + p.toString() + " (scale " + juce::String (scale) + ")");
+            return false;
+        };
+
         // Clicks a point with the pointer coming to rest afterwards, and waits until the colour at
         // the probe differs from what it was before for the given number of reads in a row (a
         // tab's hover colour comes and goes; a page's playing rows flicker, so a page change is
@@ -791,8 +811,10 @@ TEST_P (HostValidation, EditorScalesPagesTabsAndResizesWhileAudioRuns)
         {
             restPointer();
             pumpMessages (20);
-            const auto before = pixel (probe);
             const auto p = at (target);
+            if (! uncovered (p) || ! uncovered (at (probe)))
+                return false;
+            const auto before = pixel (probe);
             xClickAt (p.x, p.y);
             restPointer();
             int steadyReads = 0;
@@ -879,6 +901,7 @@ TEST_P (HostValidation, EditorScalesPagesTabsAndResizesWhileAudioRuns)
     // screen, so at least its rounds are checked (4 switches in the first, 5 in the second).
     EXPECT_GE (scalesClicked, 1) << "the editor never fitted on the " << screenWidth << " x " << screenHeight << " screen";
     EXPECT_GE (tabSwitchesNeeded, 9 * scalesClicked);
+    EXPECT_TRUE (covered.isEmpty()) << "other windows covered the editor where it was to be clicked: " << covered.joinIntoString (", ");
     EXPECT_EQ (tabSwitchesSeen, tabSwitchesNeeded) << "bottom tabs that did not switch on a click: " << missed.joinIntoString (", ");
     // The host's scale reaches the editor: the window at 200 % is four times as wide as at 50 %.
     ASSERT_EQ (widths.size(), 3u);

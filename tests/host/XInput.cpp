@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <string>
 
 namespace
 {
@@ -61,4 +62,31 @@ long xPixelAt (int screenX, int screenY)
     const long pixel = (long) (XGetPixel (image, 0, 0) & 0xffffff);
     XDestroyImage (image);
     return pixel;
+}
+
+// The top-level window (a child of the root window) that shows at a screen point, or 0: the
+// window a click there goes to.
+unsigned long xTopLevelWindowAt (int screenX, int screenY)
+{
+    auto* d = display();
+    if (d == nullptr)
+        return 0;
+    const auto root = DefaultRootWindow (d);
+    Window child = 0;
+    int x = 0, y = 0;
+    if (! XTranslateCoordinates (d, root, root, screenX, screenY, &x, &y, &child))
+        return 0;
+    return (unsigned long) child;
+}
+
+// A window's title, for naming a window that covers the editor.
+std::string xWindowName (unsigned long window)
+{
+    auto* d = display();
+    char* name = nullptr;
+    if (d == nullptr || window == 0 || XFetchName (d, (Window) window, &name) == 0 || name == nullptr)
+        return {};
+    std::string result (name);
+    XFree (name);
+    return result;
 }

@@ -1,0 +1,55 @@
+# Reads the host tests as CTest has them and fails unless each one is marked to run alone.
+# The editor checks of the host test click with the real X pointer on the display all tests
+# share; a GUI test or the other format's editor run at the same time puts its window under the
+# pointer and takes the click. The properties reach the tests through GoogleTest's discovery
+# script, which once dropped RUN_SERIAL without a word, so this reads back what CTest got.
+#   cmake -DCTEST_COMMAND=<ctest> -DBUILD_DIR=<build dir> -P check-host-test-properties.cmake
+execute_process(COMMAND "${CTEST_COMMAND}" -N --show-only=json-v1 -R "^BuiltPlugins/HostValidation\\."
+    WORKING_DIRECTORY "${BUILD_DIR}" OUTPUT_VARIABLE listing RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "ctest could not list the host tests (${result})")
+endif()
+
+string(JSON count LENGTH "${listing}" tests)
+if(count LESS 2)
+    message(FATAL_ERROR "no host tests listed: is tests_host built?")
+endif()
+
+set(editorTests 0)
+set(problems "")
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+    string(JSON name GET "${listing}" tests ${i} name)
+    set(serial FALSE)
+    set(host FALSE)
+    string(JSON numProperties LENGTH "${listing}" tests ${i} properties)
+    if(numProperties GREATER 0)
+        math(EXPR lastProperty "${numProperties} - 1")
+        foreach(p RANGE ${lastProperty})
+            string(JSON property GET "${listing}" tests ${i} properties ${p} name)
+            string(JSON value GET "${listing}" tests ${i} properties ${p} value)
+            if(property STREQUAL "RUN_SERIAL" AND value)
+                set(serial TRUE)
+            elseif(property STREQUAL "LABELS" AND value MATCHES "host")
+                set(host TRUE)
+            endif()
+        endforeach()
+    endif()
+    if(NOT serial)
+        string(APPEND problems "\n  ${name} may run beside other tests (RUN_SERIAL is not set)")
+    endif()
+    if(NOT host)
+        string(APPEND problems "\n  ${name} lost its host label")
+    endif()
+    if(name MATCHES "Editor")
+        math(EXPR editorTests "${editorTests} + 1")
+    endif()
+endforeach()
+
+if(problems)
+    message(FATAL_ERROR "host tests not marked to run alone:${problems}")
+endif()
+if(editorTests LESS 2)
+    message(FATAL_ERROR "the editor tests of both formats are not among the host tests")
+endif()
+message(STATUS "${count} host tests, each run alone")
