@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "core/ParameterIndex.h"
@@ -11,7 +12,11 @@
 // MIDI manager's timer. It reads like the raw value pointer it replaces (`value->load()`,
 // compared with nullptr; an empty one reads 0) and costs an inline atomic load: no lookup, no
 // virtual call, no range conversion.
-// Threads: built on the message thread (a lookup by id); load on any thread.
+// A pad moved to another number points its values at that number's parameters while the audio
+// thread goes on reading them, so the pointers themselves are atomics: a read sees the old or the
+// new parameter, never a torn pointer (both live as long as the processor). A relaxed pointer
+// load is a plain load on the processors the instrument is built for.
+// Threads: built and re-pointed on the message thread (a lookup by id); load on any thread.
 class LiveParameterValue
 {
 public:
@@ -19,28 +24,43 @@ public:
     LiveParameterValue (std::nullptr_t) noexcept {}
 
     explicit LiveParameterValue (juce::AudioProcessorParameter* parameter) noexcept
-        : floatParameter (dynamic_cast<juce::AudioParameterFloat*> (parameter)),
-          boolParameter (floatParameter == nullptr ? dynamic_cast<juce::AudioParameterBool*> (parameter) : nullptr)
     {
-        jassert (parameter == nullptr || floatParameter != nullptr || boolParameter != nullptr);
+        auto* asFloat = dynamic_cast<juce::AudioParameterFloat*> (parameter);
+        auto* asBool = asFloat == nullptr ? dynamic_cast<juce::AudioParameterBool*> (parameter) : nullptr;
+        jassert (parameter == nullptr || asFloat != nullptr || asBool != nullptr);
+        floatParameter.store (asFloat, std::memory_order_relaxed);
+        boolParameter.store (asBool, std::memory_order_relaxed);
     }
 
     LiveParameterValue (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId)
         : LiveParameterValue (ParameterIndex::find (state, parameterId)) {}
 
+    LiveParameterValue (const LiveParameterValue& other) noexcept { *this = other; }
+
+    LiveParameterValue& operator= (const LiveParameterValue& other) noexcept
+    {
+        floatParameter.store (other.floatParameter.load (std::memory_order_relaxed), std::memory_order_relaxed);
+        boolParameter.store (other.boolParameter.load (std::memory_order_relaxed), std::memory_order_relaxed);
+        return *this;
+    }
+
     float load (std::memory_order = std::memory_order_seq_cst) const noexcept
     {
-        if (floatParameter != nullptr)
-            return floatParameter->get();
-        return boolParameter != nullptr && boolParameter->get() ? 1.0f : 0.0f;
+        if (auto* asFloat = floatParameter.load (std::memory_order_relaxed))
+            return asFloat->get();
+        auto* asBool = boolParameter.load (std::memory_order_relaxed);
+        return asBool != nullptr && asBool->get() ? 1.0f : 0.0f;
     }
 
     const LiveParameterValue* operator->() const noexcept { return this; }
-    explicit operator bool() const noexcept { return floatParameter != nullptr || boolParameter != nullptr; }
+    explicit operator bool() const noexcept
+    {
+        return floatParameter.load (std::memory_order_relaxed) != nullptr || boolParameter.load (std::memory_order_relaxed) != nullptr;
+    }
     bool operator== (std::nullptr_t) const noexcept { return ! static_cast<bool> (*this); }
     bool operator!= (std::nullptr_t) const noexcept { return static_cast<bool> (*this); }
 
 private:
-    juce::AudioParameterFloat* floatParameter = nullptr;
-    juce::AudioParameterBool* boolParameter = nullptr;
+    std::atomic<juce::AudioParameterFloat*> floatParameter { nullptr };
+    std::atomic<juce::AudioParameterBool*> boolParameter { nullptr };
 };

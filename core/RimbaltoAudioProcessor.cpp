@@ -609,8 +609,9 @@ void RimbaltoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // Off the message thread the host gets the snapshot, with the parameters as they are now:
     // it never waits for the message thread (a host may hold that thread waiting for itself).
-    // While a restore runs, the host gets the state being restored.
-    if (! juce::MessageManager::existsAndIsCurrentThread() || isRestoreRunning())
+    // While a restore runs, the host gets the state being restored; while a pad move completes,
+    // the state from before it (see refreshStateSnapshot).
+    if (! juce::MessageManager::existsAndIsCurrentThread() || isRestoreRunning() || padsManager.isMoveInFlight())
     {
         stateSnapshot.write (destData, *mainApvts);
         return;
@@ -642,6 +643,14 @@ void RimbaltoAudioProcessor::refreshStateSnapshot()
     // The snapshot holds the state being restored until its restore has ended.
     if (isRestoreRunning())
         return;
+    // A pad move hands the pad order to the audio thread, which reorders the pads while it
+    // runs; the state is never read from pads in the middle of that (a pad could be written
+    // twice, or with another number's note): it is built once the move has completed.
+    if (padsManager.isMoveInFlight())
+    {
+        startTimer (snapshotDelayMs);
+        return;
+    }
 
     const auto generation = stateSnapshot.generation();
     buildFullState();

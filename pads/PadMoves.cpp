@@ -28,7 +28,7 @@ bool PadMoves::swapPads (const juce::BigInteger& draggedPads, int targetStart, i
 
     // A move changes every moved pad's ids: it waits for running edits and loads, and for the
     // previous move to complete.
-    if (isMovePending() || manager.reorderPending.load())
+    if (manager.isMoveInFlight())
         return false;
     for (auto& pad : manager.pads)
         if (pad->isBusy (false))

@@ -164,7 +164,7 @@ int PadSelectionActions::countEmptyPads() const
 bool PadSelectionActions::isAnyPadBusy() const
 {
     // While a move waits for the audio thread, pad numbers and vector places differ.
-    if (manager.padMoves.isMovePending() || manager.reorderPending.load())
+    if (manager.isMoveInFlight())
         return true;
     for (auto& p : manager.pads)
         if (p->isBusy (false))

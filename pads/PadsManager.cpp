@@ -286,6 +286,7 @@ void PadsManager::setChannelsModeOnSelectedPads (int mode)  { PadSelectionAction
 void PadsManager::stopAllSounds()                   { PadSelectionActions (*this, processor).stopAllSounds(); }
 void PadsManager::resetRoundRobins()                { PadSelectionActions (*this, processor).resetRoundRobins(); }
 int PadsManager::countEmptyPads() const             { return PadSelectionActions (const_cast<PadsManager&> (*this), processor).countEmptyPads(); }
+bool PadsManager::isMoveInFlight() const noexcept { return padMoves.isMovePending() || reorderPending.load(); }
 bool PadsManager::isAnyPadBusy() const              { return PadSelectionActions (const_cast<PadsManager&> (*this), processor).isAnyPadBusy(); }
 void PadsManager::putSliceOnPad (int padIndex, const SliceInfo& slice) { PadSelectionActions (*this, processor).putSliceOnPad (padIndex, slice); }
 void PadsManager::dropSlicesOnPads (const std::vector<SliceInfo>& slices, int firstPad, int padCount, bool altDown)

@@ -72,6 +72,10 @@ public:
     void resetRoundRobins();
     int countEmptyPads() const;
     bool isAnyPadBusy() const;
+    // From a move's start until it has completed (the audio thread has taken the new pad order
+    // and the moved pads read their new numbers' parameters): pad numbers, vector places and
+    // parameter ids disagree meanwhile, and only the audio thread may change the order.
+    bool isMoveInFlight() const noexcept;
     void putSliceOnPad (int padIndex, const SliceInfo& slice);
     void dropSlicesOnPads (const std::vector<SliceInfo>& slices, int firstPad, int padCount, bool altDown);
     void slicesToPads (const std::vector<SliceInfo>& slices, int fillWay);

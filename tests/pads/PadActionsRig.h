@@ -71,6 +71,9 @@ protected:
         EXPECT_EQ (pad (padIndex).getNumLayers(), numLayers);
         EXPECT_EQ (pad (padIndex).getPadName(), name);
         EXPECT_NEAR (plain (padIndex, ParamKeys::Volume), volume, 0.01f);
+        // The pad in that place plays with that place's values (after a move it reads the
+        // parameters of its new number).
+        EXPECT_NEAR (pad (padIndex).readParameter (ParamKeys::Volume), volume, 0.01f);
     }
 
     void expectCleared (int padIndex)

@@ -144,6 +144,42 @@ TEST_F (PadMoveActionsTest, WithAudioRunningTheMoveCompletesAfterTheNextBlock)
     expectContent (0, 2, "Zero", -4.0f);
 }
 
+// The host's state is written from the pads in their places. Once the audio thread has taken a
+// move's new order, and until the move completes, the moved pad sits in its new place while its
+// values are still under its old number: a state saved then is the kit before the move, and the
+// kit after it once the move has completed, never a mix of both.
+TEST_F (PadMoveActionsTest, AStateSavedWhileAMoveCompletesHoldsTheKitBeforeOrAfterIt)
+{
+    makeRecognisable (0, 2, "Zero", -4.0f);
+    processor->settings.audioWasRunning.store (1);
+    const auto saved = [this] (int padIndex)
+    {
+        juce::MemoryBlock block;
+        processor->getStateInformation (block);
+        const auto state = juce::ValueTree::readFromData (block.getData(), block.getSize());
+        const auto padTree = state.getChildWithName (StateIds::Pads).getChild (padIndex);
+        int layers = 0;
+        for (const auto& child : padTree)
+            layers += child.hasType ("Layer") ? 1 : 0;
+        const auto volume = state.getChildWithName ("MainApvts").getChildWithProperty ("id", "Volume" + juce::String (padIndex));
+        return padTree[StateIds::PadName].toString() + ", " + juce::String (layers) + " layers, "
+               + juce::String ((double) volume["value"], 2) + " dB";
+    };
+    const auto zeroBefore = saved (0), fiveBefore = saved (5);
+    EXPECT_EQ (zeroBefore, "Zero, 2 layers, -4.00 dB");
+
+    ASSERT_TRUE (manager().swapPads (padsOf ({ 0 }), 5, 16));
+    runBlock (blockSize);   // the audio thread takes the new order ...
+    ASSERT_FALSE (manager().reorderPending.load());
+    ASSERT_TRUE (manager().isMoveInFlight());   // ... and the move completes on the message thread's next tick
+    EXPECT_EQ (saved (0), zeroBefore);
+    EXPECT_EQ (saved (5), fiveBefore);
+
+    ASSERT_TRUE (waitFor ([this] { return ! manager().isMoveInFlight(); }, 2000));
+    EXPECT_EQ (saved (5), zeroBefore);
+    EXPECT_EQ (saved (0), fiveBefore);
+}
+
 TEST_F (PadMoveActionsTest, MovesWhileTheAudioThreadPlays)
 {
     makeRecognisable (0, 2, "Zero", -4.0f);
