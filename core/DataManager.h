@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/HiddenChangeNotifier.h"
+#include "core/OwnedSliderAttachment.h"
 #include "core/NoteDivisions.h"
 #include "core/PadStepValues.h"
 #include "core/ParameterTexts.h"
@@ -74,7 +75,7 @@ public:
     static juce::String busNamePrefix (int busIndex)      { return busIndex == 0 ? juce::String ("Master ")
                                                                                  : "Bus " + juce::String (busIndex) + ": "; }
 
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
+    std::vector<std::unique_ptr<OwnedSliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
     juce::ValueTree appState;
     juce::AudioProcessorValueTreeState apvts;

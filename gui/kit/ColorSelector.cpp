@@ -35,7 +35,10 @@ ColorSelector::ColorSelector (const juce::Array<juce::Colour>& swatchColours)
 
 ColorSelector::~ColorSelector()
 {
-    // The opener hears the last change before the selector goes.
+    // The opener hears the last change before the selector goes, unless it has gone first.
+    for (auto& opener : openers)
+        if (opener == nullptr)
+            removeAllChangeListeners();
     dispatchPendingMessages();
     swatchComponents.clear();
     hueSelector.reset();
@@ -49,10 +52,17 @@ void ColorSelector::launch (const juce::Array<juce::Colour>& swatches, juce::Col
     auto selector = std::make_unique<ColorSelector> (swatches);
     selector->setLookAndFeel (&parent.getLookAndFeel());
     // Listen first: a change message sent while nobody listens is dropped.
-    selector->addChangeListener (listener);
+    selector->addOpener (listener);
     selector->setCurrentColour (colour, notification);
     selector->setBounds (getSizeForEditorHeight (editorHeight));
     launchCallOutPopup (std::move (selector), target, &parent);
+}
+
+void ColorSelector::addOpener (juce::ChangeListener* listener)
+{
+    addChangeListener (listener);
+    if (auto* component = dynamic_cast<juce::Component*> (listener))
+        openers.add (component);
 }
 
 juce::Rectangle<int> ColorSelector::getSizeForEditorHeight (int editorHeight)

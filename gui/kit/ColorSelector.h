@@ -26,6 +26,11 @@ public:
                         juce::Component& parent, juce::Rectangle<int> target, int editorHeight,
                         juce::NotificationType notification = juce::dontSendNotification);
 
+    // Adds the opener's listener. A change still waiting when the selector goes is delivered
+    // then, unless the opener (when it is a component) has gone first: an editor closed while
+    // the selector shows.
+    void addOpener (juce::ChangeListener* listener);
+
     void setCurrentColour (juce::Colour colour, juce::NotificationType notification = juce::sendNotificationAsync);
     juce::Colour getCurrentColour() const noexcept { return colour; }
     float getHue() const noexcept { return h; }
@@ -52,6 +57,7 @@ private:
     void updateViews();
 
     const juce::Array<juce::Colour>& swatches;
+    juce::Array<juce::Component::SafePointer<juce::Component>> openers;
     juce::Colour colour { 0x00000000 };
     float h = 0.0f, s = 0.0f, v = 0.0f;
     std::unique_ptr<ColourSpaceView> colourSpaceView;

@@ -29,8 +29,7 @@ void LayerMixerSlotComp::attachToLayer (LayerProcessor* layer)
     if (layer == nullptr)
         return;
     const juce::ScopedValueSetter<bool> guard (updating, true);
-    processor.dataManager.sliderAttachments.push_back (
-        std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (layer->getParameters(), "Volume", fader));
+    processor.dataManager.sliderAttachments.push_back (std::make_unique<OwnedSliderAttachment> (layer->getParameters(), "Volume", fader));
     fader.setDoubleClickReturnValue (true, 0.0);
     meter.setSource (&layer->getMeterSource());
     meter.repaint();

@@ -374,12 +374,10 @@ void PadLayerComp::attachLayerParameters()
         for (auto* knob : knobs())
         {
             const auto& spec = knobSpecs[k++];
-            dataManager.sliderAttachments.push_back (
-                std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameters, spec.key, knob->getKnob()));
+            dataManager.sliderAttachments.push_back (std::make_unique<OwnedSliderAttachment> (parameters, spec.key, knob->getKnob()));
             knob->getKnob().setDoubleClickReturnValue (true, spec.reset);
         }
-        dataManager.sliderAttachments.push_back (
-            std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameters, "StretchRatio", stretchRatio));
+        dataManager.sliderAttachments.push_back (std::make_unique<OwnedSliderAttachment> (parameters, "StretchRatio", stretchRatio));
         beatNumber.value.referTo (layer->numBeats);
         stretchRatio.setDoubleClickReturnValue (true, 1.0);
         const std::pair<juce::Button*, const char*> buttons[] = {

@@ -383,8 +383,7 @@ TEST_F (DataManagerTest, AttachmentListsAreClearedByClearOwnedObjectLists)
 
     juce::Slider slider;
     juce::ToggleButton button;
-    dataManager.sliderAttachments.push_back (
-        std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (dataManager.apvts, "Volume0", slider));
+    dataManager.sliderAttachments.push_back (std::make_unique<OwnedSliderAttachment> (dataManager.apvts, "Volume0", slider));
     dataManager.buttonAttachments.push_back (
         std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (dataManager.apvts, "Mute0", button));
 
@@ -396,9 +395,13 @@ TEST_F (DataManagerTest, AttachmentListsAreClearedByClearOwnedObjectLists)
     EXPECT_TRUE (dataManager.sliderAttachments.empty());
     EXPECT_TRUE (dataManager.buttonAttachments.empty());
 
-    // detached: moving the slider no longer reaches the parameter
+    // detached: moving the slider no longer reaches the parameter, and its texts no longer go
+    // through it (a layer's parameters go with the layer while its knobs still show)
     slider.setValue (-20.0, juce::sendNotificationSync);
     EXPECT_NEAR (plainValue ("Volume0"), 0.0f, 1.0e-6f);
+    EXPECT_FALSE (static_cast<bool> (slider.textFromValueFunction));
+    EXPECT_FALSE (static_cast<bool> (slider.valueFromTextFunction));
+    EXPECT_FALSE (slider.getTextFromValue (-6.0).contains ("dB"));
 }
 
 TEST (PadStepValues, StartNeutralAndFollowTheSequencerHandOver)

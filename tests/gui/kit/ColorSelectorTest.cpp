@@ -29,10 +29,39 @@ protected:
 
     void deliver() { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
 
+    // The listener outlives the selector: a change still waiting is delivered when it goes.
     juce::Array<juce::Colour> palette;
-    std::unique_ptr<ColorSelector> selector;
     ChangeCounter counter;
+    std::unique_ptr<ColorSelector> selector;
 };
+
+// An opener as the editor's components are: a component that listens to the selector it opens.
+struct Opener final : public juce::Component, public juce::ChangeListener
+{
+    explicit Opener (int& callCount) : calls (callCount) {}
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++calls; }
+    int& calls;
+};
+}
+
+// A change still waiting when the selector goes reaches an opener that is still there, and
+// nobody once the opener has gone first (an editor closed while the selector showed).
+TEST_F (ColorSelectorTest, AChangeWaitingAtTheEndReachesOnlyAnOpenerStillThere)
+{
+    for (const bool openerGoesFirst : { false, true })
+    {
+        SCOPED_TRACE (openerGoesFirst ? "opener gone first" : "opener still there");
+        int calls = 0;
+        auto opener = std::make_unique<Opener> (calls);
+        auto own = std::make_unique<ColorSelector> (palette);
+        own->addOpener (opener.get());
+        own->setCurrentColour (juce::Colours::orange);   // announced asynchronously: still waiting
+        EXPECT_EQ (calls, 0);
+        if (openerGoesFirst)
+            opener.reset();
+        own.reset();
+        EXPECT_EQ (calls, openerGoesFirst ? 0 : 1);
+    }
 }
 
 TEST_F (ColorSelectorTest, SizeAndLayoutAtEditorHeight)
