@@ -23,7 +23,9 @@ export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:allocator_may_return_null=1
 # Left shifts of negative values are not checked: JUCE's FLAC reader scales every sample that
 # way (well defined on the compilers the instrument is built with), which would stop every
 # FLAC input at its first sample.
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# The suppressions pass over JUCE's own findings that the build lets the code recover from
+# (see scripts/sanitizers/ubsan.supp).
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$source_dir/scripts/sanitizers/ubsan.supp"
 
 # Seeds that the targets cannot make themselves: short audio files of every type, and kits of
 # the other formats, each behind the byte that picks the reader.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -132,7 +133,15 @@ TEST_F (HostEditGateTest, ASetOffTheHostsThreadChangesTheValueWithoutCallingTheH
         SCOPED_TRACE (c.name);
         const int listenerCallsBefore = engineListener.calls.load();
 
-        juce::Thread::launch ([&]
+        // One of the instrument's own threads (a JUCE thread, as its loaders are), joined before
+        // anything is checked: the edit has ended, and the message thread is taken back.
+        struct EditThread final : public juce::Thread
+        {
+            explicit EditThread (std::function<void()> edit) : juce::Thread ("edit"), body (std::move (edit)) {}
+            void run() override { body(); }
+            std::function<void()> body;
+        };
+        EditThread other ([&]
         {
             if (c.becomesMessageThread)
                 juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
@@ -140,11 +149,8 @@ TEST_F (HostEditGateTest, ASetOffTheHostsThreadChangesTheValueWithoutCallingTheH
             setEngineParameter (volume, c.value);
             endEngineGesture (volume);
         });
-
-        // launch() runs detached: wait for its effect, then take the message thread back.
-        for (int i = 0; i < 500 && engineListener.calls.load() == listenerCallsBefore; ++i)
-            juce::Thread::sleep (2);
-        juce::Thread::sleep (20);
+        ASSERT_TRUE (other.startThread());
+        ASSERT_TRUE (other.waitForThreadToExit (10000));
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
 
         EXPECT_FLOAT_EQ (volume.getValue(), c.value);

@@ -307,6 +307,9 @@ namespace
 // so the blocks that then run through it take no page faults; a reverb send maps no delay line.
 TEST (SendProcessor, ADelaySwitchedOnIsMappedBeforeItsBlocksRun)
 {
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+    GTEST_SKIP() << "resident memory and page faults are the sanitizer's own in sanitizer builds";
+#endif
     MixerRig rig;
     const auto before = residentProcessBytes();
     rig.mixer.getSend (0).getSendTree().setProperty (StateIds::SendType, 1, nullptr);

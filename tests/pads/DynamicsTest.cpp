@@ -291,6 +291,9 @@ TEST (TransientShaperTest, OnlyStereoBlocksAreShaped)
 // it, must not hold them in memory while it plays.
 TEST (TransientShaperTest, NeutralShapersKeepNoCurveMemory)
 {
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+    GTEST_SKIP() << "resident memory is the sanitizer's own in sanitizer builds";
+#endif
     const auto residentBytes = []
     {
         long pages = 0, resident = 0;

@@ -9,9 +9,15 @@
 class HostStateTest : public PadRig
 {
 protected:
-    // Lets the hidden-change poll handle what earlier edits raised (its nudge changes the
-    // host parameter "NotifyDAW", which is part of the state).
-    static void settle() { pumpMessages (300); }
+    // Lets the hidden-change poll handle what earlier edits raised (its nudge changes the host
+    // parameter "NotifyDAW", which is part of the state): until no raised change waits for it
+    // (a slow build takes longer than the poll's period).
+    void settle()
+    {
+        pumpMessages (300);
+        ASSERT_TRUE (waitFor ([this] { return ! (bool) processor->getAppState()[StateIds::stateHiddenParamChanged]; }, 15000));
+        pumpMessages (20);
+    }
 
     juce::MemoryBlock save()
     {

@@ -353,6 +353,10 @@ void GuiDriver::pump (int milliseconds)
 
 bool GuiDriver::pumpUntil (const std::function<bool()>& condition, int timeoutMs)
 {
+    // Sanitizer builds run several times slower: the effect is waited for as long again.
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+    timeoutMs *= 5;
+#endif
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (! condition())
     {

@@ -99,10 +99,21 @@ TEST_F (EditorInteractionTest, KeysThroughTheWindow)
     processor->getPrefTree().setProperty (StateIds::SelectPadWithArrowKeys, true, nullptr);
     appState().setProperty (StateIds::guiActivePage, 1, nullptr);
     processor->settings.setActivePad (10);
-    EXPECT_TRUE (gui.pressKey (juce::KeyPress (juce::KeyPress::upKey)));
+    auto* editor = gui.editorAs<RimbaltoAudioProcessorEditor>();
+    ASSERT_NE (editor, nullptr);
+    const auto up = juce::KeyPress (juce::KeyPress::upKey);
+    // Two keys with no turn of the message loop between them (as a held key repeats): the first
+    // moves the active pad, the second falls within the first one's 100 ms lock and is swallowed.
+    EXPECT_TRUE (editor->keyPressed (up));
+    EXPECT_TRUE (editor->keyPressed (up));
     EXPECT_EQ ((int) appState()[StateIds::guiActivePad], 11);
-    EXPECT_TRUE (gui.pressKey (juce::KeyPress (juce::KeyPress::upKey)));   // within 100 ms: swallowed
-    EXPECT_EQ ((int) appState()[StateIds::guiActivePad], 11);
+    // Once the lock has ended, a key through the window moves it on by one.
+    EXPECT_TRUE (gui.pumpUntil ([&]
+    {
+        EXPECT_TRUE (gui.pressKey (up));
+        return (int) appState()[StateIds::guiActivePad] != 11;
+    }));
+    EXPECT_EQ ((int) appState()[StateIds::guiActivePad], 12);
 }
 
 TEST_F (EditorInteractionTest, SaveAsAndLoadThroughTheFileDialogs)
@@ -125,8 +136,9 @@ TEST_F (EditorInteractionTest, SaveAsAndLoadThroughTheFileDialogs)
 
     // Load it back through the main menu's chooser; a cancelled chooser changes nothing.
     gui.cancelChoosers();
+    const auto requestsBefore = gui.chooserRequests().size();
     editor->handleMainMenuChoice (RimbaltoAudioProcessorEditor::loadKitId);
-    gui.pump (50);
+    ASSERT_TRUE (gui.pumpUntil ([&] { return gui.chooserRequests().size() > requestsBefore; }));
     EXPECT_EQ (gui.chooserRequests().back().title, "Load/Import DrumKit");
     EXPECT_EQ (gui.chooserRequests().back().filePatterns, StateIds::kitImportFileFilter);
     EXPECT_NE (processor->settings.getLastUsedDirectory (false), folder);
