@@ -328,18 +328,26 @@ bool GuiDriver::pressKey (const juce::KeyPress& key)
 
 bool GuiDriver::pressKeyOn (juce::Component& target, const juce::KeyPress& key)
 {
+    const juce::Component::SafePointer<juce::Component> safeTarget (&target);
     target.grabKeyboardFocus();
     pump (5);
 
-    if (target.hasKeyboardFocus (true))
+    // The messages run meanwhile may have deleted the target (a view rebuilt by a change of
+    // state): the key then goes wherever the focus is, as a real key would.
+    if (safeTarget == nullptr || safeTarget->hasKeyboardFocus (true))
         return pressKey (key);
 
     // The window could not take the focus (no window manager): offer the key as JUCE would,
-    // from the target up to the editor.
+    // from the target up to the editor (a key may delete the component that takes it, or its
+    // parents).
     juce::ModifierKeys::currentModifiers = key.getModifiers();
     bool used = false;
-    for (auto* c = &target; c != nullptr && ! used; c = c->getParentComponent())
+    for (juce::Component::SafePointer<juce::Component> c (safeTarget); c != nullptr && ! used;)
+    {
+        const juce::Component::SafePointer<juce::Component> parent (c->getParentComponent());
         used = c->keyPressed (key);
+        c = parent;
+    }
     juce::ModifierKeys::currentModifiers = {};
     pump (1);
     return used;
