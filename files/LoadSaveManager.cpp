@@ -212,6 +212,9 @@ bool LoadSaveManager::saveKit (const juce::File& kitFile, bool copySamples, cons
         return false;
 
     setAppFlag (StateIds::stateKitSaving, true);
+    // An edit made just before is in what is saved now, though the settings' tick may not yet
+    // have raised it into "AppState": it must not come back as unsaved after the save.
+    settings.kitChanged.store (false);
     kitTree.removeAllChildren (nullptr);
 
     auto finish = [this, &kitFile] (bool saved)

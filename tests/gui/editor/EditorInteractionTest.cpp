@@ -130,6 +130,9 @@ TEST_F (EditorInteractionTest, SaveAsAndLoadThroughTheFileDialogs)
     ASSERT_TRUE (gui.pumpUntil ([&] { return editor->getSaveAsDialog() == nullptr; }));
     const auto kit = folder.getChildFile ("Live Set.pulsekit");
     EXPECT_TRUE (kit.existsAsFile());
+    // The edit just before the save is saved: nothing waits to report the kit as changed.
+    EXPECT_FALSE (processor->settings.kitChanged.load());
+    EXPECT_FALSE ((bool) appState()[StateIds::stateKitChanged]);
     ASSERT_FALSE (gui.chooserRequests().empty());
     EXPECT_EQ (gui.chooserRequests().back().title, "Save Drumkit As");
     EXPECT_TRUE ((gui.chooserRequests().back().flags & juce::FileBrowserComponent::saveMode) != 0);
