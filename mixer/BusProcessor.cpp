@@ -1,4 +1,5 @@
 #include "mixer/BusProcessor.h"
+#include "core/BlockOps.h"
 #include "core/BlockPeak.h"
 #include "core/HostEditGate.h"
 
@@ -133,7 +134,12 @@ void BusProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
         gain.setCurrentAndTargetValue (gain.getTargetValue());
     }
 
-    volumeGain.setGainDecibels (plainValue (volumeIndex));
+    // The decibels' power only when the volume moved (a NaN never compares equal).
+    if (const float volumeDb = plainValue (volumeIndex); ! (volumeDb == currentVolumeDb))
+    {
+        currentVolumeDb = volumeDb;
+        volumeGain.setGainDecibels (volumeDb);
+    }
     volumeGain.prepare (spec);
     volumeGain.setRampDurationSeconds (rampSeconds);
     volumeGain.reset();
@@ -185,7 +191,12 @@ void BusProcessor::setPanTargets (float pan) noexcept
 
 void BusProcessor::applyVolumePan (juce::dsp::AudioBlock<float>& block, bool silent) noexcept
 {
-    volumeGain.setGainDecibels (plainValue (volumeIndex));
+    // The decibels' power only when the volume moved (a NaN never compares equal).
+    if (const float volumeDb = plainValue (volumeIndex); ! (volumeDb == currentVolumeDb))
+    {
+        currentVolumeDb = volumeDb;
+        volumeGain.setGainDecibels (volumeDb);
+    }
 
     const float pan = juce::jlimit (-1.0f, 1.0f, plainValue (panIndex));
 
@@ -198,11 +209,30 @@ void BusProcessor::applyVolumePan (juce::dsp::AudioBlock<float>& block, bool sil
     if (silent)
         return;
 
-    juce::dsp::ProcessContextReplacing<float> context (block);
-    volumeGain.process (context);
+    // A gain that holds still multiplies every sample by the same value, as the smoothers'
+    // per-sample values would; unity changes no sample at all.
+    const auto numSamples = (int) block.getNumSamples();
 
-    block.getSingleChannelBlock (0).multiplyBy (panGains[0]);
-    block.getSingleChannelBlock (1).multiplyBy (panGains[1]);
+    if (volumeGain.isSmoothing())
+    {
+        juce::dsp::ProcessContextReplacing<float> context (block);
+        volumeGain.process (context);
+    }
+    else if (const float gain = volumeGain.getGainLinear(); gain != 1.0f)
+    {
+        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+            BlockOps::multiply (block.getChannelPointer (channel), gain, numSamples);
+    }
+
+    for (size_t channel = 0; channel < 2; ++channel)
+    {
+        auto& pan = panGains[channel];
+
+        if (pan.isSmoothing())
+            block.getSingleChannelBlock (channel).multiplyBy (pan);
+        else
+            BlockOps::multiply (block.getChannelPointer (channel), pan.getTargetValue(), numSamples);
+    }
 }
 
 void BusProcessor::processFxChain (juce::dsp::AudioBlock<float>& block, bool silent) noexcept

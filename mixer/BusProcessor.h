@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 
 #include "core/LiveParameterValue.h"
 #include "pads/EffectChain.h"
@@ -84,6 +85,7 @@ private:
     // applied through smoothers of its own.
     std::array<juce::SmoothedValue<float>, 2> panGains;
     float currentPan = 0.0f;
+    float currentVolumeDb = std::numeric_limits<float>::quiet_NaN();   // [audio] the volume last set
     juce::dsp::Gain<float> volumeGain;
     tavi::LevelMeterSource outputMeter { 2 };
     double sampleRate = 44100.0;
