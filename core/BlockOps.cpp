@@ -1,12 +1,8 @@
 #include "BlockOps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
-
-#if (defined (__GNUC__) || defined (__clang__)) && (defined (__x86_64__) || defined (__i386__))
- #include <immintrin.h>
- #define RIMBALTO_BLOCK_OPS_X86 1
-#endif
 
 namespace
 {
@@ -33,7 +29,62 @@ namespace
         }
     }
 
+    float scalarPeak (const float* samples, int numSamples) noexcept
+    {
+        float peak = 0.0f;
+
+        for (int i = 0; i < numSamples; ++i)
+            peak = std::max (peak, std::abs (samples[i]));
+
+        return peak;
+    }
+
    #if RIMBALTO_BLOCK_OPS_X86
+    // Two running maxima, so that each step waits for the one two before it, not the one before.
+    __attribute__ ((target ("avx2")))
+    float avx2Peak (const float* samples, int numSamples) noexcept
+    {
+        const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+        __m256 a = _mm256_setzero_ps(), b = _mm256_setzero_ps();
+        int i = 0;
+
+        for (; i + 16 <= numSamples; i += 16)
+        {
+            a = _mm256_max_ps (a, _mm256_and_ps (_mm256_loadu_ps (samples + i), magnitude));
+            b = _mm256_max_ps (b, _mm256_and_ps (_mm256_loadu_ps (samples + i + 8), magnitude));
+        }
+
+        if (i + 8 <= numSamples)
+        {
+            a = _mm256_max_ps (a, _mm256_and_ps (_mm256_loadu_ps (samples + i), magnitude));
+            i += 8;
+        }
+
+        return std::max (BlockOps::largestLane (_mm256_max_ps (a, b)), scalarPeak (samples + i, numSamples - i));
+    }
+
+    __attribute__ ((target ("avx512f")))
+    float avx512Peak (const float* samples, int numSamples) noexcept
+    {
+        __m512 a = _mm512_setzero_ps(), b = _mm512_setzero_ps();
+        int i = 0;
+
+        for (; i + 32 <= numSamples; i += 32)
+        {
+            a = _mm512_max_ps (a, _mm512_abs_ps (_mm512_loadu_ps (samples + i)));
+            b = _mm512_max_ps (b, _mm512_abs_ps (_mm512_loadu_ps (samples + i + 16)));
+        }
+
+        for (; i < numSamples; i += 16)
+        {
+            const int lanes = std::min (16, numSamples - i);
+            const auto active = (__mmask16) (lanes == 16 ? 0xffff : (1u << lanes) - 1u);
+            a = _mm512_max_ps (a, _mm512_abs_ps (_mm512_maskz_loadu_ps (active, samples + i)));
+        }
+
+        return BlockOps::largestLane (_mm512_max_ps (a, b));
+    }
+
     __attribute__ ((target ("avx2")))
     void avx2Add (float* destination, const float* source, int numSamples) noexcept
     {
@@ -156,6 +207,7 @@ void BlockOps::add (Kernel kernel, float* destination, const float* source, int 
         case Kernel::avx512: avx512Add (destination, source, numSamples); return;
         case Kernel::avx2:   avx2Add (destination, source, numSamples); return;
        #endif
+        case Kernel::scalar:
         default:             scalarAdd (destination, source, numSamples); return;
     }
 }
@@ -171,6 +223,7 @@ void BlockOps::multiply (Kernel kernel, float* samples, float gain, int numSampl
         case Kernel::avx512: avx512Multiply (samples, gain, numSamples); return;
         case Kernel::avx2:   avx2Multiply (samples, gain, numSamples); return;
        #endif
+        case Kernel::scalar:
         default:             scalarMultiply (samples, gain, numSamples); return;
     }
 }
@@ -186,6 +239,7 @@ void BlockOps::clipFinite (Kernel kernel, float* samples, float level, int numSa
         case Kernel::avx512: avx512Clip (samples, level, numSamples); return;
         case Kernel::avx2:   avx2Clip (samples, level, numSamples); return;
        #endif
+        case Kernel::scalar:
         default:             scalarClip (samples, level, numSamples); return;
     }
 }
@@ -193,3 +247,43 @@ void BlockOps::clipFinite (Kernel kernel, float* samples, float level, int numSa
 void BlockOps::add (float* destination, const float* source, int numSamples) noexcept   { add (best(), destination, source, numSamples); }
 void BlockOps::multiply (float* samples, float gain, int numSamples) noexcept           { multiply (best(), samples, gain, numSamples); }
 void BlockOps::clipFinite (float* samples, float level, int numSamples) noexcept        { clipFinite (best(), samples, level, numSamples); }
+
+float BlockOps::peak (Kernel kernel, const float* samples, int numSamples) noexcept
+{
+    if (samples == nullptr || numSamples <= 0)
+        return 0.0f;
+
+    switch (kernel)
+    {
+       #if RIMBALTO_BLOCK_OPS_X86
+        case Kernel::avx512: return avx512Peak (samples, numSamples);
+        case Kernel::avx2:   return avx2Peak (samples, numSamples);
+       #endif
+        case Kernel::scalar:
+        default:             return scalarPeak (samples, numSamples);
+    }
+}
+
+float BlockOps::peak (const float* samples, int numSamples) noexcept
+{
+    return peak (best(), samples, numSamples);
+}
+
+float BlockOps::peak (const juce::AudioBuffer<float>& buffer, int channel, int startSample, int numSamples) noexcept
+{
+    if (buffer.hasBeenCleared())
+        return 0.0f;
+
+    return peak (buffer.getReadPointer (channel, startSample), numSamples);
+}
+
+float BlockOps::peak (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+{
+    float largest = 0.0f;
+
+    if (! buffer.hasBeenCleared())
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            largest = std::max (largest, peak (buffer.getReadPointer (channel, startSample), numSamples));
+
+    return largest;
+}

@@ -1,6 +1,6 @@
 #include "LayerVoice.h"
 
-#include "../core/BlockPeak.h"
+#include "../core/BlockOps.h"
 #include "../core/PadStepValues.h"
 #include "../core/VelocityLookupTable.h"
 #include "VoiceInterpolator.h"
@@ -410,8 +410,8 @@ bool LayerVoice::renderLayerBlock (juce::AudioBuffer<float>& out, int startSampl
 
         if (mode == live)
         {
-            peaks[0] = juce::jmax (peaks[0], BlockPeak::of (scratch, 0, 0, chunk) * std::abs (leftGain));
-            peaks[1] = juce::jmax (peaks[1], BlockPeak::of (scratch, 1, 0, chunk) * std::abs (rightGain));
+            peaks[0] = juce::jmax (peaks[0], BlockOps::peak (scratch, 0, 0, chunk) * std::abs (leftGain));
+            peaks[1] = juce::jmax (peaks[1], BlockOps::peak (scratch, 1, 0, chunk) * std::abs (rightGain));
         }
 
         if (out.getNumChannels() > 0)

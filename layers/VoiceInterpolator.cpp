@@ -131,17 +131,6 @@ namespace
    #if (defined (__GNUC__) || defined (__clang__)) && (defined (__x86_64__) || defined (__i386__))
     #define RIMBALTO_VOICE_AVX2 1
 
-    // The largest of eight lanes by halving in registers (a max neither rounds nor depends on
-    // the order; the lanes hold magnitudes, never NaN or a negative zero).
-    __attribute__ ((target ("avx2")))
-    inline float largestLane (__m256 v) noexcept
-    {
-        __m128 m = _mm_max_ps (_mm256_castps256_ps128 (v), _mm256_extractf128_ps (v, 1));
-        m = _mm_max_ps (m, _mm_movehl_ps (m, m));
-        m = _mm_max_ss (m, _mm_movehdup_ps (m));
-        return _mm_cvtss_f32 (m);
-    }
-
     // The same interpolation eight samples at a time with AVX2, for the runs at a constant
     // level, adding straight into the output and raising the peaks as addChunk does. Every lane
     // does exactly the scalar loop's arithmetic in the same order, so both give the same
@@ -272,8 +261,8 @@ namespace
             p1 = _mm256_add_epi64 (p1, eightSteps);
         }
 
-        peaks[0] = std::max (peaks[0], largestLane (max0));
-        peaks[1] = std::max (peaks[1], largestLane (max1));
+        peaks[0] = std::max (peaks[0], BlockOps::largestLane (max0));
+        peaks[1] = std::max (peaks[1], BlockOps::largestLane (max1));
 
         fixed += step * (std::uint64_t) n;
     }
@@ -426,8 +415,8 @@ namespace
 
         // The lanes' largest value by halving in registers: a chain of sixteen scalar maxima
         // through memory cost more than the rest of a short run.
-        peaks[0] = std::max (peaks[0], _mm512_reduce_max_ps (max0));
-        peaks[1] = std::max (peaks[1], _mm512_reduce_max_ps (max1));
+        peaks[0] = std::max (peaks[0], BlockOps::largestLane (max0));
+        peaks[1] = std::max (peaks[1], BlockOps::largestLane (max1));
 
         fixed += step * (std::uint64_t) n;
     }
@@ -496,39 +485,6 @@ namespace
         return interpolateRun<routing, false> (kernel, work0, work1, steps, left, right, position, rate,
                                                left0Gain, right1Gain, peaks, nullptr, available);
     }
-}
-
-bool VoiceInterpolator::isSupported (Kernel kernel) noexcept
-{
-    switch (kernel)
-    {
-       #if RIMBALTO_VOICE_AVX2
-        case Kernel::avx2:
-        {
-            static const bool avx2 = __builtin_cpu_supports ("avx2");
-            return avx2;
-        }
-       #endif
-       #if RIMBALTO_VOICE_AVX512
-        case Kernel::avx512:
-        {
-            static const bool avx512 = __builtin_cpu_supports ("avx512f");
-            return avx512;
-        }
-       #endif
-        case Kernel::scalar:
-            return true;
-        default:
-            return false;
-    }
-}
-
-VoiceInterpolator::Kernel VoiceInterpolator::best() noexcept
-{
-    static const Kernel chosen = isSupported (Kernel::avx512) ? Kernel::avx512
-                               : isSupported (Kernel::avx2)   ? Kernel::avx2
-                                                              : Kernel::scalar;
-    return chosen;
 }
 
 double VoiceInterpolator::run (Kernel kernel, int routing, float* out0, float* out1, int steps,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../core/BlockOps.h"
 #include "LayerEnvelopeSnapshot.h"
 
 // The sample loop of a voice's steady runs: reads a sound at a constant rate with linear
@@ -11,14 +12,14 @@
 class VoiceInterpolator
 {
 public:
-    enum class Kernel { scalar, avx2, avx512 };
+    using Kernel = BlockOps::Kernel;
 
     // Routing of a stereo sound's channels into the two outputs (the layer's channels mode,
     // 0 = stereo, 1 = mono sum, 2 = left on both, 3 = right on both); a mono sound uses monoSource.
     static constexpr int monoSource = 4;
 
-    static Kernel best() noexcept;
-    static bool isSupported (Kernel) noexcept;
+    static Kernel best() noexcept                       { return BlockOps::best(); }
+    static bool isSupported (Kernel kernel) noexcept    { return BlockOps::isSupported (kernel); }
 
     // Renders steps output samples into out0/out1 from the source position (in source samples)
     // advancing by rate per sample, and returns the position after the run. The caller keeps

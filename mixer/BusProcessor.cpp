@@ -1,6 +1,5 @@
 #include "mixer/BusProcessor.h"
 #include "core/BlockOps.h"
-#include "core/BlockPeak.h"
 #include "core/HostEditGate.h"
 
 #include "core/DataManager.h"
@@ -157,14 +156,14 @@ void BusProcessor::process (juce::AudioBuffer<float>& hostBuffer) noexcept
     juce::dsp::AudioBlock<float> whole (busBuffer);
     auto block = whole.getSubsetChannelBlock (0, 2).getSubBlock (0, (size_t) numSamples);
 
-    const float peak = juce::jmax (BlockPeak::of (busBuffer, 0, 0, numSamples), BlockPeak::of (busBuffer, 1, 0, numSamples));
+    const float peak = juce::jmax (BlockOps::peak (busBuffer, 0, 0, numSamples), BlockOps::peak (busBuffer, 1, 0, numSamples));
     const bool silent = juce::approximatelyEqual (peak, 0.0f);
 
     applyVolumePan (block, silent);
     processFxChain (block, silent);
 
     for (int channel = 0; channel < 2; ++channel)
-        outputLevels[(size_t) channel].store (silent ? 0.0f : BlockPeak::of (busBuffer, channel, 0, numSamples));
+        outputLevels[(size_t) channel].store (silent ? 0.0f : BlockOps::peak (busBuffer, channel, 0, numSamples));
 
     const auto now = outputMeter.stampMeasurement();
 
@@ -226,12 +225,12 @@ void BusProcessor::applyVolumePan (juce::dsp::AudioBlock<float>& block, bool sil
 
     for (size_t channel = 0; channel < 2; ++channel)
     {
-        auto& pan = panGains[channel];
+        auto& panGain = panGains[channel];
 
-        if (pan.isSmoothing())
-            block.getSingleChannelBlock (channel).multiplyBy (pan);
+        if (panGain.isSmoothing())
+            block.getSingleChannelBlock (channel).multiplyBy (panGain);
         else
-            BlockOps::multiply (block.getChannelPointer (channel), pan.getTargetValue(), numSamples);
+            BlockOps::multiply (block.getChannelPointer (channel), panGain.getTargetValue(), numSamples);
     }
 }
 

@@ -1,6 +1,5 @@
 #include "pads/PadController.h"
 #include "core/BlockOps.h"
-#include "core/BlockPeak.h"
 #include "core/HostEditGate.h"
 #include "core/RimbaltoAudioProcessor.h"
 #include "layers/SpectrumAnalyzerProcessor.h"
@@ -305,7 +304,7 @@ void PadController::process (juce::AudioBuffer<float>& destination, juce::MidiBu
 
         bool silent = true;
         if (hasSources)
-            silent = BlockPeak::of (block, 0, n) <= std::numeric_limits<float>::min();
+            silent = BlockOps::peak (block, 0, n) <= std::numeric_limits<float>::min();
 
         layersGain.setGainLinear (gainOfDecibels (layersSumGainSlot, cached (cLayersSumGain)));
         if (! silent)
@@ -338,7 +337,7 @@ void PadController::process (juce::AudioBuffer<float>& destination, juce::MidiBu
                 BlockOps::add (destination.getWritePointer (ch), block.getReadPointer (ch), n);
 
         for (int ch = 0; ch < 2; ++ch)
-            blockLevels[(size_t) ch] = silent ? 0.0f : BlockPeak::of (block, ch, 0, n);
+            blockLevels[(size_t) ch] = silent ? 0.0f : BlockOps::peak (block, ch, 0, n);
 
         padMeter.measureBlock (block, silent, false, blockLevels.data(), meterTimeMs);
 
