@@ -25,6 +25,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <string>
+#include <vector>
 #include "core/RimbaltoAudioProcessor.h"
 #include "files/SampleFormats.h"
 
@@ -47,8 +49,16 @@ double residentMegabytes()
     return (double) resident * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
 }
 
+// The kernel's high-water mark of the resident memory (what the process's rusage reports at
+// its end): read from /proc, whose figure is up to date at every step, where getrusage's may
+// lag behind until pages are unmapped.
 double peakResidentMegabytes()
 {
+    std::ifstream status ("/proc/self/status");
+    for (std::string line; std::getline (status, line);)
+        if (line.rfind ("VmHWM:", 0) == 0)
+            return std::atof (line.c_str() + 6) / 1024.0;
+
     struct rusage usage {};
     getrusage (RUSAGE_SELF, &usage);
     return (double) usage.ru_maxrss / 1024.0;
@@ -57,7 +67,8 @@ double peakResidentMegabytes()
 void markPhase (const char* name)
 {
     const auto ms = std::chrono::duration<double> (std::chrono::steady_clock::now() - processStart).count() * 1000.0;
-    phases << " " << name << "=" << juce::String (ms, 1) << "ms/" << juce::String (residentMegabytes(), 1) << "MB";
+    phases << " " << name << "=" << juce::String (ms, 1) << "ms/" << juce::String (residentMegabytes(), 1) << "MB"
+           << "(peak " << juce::String (peakResidentMegabytes(), 1) << ")";
     // RIMBALTO_RENDER_SMAPS=<folder> keeps the process's memory map at each step
     // (<folder>/<step>.smaps): which mapping, library or heap holds the resident pages.
     if (auto* folder = std::getenv ("RIMBALTO_RENDER_SMAPS"))
@@ -119,31 +130,43 @@ bool loadKit (RimbaltoAudioProcessor& instrument, const juce::File& kit)
     return layers > 0;
 }
 
-juce::MidiMessageSequence readMidi (const juce::File& file)
+// One note on or off of the score, at its time in seconds. The MIDI file is read into these
+// before the instrument is made, so the file's parsed tracks take no memory beside it.
+struct ScoreEvent
+{
+    double seconds;
+    juce::uint8 data[3];
+};
+
+std::vector<ScoreEvent> readScore (const juce::File& file)
 {
     juce::MidiFile midiFile;
     juce::FileInputStream input (file);
-    juce::MidiMessageSequence merged;
+    std::vector<ScoreEvent> score;
     if (! input.openedOk() || ! midiFile.readFrom (input))
-        return merged;
+        return score;
     midiFile.convertTimestampTicksToSeconds();
+    juce::MidiMessageSequence merged;
     for (int t = 0; t < midiFile.getNumTracks(); ++t)
         merged.addSequence (*midiFile.getTrack (t), 0.0);
     merged.sort();
-    return merged;
+    for (auto* event : merged)
+        if (const auto& m = event->message; m.isNoteOnOrOff())
+            score.push_back ({ m.getTimeStamp(), { m.getRawData()[0], m.getRawData()[1], m.getRawData()[2] } });
+    return score;
 }
 
 // The most notes sounding at once if every hit plays its layer to the end (the note's pad and
 // velocity layer give the length; DrumGizmo and the instrument both play hits out).
-int scoreVoices (const juce::MidiMessageSequence& midi, const juce::File& kitFolder)
+int scoreVoices (const std::vector<ScoreEvent>& score, const juce::File& kitFolder)
 {
     juce::AudioFormatManager formats;
     SampleFormats::registerAll (formats);
     std::vector<std::pair<double, int>> edges;
     std::map<juce::String, double> lengths;
-    for (auto* event : midi)
+    for (const auto& event : score)
     {
-        const auto& m = event->message;
+        const auto m = juce::MidiMessage (event.data, 3, event.seconds);
         if (! m.isNoteOn())
             continue;
         const int pad = m.getNoteNumber() - 36 + 1, layer = juce::jlimit (1, 4, 1 + (m.getVelocity() - 1) / 32);
@@ -187,6 +210,18 @@ int main (int argc, char** argv)
         const int block = argument (args, "--block", "256").getIntValue();
 
         markPhase ("init");
+        // The score and its figures come first: what reading them takes is free again, for the
+        // instrument to reuse, before the instrument is made.
+        const juce::File midiFile (juce::File::getCurrentWorkingDirectory().getChildFile (argument (args, "--midi")));
+        std::vector<ScoreEvent> score;
+        int voices = 0;
+        if (args.contains ("--midi"))
+        {
+            score = readScore (midiFile);
+            voices = scoreVoices (score, midiFile.getParentDirectory());
+            markPhase ("midi_score");
+        }
+
         auto instrument = std::make_unique<RimbaltoAudioProcessor>();
         markPhase ("constructed");
         // Imported SFZ groups become pads whose velocity layers all answer, each in its range.
@@ -225,10 +260,7 @@ int main (int argc, char** argv)
         }
         else
         {
-            const juce::File midiFile (juce::File::getCurrentWorkingDirectory().getChildFile (argument (args, "--midi")));
-            const auto midi = readMidi (midiFile);
             const juce::int64 total = argument (args, "--samples", juce::String ((juce::int64) (60.0 * rate))).getLargeIntValue();
-            const int voices = scoreVoices (midi, midiFile.getParentDirectory());
 
             // The render goes to the WAV file one second at a time, as DrumGizmo's does: the
             // peak memory is the instrument's, not a minute of output held by this program. The
@@ -255,21 +287,16 @@ int main (int argc, char** argv)
 
             juce::AudioBuffer<float> buffer (instrument->getTotalNumOutputChannels(), block);
             juce::MidiBuffer events;
-            int next = 0;
+            size_t next = 0;
 
-            markPhase ("midi_score");
             const auto start = std::chrono::steady_clock::now();
             for (juce::int64 position = 0; position < total; position += block)
             {
                 const int n = (int) std::min<juce::int64> (block, total - position);
                 events.clear();
                 const double end = (double) (position + n) / rate;
-                while (next < midi.getNumEvents() && midi.getEventPointer (next)->message.getTimeStamp() < end)
-                {
-                    const auto& m = midi.getEventPointer (next++)->message;
-                    if (m.isNoteOnOrOff())
-                        events.addEvent (m, juce::jlimit (0, n - 1, (int) (m.getTimeStamp() * rate - (double) position)));
-                }
+                for (; next < score.size() && score[next].seconds < end; ++next)
+                    events.addEvent (score[next].data, 3, juce::jlimit (0, n - 1, (int) (score[next].seconds * rate - (double) position)));
                 buffer.setSize (buffer.getNumChannels(), n, false, false, true);
                 buffer.clear();
                 instrument->processBlock (buffer, events);
