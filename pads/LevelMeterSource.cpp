@@ -177,7 +177,7 @@ void LevelMeterSource::resize (int newNumChannels, int rmsWindow)
 juce::int64 LevelMeterSource::stampMeasurement() noexcept
 {
     const auto now = juce::Time::currentTimeMillis();
-    lastMeasurement.store (now);
+    stampMeasurement (now);
     return now;
 }
 

@@ -118,7 +118,8 @@ public:
     // For owners that compute their own levels: stamp the time, then call setLevels on each
     // channel record, then markRepaint() when the block was not silent.  [audio]
     juce::int64 stampMeasurement() noexcept;
-    void stampMeasurement (juce::int64 nowMs) noexcept   { lastMeasurement.store (nowMs); }
+    // A time stamp orders nothing else: a plain store, not a fenced one, in each meter of a block.
+    void stampMeasurement (juce::int64 nowMs) noexcept   { lastMeasurement.store (nowMs, std::memory_order_relaxed); }
     void markRepaint() noexcept                           { repaintCounter.store (repaintMultiplier * 100); }
 
     // Gain-reduction factor (1 = none) into every channel record.  [audio]
@@ -142,7 +143,7 @@ public:
     float getReductionLevel (int channel = 0) const noexcept;
     void clearClipFlags() noexcept;
 
-    juce::int64 getLastMeasurement() const noexcept       { return lastMeasurement.load(); }
+    juce::int64 getLastMeasurement() const noexcept       { return lastMeasurement.load (std::memory_order_relaxed); }
     int getRepaintCounter() const noexcept                { return repaintCounter.load(); }
     int getRepaintMultiplier() const noexcept             { return repaintMultiplier; }
 
