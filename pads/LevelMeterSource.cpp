@@ -318,12 +318,12 @@ void LevelMeterSource::clearClipFlags() noexcept
 
 bool LevelMeterSource::takeRepaintTick() noexcept
 {
-    // A meter at rest is polled every frame: reading alone leaves the counter's cache line shared
-    // with the audio thread instead of taking it over for a write that changes nothing shown.
-    if (repaintCounter.load (std::memory_order_relaxed) <= 0)
-        return false;
+    const auto before = repaintCounter.fetch_sub (1);
 
-    return repaintCounter.fetch_sub (1) > 0;
+    if (before < -1000000)
+        repaintCounter.store (0);
+
+    return before > 0;
 }
 
 } // namespace tavi

@@ -147,8 +147,8 @@ public:
     int getRepaintCounter() const noexcept                { return repaintCounter.load(); }
     int getRepaintMultiplier() const noexcept             { return repaintMultiplier; }
 
-    // A widget's timer tick: counts the repaint counter down while it is above 0 and tells
-    // whether to repaint (the value before the tick was above 0).
+    // A widget's timer tick: counts the repaint counter down and tells whether to repaint
+    // (the value before the tick was above 0). A counter driven below -1000000 goes back to 0.
     bool takeRepaintTick() noexcept;
 
     juce::int64 peakHoldTimeMs  = defaultPeakHoldMs;
@@ -166,8 +166,7 @@ private:
     std::array<ChannelLevels, maxChannels> channels;
     std::atomic<int> numChannels { 0 };
     std::atomic<juce::int64> lastMeasurement { 0 };
-    // Apart from what the audio thread stamps every block: the editor polls it every frame, and
-    // at rest it only reads a line nobody writes.
+    // Apart from what the audio thread stamps every block: the editor polls it every frame.
     alignas (64) std::atomic<int> repaintCounter { 0 };
     std::atomic<bool> suspended { false };
     const int repaintMultiplier;
