@@ -5,21 +5,7 @@
 
 #include "mixer/SendDelayLine.h"
 #include "support/RealtimeGuard.h"
-
-namespace
-{
-    size_t residentProcessBytes()
-    {
-        long pages = 0, resident = 0;
-        if (auto* statm = std::fopen ("/proc/self/statm", "r"))
-        {
-            if (std::fscanf (statm, "%ld %ld", &pages, &resident) != 2)
-                resident = 0;
-            std::fclose (statm);
-        }
-        return (size_t) resident * (size_t) sysconf (_SC_PAGESIZE);
-    }
-}
+#include "support/ResidentMemory.h"
 
 // The send's line must sound exactly like JUCE's third-order Lagrange line it stands for:
 // every sample equal, through delay changes, wrap-arounds of the ring and resets.

@@ -1,5 +1,6 @@
 #include "tests/mixer/MixerRig.h"
 #include "support/TestPlayHead.h"
+#include "support/ResidentMemory.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -283,18 +284,6 @@ TEST (SendProcessor, UnknownSendTypeLeavesTheInputUnprocessed)
 
 namespace
 {
-    size_t residentProcessBytes()
-    {
-        long pages = 0, resident = 0;
-        if (auto* statm = std::fopen ("/proc/self/statm", "r"))
-        {
-            if (std::fscanf (statm, "%ld %ld", &pages, &resident) != 2)
-                resident = 0;
-            std::fclose (statm);
-        }
-        return (size_t) resident * (size_t) sysconf (_SC_PAGESIZE);
-    }
-
     long pageFaultsOfThisThread()
     {
         rusage usage {};

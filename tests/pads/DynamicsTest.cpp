@@ -3,6 +3,7 @@
 #include "pads/FxCompressor.h"
 #include "pads/TransientShaper.h"
 #include "EffectTestSignals.h"
+#include "support/ResidentMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -294,19 +295,7 @@ TEST (TransientShaperTest, NeutralShapersKeepNoCurveMemory)
 #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
     GTEST_SKIP() << "resident memory is the sanitizer's own in sanitizer builds";
 #endif
-    const auto residentBytes = []
-    {
-        long pages = 0, resident = 0;
-        if (auto* statm = std::fopen ("/proc/self/statm", "r"))
-        {
-            if (std::fscanf (statm, "%ld %ld", &pages, &resident) != 2)
-                resident = 0;
-            std::fclose (statm);
-        }
-        return (long) resident * sysconf (_SC_PAGESIZE);
-    };
-
-    const auto before = residentBytes();
+    const auto before = residentProcessBytes();
     std::vector<std::unique_ptr<TransientShaper>> shapers;
     juce::AudioBuffer<float> buffer (2, 512);
     for (int pad = 0; pad < 64; ++pad)
@@ -317,5 +306,5 @@ TEST (TransientShaperTest, NeutralShapersKeepNoCurveMemory)
         effect_test::fillSine (buffer, 440.0, 48000.0, 0.5f);
         runShaper (*shapers.back(), buffer);
     }
-    EXPECT_LT (residentBytes() - before, 1024L * 1024L);   // the tables would be 5 MB
+    EXPECT_LT (residentProcessBytes() - before, (std::size_t) 1024 * 1024);   // the tables would be 5 MB
 }
