@@ -4,6 +4,7 @@
 //   render_bench --kit <kit.pulsekit|kit.sfz> --midi <file.mid> --out <file.wav>
 //                [--samples N] [--rate 48000] [--block 256] [--bits 24|32]
 //   render_bench --kit <kit.sfz> --save-kit <kit.pulsekit>
+//   render_bench --kit <kit.pulsekit> --state-out <file>
 //   render_bench --empty [--rate 48000] [--block 256]
 //
 // Saving sets every pad with layers polyphonic, so that each hit rings out as in DrumGizmo.
@@ -15,6 +16,8 @@
 // times real time, the peak resident memory, and the peak number of voices the score asks
 // for, and on stderr where the whole run's time and memory went. With --empty, the peak
 // resident memory of an instance with no kit that has played five seconds of silence.
+// With --state-out, the host state of the loaded kit as the message thread writes it to <file>,
+// and as a host's own thread then gets it to <file>.thread (both must stay the same bytes).
 // RIMBALTO_RENDER_SMAPS=<folder> keeps /proc/self/smaps at each step of the run.
 // Nothing waits for a fixed time: the load is polled every millisecond and its hand-over
 // messages are run until none is left.
@@ -26,6 +29,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 #include "core/RimbaltoAudioProcessor.h"
 #include "files/SampleFormats.h"
@@ -257,6 +261,18 @@ int main (int argc, char** argv)
             const juce::File target (juce::File::getCurrentWorkingDirectory().getChildFile (argument (args, "--save-kit")));
             result = instrument->loadSaveManager.saveKit (target, false, nullptr) ? 0 : 1;
             std::cerr << (result == 0 ? "saved " : "could not save ") << target.getFullPathName() << "\n";
+        }
+        else if (args.contains ("--state-out"))
+        {
+            const juce::File target (juce::File::getCurrentWorkingDirectory().getChildFile (argument (args, "--state-out")));
+            juce::MemoryBlock onMessageThread, onHostThread;
+            instrument->getStateInformation (onMessageThread);
+            std::thread host ([&] { instrument->getStateInformation (onHostThread); });
+            host.join();
+            const bool written = target.replaceWithData (onMessageThread.getData(), onMessageThread.getSize())
+                              && target.withFileExtension (target.getFileExtension() + ".thread")
+                                     .replaceWithData (onHostThread.getData(), onHostThread.getSize());
+            result = written && onMessageThread.getSize() > 0 ? 0 : 1;
         }
         else
         {
