@@ -1,27 +1,42 @@
 #include "core/HostStateSnapshot.h"
 #include "core/ParameterIndex.h"
 
-void HostStateSnapshot::store (const juce::ValueTree& built)
+HostStateSnapshot::Stream HostStateSnapshot::streamOf (const juce::ValueTree& tree)
 {
-    auto copy = built.createCopy();
-    const juce::SpinLock::ScopedLockType sl (lock);
-    std::swap (state, copy);   // the old copy is released outside the lock
+    auto stream = std::make_shared<juce::MemoryBlock>();
+    {
+        juce::MemoryOutputStream out (*stream, false);
+        tree.writeToStream (out);
+    }
+    return stream;
+}
+
+void HostStateSnapshot::replace (Stream stream, const juce::uint32* startGeneration, bool restored)
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (lock);
+        if (startGeneration != nullptr && restores != *startGeneration)
+            return;
+        std::swap (state, stream);
+        if (restored)
+            ++restores;
+    }
+    // The stream replaced (or the one refused) is released here, outside the lock.
 }
 
 void HostStateSnapshot::storeBuilt (const juce::ValueTree& built, juce::uint32 startGeneration)
 {
-    auto copy = built.createCopy();
-    const juce::SpinLock::ScopedLockType sl (lock);
-    if (restores == startGeneration)
-        std::swap (state, copy);
+    replace (streamOf (built), &startGeneration, false);
+}
+
+void HostStateSnapshot::storeBuiltStream (const juce::MemoryBlock& stream, juce::uint32 startGeneration)
+{
+    replace (std::make_shared<juce::MemoryBlock> (stream), &startGeneration, false);
 }
 
 void HostStateSnapshot::storeRestored (const juce::ValueTree& restored)
 {
-    auto copy = restored.createCopy();
-    const juce::SpinLock::ScopedLockType sl (lock);
-    std::swap (state, copy);
-    ++restores;
+    replace (streamOf (restored), nullptr, true);
 }
 
 juce::uint32 HostStateSnapshot::generation() const noexcept
@@ -30,7 +45,7 @@ juce::uint32 HostStateSnapshot::generation() const noexcept
     return restores;
 }
 
-juce::ValueTree HostStateSnapshot::take() const
+HostStateSnapshot::Stream HostStateSnapshot::take() const
 {
     const juce::SpinLock::ScopedLockType sl (lock);
     return state;
@@ -41,11 +56,13 @@ void HostStateSnapshot::write (juce::MemoryBlock& destination, juce::AudioProces
     destination.reset();
 
     const auto stored = take();
-    if (! stored.isValid())
+    if (stored == nullptr || stored->isEmpty())
         return;
 
-    // Nobody writes the stored tree: a deep copy of it can take the present parameter values.
-    auto out = stored.createCopy();
+    // A private tree read back from the stream takes the present parameter values; a value
+    // tree's stream reads back to the same types and values, so a state nobody changed is
+    // written out as the same bytes.
+    auto out = juce::ValueTree::readFromData (stored->getData(), stored->getSize());
     storeParameterValues (out.getChildWithName (parameters.state.getType()), parameters);
 
     juce::MemoryOutputStream stream (destination, false);

@@ -1,26 +1,30 @@
-// The host state block as a host thread gets it without waiting for the message thread: a
-// private copy of the last "FullStateTree" that the message thread built (or that a restore
-// brought in), written out with the host parameters' values as they are at the moment of the
-// request. A host that saves its project on a worker thread while its message thread waits
-// for the plug-in (a VST2 host holding its own lock) never blocks on this instrument.
+// The host state block as a host thread gets it without waiting for the message thread: the
+// last "FullStateTree" that the message thread built (or that a restore brought in), kept as
+// the value-tree stream it is written as, and written out with the host parameters' values as
+// they are at the moment of the request. A host that saves its project on a worker thread while
+// its message thread waits for the plug-in (a VST2 host holding its own lock) never blocks on
+// this instrument. The stream is a fraction of the tree's size in memory (a kit's state tree
+// takes about four times its stream), and only one form is kept: the builder drops its tree.
 //
-// Threads: store() and storeBuilt() on the message thread, storeRestored() on the thread that
-// restores a state (any), write() on any thread. The lock is held only to swap or take the
-// tree handle; the tree is never changed after it is stored, so readers need no lock while
-// they copy it.
+// Threads: storeBuilt() and storeBuiltStream() on the message thread, storeRestored()
+// on the thread that restores a state (any), write() on any thread. The lock is held only to
+// swap or take the stream's handle; a stored stream is never changed, so readers need no lock
+// while they read it.
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <memory>
+
 class HostStateSnapshot
 {
 public:
-    // [message] A state the message thread has just built; kept as a deep copy.
-    void store (const juce::ValueTree& built);
-
     // [message] The same, for a state whose building began when generation() read
     // startGeneration: dropped when a restore stored its state meanwhile (that one is newer).
     void storeBuilt (const juce::ValueTree& built, juce::uint32 startGeneration);
+
+    // [message] As storeBuilt, for a state already written out as a value-tree stream.
+    void storeBuiltStream (const juce::MemoryBlock& stream, juce::uint32 startGeneration);
 
     // [any] A state a host has just handed over; newer than anything being built.
     void storeRestored (const juce::ValueTree& restored);
@@ -40,9 +44,13 @@ public:
     static void storeParameterValues (juce::ValueTree parameterTree, juce::AudioProcessorValueTreeState& parameters);
 
 private:
-    juce::ValueTree take() const;
+    using Stream = std::shared_ptr<const juce::MemoryBlock>;
+
+    static Stream streamOf (const juce::ValueTree& tree);
+    void replace (Stream stream, const juce::uint32* startGeneration, bool restored);
+    Stream take() const;
 
     mutable juce::SpinLock lock;
-    juce::ValueTree state;
+    Stream state;
     juce::uint32 restores = 0;
 };

@@ -618,12 +618,13 @@ void RimbaltoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     }
 
     const auto generation = stateSnapshot.generation();
-    buildFullState();
-    stateSnapshot.storeBuilt (fullState, generation);
-
+    const auto state = buildFullState();
     destData.reset();
-    juce::MemoryOutputStream stream (destData, false);
-    fullState.writeToStream (stream);
+    {
+        juce::MemoryOutputStream stream (destData, false);
+        state.writeToStream (stream);
+    }
+    stateSnapshot.storeBuiltStream (destData, generation);
 }
 
 void RimbaltoAudioProcessor::markStateChanged()
@@ -653,8 +654,7 @@ void RimbaltoAudioProcessor::refreshStateSnapshot()
     }
 
     const auto generation = stateSnapshot.generation();
-    buildFullState();
-    stateSnapshot.storeBuilt (fullState, generation);
+    stateSnapshot.storeBuilt (buildFullState(), generation);
 }
 
 bool RimbaltoAudioProcessor::isRestoreRunning() const
@@ -663,20 +663,24 @@ bool RimbaltoAudioProcessor::isRestoreRunning() const
         || loadSaveManager.hasPendingRestore();
 }
 
-void RimbaltoAudioProcessor::buildFullState()
+juce::ValueTree RimbaltoAudioProcessor::buildFullState()
 {
-    writeStateChildren (fullState);
+    // Built afresh each time and let go once written or stored: a kit's state tree is large,
+    // and the snapshot keeps the state in its compact written form.
+    juce::ValueTree state (StateIds::FullStateTree);
+    writeStateChildren (state);
 
-    if (fullState.getNumChildren() == 0)
-        return;
+    if (state.getNumChildren() == 0)
+        return state;
 
-    HostStateSnapshot::storeParameterValues (fullState.getChildWithName (StateIds::MainApvts), *mainApvts);
+    HostStateSnapshot::storeParameterValues (state.getChildWithName (StateIds::MainApvts), *mainApvts);
 
     auto customMap = midiManager.getTriggerMapsTree().getChild (2);
     if (customMap.isValid())
-        fullState.appendChild (customMap.createCopy(), nullptr);
-    fullState.appendChild (midiManager.getCcMapTree().createCopy(), nullptr);
-    fullState.appendChild (createStateVars(), nullptr);
+        state.appendChild (customMap.createCopy(), nullptr);
+    state.appendChild (midiManager.getCcMapTree().createCopy(), nullptr);
+    state.appendChild (createStateVars(), nullptr);
+    return state;
 }
 
 void RimbaltoAudioProcessor::writeStateChildren (juce::ValueTree& state)
@@ -784,7 +788,6 @@ void RimbaltoAudioProcessor::restoreOnMessageThread (const juce::ValueTree& rest
 {
     // The host restores its own state: nothing set here, nor by the load it starts, is news to it.
     const HostEditGate::ScopedRestore quietHost (*this);
-    fullState = restored;
     auto stateVars = restored.getChildWithName (StateIds::StateVars);
 
     const int activeMap = getTreeProperty (stateVars, StateIds::ActiveTriggerMap, "0").getIntValue();
@@ -807,7 +810,7 @@ void RimbaltoAudioProcessor::restoreOnMessageThread (const juce::ValueTree& rest
 
     // The pads, mixer and sequencer come with the samples (a state arriving while another
     // load runs waits for it, then comes back here).
-    loadSaveManager.restoreState (settings.getLoadedKitFile(), fullState);
+    loadSaveManager.restoreState (settings.getLoadedKitFile(), restored);
 
     // A restore is not a change of the project: what the steps above reported as hidden
     // changes (trigger and CC maps, parameters, variables) never nudges the host. The load

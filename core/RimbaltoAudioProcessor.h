@@ -117,7 +117,6 @@ private:
 
 public:
     // Members, in construction order; destruction runs in reverse.
-    juce::ValueTree fullState { StateIds::FullStateTree };
     Settings settings;
     juce::ValueTree appState;
     juce::ValueTree prefTree;
@@ -158,7 +157,7 @@ private:
 
     // Host state: the children that the load-save manager writes, the processor's own
     // children 7 to 9, the snapshot handed to hosts off the message thread, and the restore.
-    void buildFullState();
+    juce::ValueTree buildFullState();
     void writeStateChildren (juce::ValueTree& state);
     juce::ValueTree createStateVars();
     void applyStateVars (const juce::ValueTree& stateVars);
