@@ -33,8 +33,7 @@ namespace
 
 //==============================================================================
 EQ4Processor::Band::Band (int bandIndex, int bandType, float bandFrequency)
-    : index (bandIndex), type (bandType), frequency (bandFrequency),
-      magnitudes ((size_t) numResponsePoints, 1.0)
+    : index (bandIndex), type (bandType), frequency (bandFrequency)
 {
     initialiseIds();
 }
@@ -74,14 +73,10 @@ EQ4Processor::EQ4Processor (juce::ValueTree appStateTree)
     : appState (std::move (appStateTree))
 {
     addBandParameters();
-    totalResponse.assign ((size_t) numResponsePoints, 0.0);
     createBands();
 
     for (int i = 0; i < numBands; ++i)
-    {
         bandFilters.push_back (std::make_unique<EQ4BandFilter>());
-        bands[(size_t) i].magnitudes.assign ((size_t) numResponsePoints, 1.0);
-    }
 
     bandFilters[0]->setType (EQ4BandFilter::lowShelf);
     bandFilters[3]->setType (EQ4BandFilter::highShelf);
@@ -231,6 +226,15 @@ void EQ4Processor::updateTotalResponse()
 
 void EQ4Processor::refreshResponses() const
 {
+    // The curves are only ever read by the equaliser panel: a pad gets them when they are first
+    // read, not when it is made (most of a kit's pads never show them).
+    if (totalResponse.empty())
+    {
+        totalResponse.assign ((size_t) numResponsePoints, 0.0);
+        for (auto& band : bands)
+            band.magnitudes.assign ((size_t) numResponsePoints, 1.0);
+    }
+
     for (int i = 0; i < numBands; ++i)
     {
         if (! responseStale[(size_t) i])
@@ -337,7 +341,7 @@ void EQ4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
 }
 
 //==============================================================================
-EQ4Processor::Band* EQ4Processor::getBand (int index) noexcept
+EQ4Processor::Band* EQ4Processor::getBand (int index)
 {
     refreshResponses();
 

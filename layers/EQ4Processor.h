@@ -20,8 +20,8 @@ class RimbaltoAudioProcessor;
 // (the pad keeps them in its own tree; one more tree per pad made instances slow to start). The
 // band filters glide to new settings over
 // 0.05 s. For the equaliser panel it keeps every band's magnitude response and their product at
-// 300 log-spaced frequencies (20 Hz up, 30 per octave), computed when next read after a change,
-// and fires "guiEqUpdatePlot" on "AppState" when they change. The pad stores the sixteen values as "Eq*" properties of its "Pad" tree.
+// 300 log-spaced frequencies (20 Hz up, 30 per octave), computed when next read after a change
+// (and only allocated when first read: most pads never show them), and fires "guiEqUpdatePlot" on "AppState" when they change. The pad stores the sixteen values as "Eq*" properties of its "Pad" tree.
 // Threads: parameter changes, responses, the panel's reads and the state operations on the
 // message thread; prepareToPlay while audio is stopped; processIfActive/processBlock on the audio
 // thread, taking changes through per-band atomic dirty flags and the atomic plain values.
@@ -70,7 +70,7 @@ public:
     // every block while all bands are off (bit-exact pass-through). True when it filtered.
     bool processIfActive (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool silent) noexcept;
 
-    Band* getBand (int index) noexcept;                     // null outside 0..3; curves brought up to date
+    Band* getBand (int index);                              // [message] null outside 0..3; curves brought up to date
     bool isAnyBandActive() const noexcept;
     void resetBand (int index, bool deactivate);            // [message]
     void resetAllBands();                                   // [message]

@@ -236,6 +236,10 @@ TEST (EQ4Processor, ResponseBeforePreparationIsZeroAndDrawsAtTheBottom)
 {
     juce::ValueTree appState (StateIds::AppState);
     EQ4Processor eq (appState);
+    // A band's curve read first is there in full, flat, as is the total read after it.
+    ASSERT_EQ (eq.getBand (0)->magnitudes.size(), 300u);
+    EXPECT_DOUBLE_EQ (eq.getBand (0)->magnitudes[299], 1.0);
+    ASSERT_EQ (eq.getTotalResponse().size(), 300u);
     EXPECT_DOUBLE_EQ (eq.getTotalResponse()[10], 0.0);
 
     juce::Path path;
