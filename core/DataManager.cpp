@@ -1,5 +1,6 @@
 #include "core/DataManager.h"
 #include "core/HostEditGate.h"
+#include "core/ParamIdTexts.h"
 #include "core/ParamKeys.h"
 #include "core/ParameterIndex.h"
 
@@ -172,26 +173,64 @@ namespace
         return all[(size_t) text];
     }
 
-    void addParameter (Layout& layout, const ParameterRow& row, const juce::String& idSuffix, const juce::String& namePrefix)
+    // One host parameter of the layout: its row and its texts.
+    struct ParameterSpec
     {
-        const juce::ParameterID id { juce::String (row.key) + idSuffix, row.versionHint };
-        const auto name = namePrefix + row.label;
+        const ParameterRow* row;
+        juce::String id, name;
+    };
+
+    template <size_t N>
+    void addSpecs (std::vector<ParameterSpec>& specs, const ParameterRow (&rows)[N], const juce::String& idSuffix,
+                   const juce::String& namePrefix)
+    {
+        for (const auto& row : rows)
+            specs.push_back ({ &row, ParamIdTexts::idOf (row.key, idSuffix), namePrefix + row.label });
+    }
+
+    // Every parameter but the hidden "NotifyDAW", in layout order, with its id and name made
+    // once for the whole process: every instance's parameters share these texts.
+    const std::vector<ParameterSpec>& layoutSpecs()
+    {
+        static const auto specs = []
+        {
+            std::vector<ParameterSpec> all;
+            all.reserve ((size_t) DataManager::numParameters);
+
+            for (int pad = 0; pad < DataManager::numPads; ++pad)
+            {
+                addSpecs (all, padRows, DataManager::padIdSuffix (pad), DataManager::padNamePrefix (pad));
+                addSpecs (all, effectRows, DataManager::padIdSuffix (pad), DataManager::padNamePrefix (pad));
+            }
+
+            for (int send = 0; send < DataManager::numSends; ++send)
+                addSpecs (all, sendRows, DataManager::sendIdSuffix (send), DataManager::sendNamePrefix (send));
+
+            for (int bus = 0; bus < DataManager::numBuses; ++bus)
+            {
+                addSpecs (all, busRows, DataManager::busIdSuffix (bus), DataManager::busNamePrefix (bus));
+                addSpecs (all, effectRows, DataManager::busIdSuffix (bus), DataManager::busNamePrefix (bus));
+            }
+
+            all.push_back ({ &globalVolumeRow, globalVolumeRow.key, globalVolumeRow.label });
+            return all;
+        }();
+        return specs;
+    }
+
+    void addParameter (Layout& layout, const ParameterSpec& spec)
+    {
+        const auto& row = *spec.row;
+        const juce::ParameterID id { spec.id, row.versionHint };
 
         if (row.isSwitch)
         {
-            layout.push_back (std::make_unique<juce::AudioParameterBool> (id, name, false));
+            layout.push_back (std::make_unique<juce::AudioParameterBool> (id, spec.name, false));
             return;
         }
 
         juce::NormalisableRange<float> range (row.minimum, row.maximum, 0.0f, row.skew, row.symmetricSkew);
-        layout.push_back (std::make_unique<juce::AudioParameterFloat> (id, name, range, row.defaultValue, attributesFor (row.text)));
-    }
-
-    template <size_t N>
-    void addRows (Layout& layout, const ParameterRow (&rows)[N], const juce::String& idSuffix, const juce::String& namePrefix)
-    {
-        for (const auto& row : rows)
-            addParameter (layout, row, idSuffix, namePrefix);
+        layout.push_back (std::make_unique<juce::AudioParameterFloat> (id, spec.name, range, row.defaultValue, attributesFor (row.text)));
     }
 
     static_assert (std::size (padRows) + std::size (effectRows) == DataManager::numPadParameters);
@@ -264,31 +303,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout DataManager::createParameter
     ParameterList layout;
     layout.reserve ((size_t) numParameters);
 
-    for (int pad = 0; pad < numPads; ++pad)
-    {
-        addRows (layout, padRows, padIdSuffix (pad), padNamePrefix (pad));
-        effectsParamsLayout (layout, padIdSuffix (pad), padNamePrefix (pad));
-    }
+    for (const auto& spec : layoutSpecs())
+        addParameter (layout, spec);
 
-    for (int send = 0; send < numSends; ++send)
-        addRows (layout, sendRows, sendIdSuffix (send), sendNamePrefix (send));
-
-    for (int bus = 0; bus < numBuses; ++bus)
-    {
-        addRows (layout, busRows, busIdSuffix (bus), busNamePrefix (bus));
-        effectsParamsLayout (layout, busIdSuffix (bus), busNamePrefix (bus));
-    }
-
-    addParameter (layout, globalVolumeRow, {}, {});
     layout.push_back (createHiddenParameter ({ "NotifyDAW", 1 }, "======", { 0.0f, 1.0f }, 0.0f));
 
     return { layout.begin(), layout.end() };
-}
-
-void DataManager::effectsParamsLayout (ParameterList& layout,
-                                       const juce::String& idSuffix, const juce::String& namePrefix)
-{
-    addRows (layout, effectRows, idSuffix, namePrefix);
 }
 
 std::unique_ptr<juce::AudioParameterFloat> DataManager::createHiddenParameter (const juce::ParameterID& id,

@@ -86,8 +86,6 @@ public:
 
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
-    static void effectsParamsLayout (ParameterList& layout,
-                                     const juce::String& idSuffix, const juce::String& namePrefix);
     static std::unique_ptr<juce::AudioParameterFloat> createHiddenParameter (const juce::ParameterID& id,
                                                                              const juce::String& name,
                                                                              juce::NormalisableRange<float> range,

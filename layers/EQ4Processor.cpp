@@ -1,4 +1,5 @@
 #include "layers/EQ4Processor.h"
+#include "core/ParamIdTexts.h"
 
 #include "core/DataManager.h"
 #include "core/ParamKeys.h"
@@ -40,8 +41,7 @@ EQ4Processor::Band::Band (int bandIndex, int bandType, float bandFrequency)
 
 void EQ4Processor::Band::initialiseIds()
 {
-    for (const char* key : ParamKeys::eqBandKeys)
-        paramIdMap[key] = juce::String (key) + juce::String (index);
+    paramIdMap = ParamIdTexts::mapOf (ParamKeys::eqBandKeys, juce::String (index));
 }
 
 EQ4Processor::Band::Band (const Band& other)
@@ -101,14 +101,14 @@ void EQ4Processor::addBandParameters()
         const juce::String suffix (i);
         std::unique_ptr<juce::RangedAudioParameter> bandParameters[] =
         {
-            std::make_unique<juce::AudioParameterBool> (juce::ParameterID { juce::String (activeKey) + suffix, 1 }, juce::String(), false),
-            std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { juce::String (frequencyKey) + suffix, 1 }, juce::String(),
+            std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ParamIdTexts::idOf (activeKey, suffix), 1 }, juce::String(), false),
+            std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParamIdTexts::idOf (frequencyKey, suffix), 1 }, juce::String(),
                                                          juce::NormalisableRange<float> (20.0f, 20000.0f, 1.0f, 0.22990455f),
                                                          defaultFrequencies[(size_t) i], frequencyText),
-            std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { juce::String (gainKey) + suffix, 1 }, juce::String(),
+            std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParamIdTexts::idOf (gainKey, suffix), 1 }, juce::String(),
                                                          juce::NormalisableRange<float> (minGainFactor, maxGainFactor, 0.001f, 0.24542373f),
                                                          defaultGain, gainText),
-            std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { juce::String (widthKey) + suffix, 1 }, juce::String(),
+            std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParamIdTexts::idOf (widthKey, suffix), 1 }, juce::String(),
                                                          juce::NormalisableRange<float> (0.2f, 5.0f, 0.001f, 0.28906482f),
                                                          defaultWidth, widthText),
         };

@@ -1,4 +1,5 @@
 #include "mixer/BusProcessor.h"
+#include "core/ParamIdTexts.h"
 #include "core/BlockOps.h"
 #include "core/HostEditGate.h"
 
@@ -63,8 +64,7 @@ void BusProcessor::setTreeDefaults()
 
 void BusProcessor::initialiseIds()
 {
-    for (const char* key : ParamKeys::busKeys)
-        paramIdMap[key] = juce::String (key) + "Bus" + juce::String (busIndex);
+    paramIdMap = ParamIdTexts::mapOf (ParamKeys::busKeys, "Bus" + juce::String (busIndex));
 }
 
 void BusProcessor::cacheParameters()

@@ -1,4 +1,5 @@
 #include "mixer/SendProcessor.h"
+#include "core/ParamIdTexts.h"
 #include "core/HostEditGate.h"
 
 #include "core/DataManager.h"
@@ -81,8 +82,7 @@ void SendProcessor::parameterChanged (const juce::String&, float newValue)
 
 void SendProcessor::initialiseIds()
 {
-    for (const char* key : ParamKeys::sendKeys)
-        paramIdMap[key] = juce::String (key) + juce::String (sendIndex);
+    paramIdMap = ParamIdTexts::mapOf (ParamKeys::sendKeys, juce::String (sendIndex));
 }
 
 void SendProcessor::cacheParameters()

@@ -1,4 +1,5 @@
 #include "pads/PadController.h"
+#include "core/ParamIdTexts.h"
 #include "core/BlockOps.h"
 #include "core/HostEditGate.h"
 #include "core/RimbaltoAudioProcessor.h"
@@ -131,8 +132,7 @@ PadController::~PadController()
 
 void PadController::initialiseIds()
 {
-    for (auto* key : ParamKeys::padKeys)
-        paramIdMap[key] = juce::String (key) + idSuffix;
+    paramIdMap = ParamIdTexts::mapOf (ParamKeys::padKeys, idSuffix);
 }
 
 void PadController::cacheParameters()
