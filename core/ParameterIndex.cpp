@@ -1,12 +1,12 @@
 #include "core/ParameterIndex.h"
 
+#include <algorithm>
 #include <cstring>
-#include <deque>
 #include <mutex>
-#include <string>
 #include <string_view>
 #include <typeinfo>
 #include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -14,14 +14,30 @@ namespace
     // there of the same class is known to be a ranged one without a dynamic cast.
     struct Entry
     {
+        std::size_t idHash = 0;
         int index = 0;
         const std::type_info* type = nullptr;
     };
 
+    std::size_t hashOf (std::string_view id) noexcept
+    {
+        return std::hash<std::string_view>() (id);
+    }
+
+    // Entries sorted by their id's hash. The ids themselves are not kept: a hit is always checked
+    // against the found parameter's own id, so two ids of one hash only ever cost the state's own
+    // look-up, and thousands of copied ids would take several times the table's memory.
     struct Table
     {
-        std::deque<std::string> ids;                                // the keys' characters
-        std::unordered_map<std::string_view, Entry> entries;
+        std::vector<Entry> entries;
+
+        const Entry* find (std::string_view id) const noexcept
+        {
+            const auto hash = hashOf (id);
+            const auto found = std::lower_bound (entries.begin(), entries.end(), hash,
+                                                 [] (const Entry& entry, std::size_t h) { return entry.idHash < h; });
+            return found != entries.end() && found->idHash == hash ? &*found : nullptr;
+        }
     };
 
     struct Tables
@@ -43,11 +59,13 @@ namespace
 
         for (int i = 0; i < parameters.size(); ++i)
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters.getUnchecked (i)))
-            {
-                const auto& id = table->ids.emplace_back (ranged->paramID.toStdString());
-                table->entries.emplace (std::string_view (id), Entry { i, &typeid (*ranged) });
-            }
+                table->entries.push_back ({ hashOf (ranged->paramID.toRawUTF8()), i, &typeid (*ranged) });
 
+        // Of two ids of one hash the first in the list stays first: look-ups find it, as the
+        // state's own look-up would.
+        std::stable_sort (table->entries.begin(), table->entries.end(),
+                          [] (const Entry& a, const Entry& b) { return a.idHash < b.idHash; });
+        table->entries.shrink_to_fit();
         return table;
     }
 
@@ -69,12 +87,10 @@ juce::RangedAudioParameter* ParameterIndex::find (juce::AudioProcessorValueTreeS
 {
     const auto& table = tableOf (state);
     const char* const id = parameterId.text.getAddress();
-    const auto found = table.entries.find (std::string_view (id));
-
-    if (found != table.entries.end())
+    if (const auto* found = table.find (std::string_view (id)))
     {
         const auto& parameters = state.processor.getParameters();
-        const auto& entry = found->second;
+        const auto& entry = *found;
 
         if (juce::isPositiveAndBelow (entry.index, parameters.size()))
         {
