@@ -19,7 +19,6 @@ BufferProcessor::BufferProcessor()
     : juce::Thread ("BgBuffProc")
 {
     frame.assign ((size_t) hop, 0.0f);
-    chunkBuffer.clear();
 }
 
 BufferProcessor::~BufferProcessor()
@@ -38,7 +37,6 @@ void BufferProcessor::setBuffers (juce::AudioBuffer<float>* newSource, juce::Aud
 void BufferProcessor::setSampleRate (double rate) noexcept
 {
     sampleRate = rate > 0.0 ? rate : 44100.0;
-    onsetAnalyser.setSampleRate (sampleRate);
 }
 
 void BufferProcessor::setNormalisationState (float newPeak, float level, float gain) noexcept
@@ -548,6 +546,13 @@ void BufferProcessor::detectSlices (const BufferProcessingSettings& s)
         return;
     }
 
+    // The analysis's own arrays come with its first run: most samples (a kit's layers) are
+    // never sliced.
+    if (onsetAnalyser == nullptr)
+        onsetAnalyser = std::make_unique<SpectralOnsetAnalyser> (hop, sampleRate, SpectralOnsetAnalyser::hann);
+    onsetAnalyser->setSampleRate (sampleRate);
+    chunkBuffer.setSize (1, chunkSize, false, false, true);
+
     std::fill (frame.begin(), frame.end(), 0.0f);
     frameFill = 0;
     prevHfc = 0.0f;
@@ -615,8 +620,8 @@ void BufferProcessor::detectOnsets (const float* signal, int signalLength, const
             continue;
 
         frameFill = frameLength;
-        onsetAnalyser.analyseFrame (frame);
-        const float m = onsetAnalyser.highFrequencyContent();
+        onsetAnalyser->analyseFrame (frame);
+        const float m = onsetAnalyser->highFrequencyContent();
 
         if (rising && m > limitValue && m > prevHfc)
         {

@@ -34,14 +34,13 @@ public:
     void setBuffers (juce::AudioBuffer<float>* source, juce::AudioBuffer<float>* destination) noexcept;
     juce::AudioBuffer<float>* getSource() const noexcept       { return source; }
     juce::AudioBuffer<float>* getDestination() const noexcept  { return destination; }
-    void setSampleRate (double rate) noexcept;                  // also the onset analyser's
+    void setSampleRate (double rate) noexcept;                  // also the slice analysis's
     double getSampleRate() const noexcept                       { return sampleRate; }
     // peak of the audio as read; currentLevel and gain as stored with a layer (gain -1: none)
     void setNormalisationState (float peak, float currentLevel = 0.0f, float gain = -1.0f) noexcept;
     float getPeak() const noexcept              { return peak; }
     float getCurrentLevel() const noexcept      { return currentLevel; }
     float getNormaliseGain() const noexcept     { return normaliseGain; }
-    SpectralOnsetAnalyser& getOnsetAnalyser() noexcept          { return onsetAnalyser; }
 
     //==========================================================================================
     // [message] Queues a job. async: runs on "BgBuffProc"; otherwise runs every queued job now on
@@ -137,8 +136,8 @@ private:
     static constexpr int hop = 128, chunkSize = 512;
     std::vector<float> frame;
     int frameFill = 0;
-    SpectralOnsetAnalyser onsetAnalyser { 128, 44100.0, SpectralOnsetAnalyser::hann };
-    juce::AudioBuffer<float> chunkBuffer { 1, chunkSize };
+    std::unique_ptr<SpectralOnsetAnalyser> onsetAnalyser;   // made by the first analysis
+    juce::AudioBuffer<float> chunkBuffer;                   // sized by the first analysis
     juce::AudioBuffer<float> monoBuffer;
     float prevHfc = 0.0f, prevRms = 0.0f;
     int lastOnsetSample = 0;

@@ -75,6 +75,31 @@ TEST (SliceAnalysis, TransientsAreFoundAtClicksWithinTheSnapTolerance)
     }
 }
 
+TEST (SliceAnalysis, AnalysingAgainFindsWhatAFreshAnalysisFinds)
+{
+    // The analysis's arrays are made by its first run and kept: a later run, at another rate
+    // or on other audio, finds exactly what a processor that never analysed finds.
+    auto clicks = slicertest::makeClicks (2, 512 * 80, { 512 * 10 + 10, 512 * 40 + 300, 512 * 70 + 450 });
+    auto other = slicertest::makeClicks (1, 512 * 60, { 512 * 20 + 100, 512 * 45 + 20 });
+
+    BufferProcessor processor;
+    processor.setBuffers (&clicks, nullptr);
+    processor.setSampleRate (44100.0);
+    processor.detectSlices ({});
+    EXPECT_EQ (processor.getResultMarkers(), analyse (clicks, {}, 44100.0));
+
+    for (double rate : { 48000.0, 44100.0 })
+    {
+        SCOPED_TRACE (rate);
+        processor.setBuffers (&other, nullptr);
+        processor.setSampleRate (rate);
+        processor.detectSlices ({});
+        const auto fresh = analyse (other, {}, rate);
+        EXPECT_EQ (fresh.size(), 4u);
+        EXPECT_EQ (processor.getResultMarkers(), fresh);
+    }
+}
+
 TEST (SliceAnalysis, HitsCloserThanTheMinimumLengthGiveOneMarker)
 {
     const int first = 512 * 20 + 5;
