@@ -177,7 +177,12 @@ public:
     static double getStateDouble (const juce::ValueTree& tree, const juce::Identifier& key);
 
     // Pad hooks ---------------------------------------------------------------------------------
-    void setDirectTriggerBlocked (bool shouldBlock) noexcept   { synth->directTriggerBlocked.store (shouldBlock); }  // [audio]
+    // The audio thread is the flag's only writer: it writes (and fences) only when it changes.
+    void setDirectTriggerBlocked (bool shouldBlock) noexcept                                  // [audio]
+    {
+        if (synth->directTriggerBlocked.load (std::memory_order_relaxed) != shouldBlock)
+            synth->directTriggerBlocked.store (shouldBlock);
+    }
     void triggerNote (int midiChannel, int midiNote, float velocity);   // [message] direct note
     void resetMeterAndPlayhead();                                      // [message]
 

@@ -187,7 +187,9 @@ void LayerSynth::publishPlayPosition() noexcept
             seconds = soundRate > 0.0 ? position / soundRate : 0.0;
     }
 
-    playPosition.store (seconds);
+    // Plain stores: the editor only shows these, and a fence per layer and block costs the
+    // audio thread more than the rest of this.
+    playPosition.store (seconds, std::memory_order_release);
     sounding.store (isAnyVoiceActive(), std::memory_order_relaxed);
 }
 
@@ -195,6 +197,11 @@ void LayerSynth::markIdleIfAtRest() noexcept
 {
     const bool atRest = numPendingNotes == 0 && ! sounding.load (std::memory_order_relaxed)
                         && ! playheadResetRequested.load();
+
+    // A sounding layer stays awake: it leaves the flag as it is, unfenced.
+    if (! atRest && ! idle.load (std::memory_order_relaxed))
+        return;
+
     idle.store (atRest);
 
     // A hand-over queued between the checks above and the mark would otherwise wait for the

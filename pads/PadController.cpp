@@ -248,7 +248,8 @@ void PadController::process (juce::AudioBuffer<float>& destination, juce::MidiBu
     // answered by the next one, which then fades as a whole.
     const bool fading = fadeOutRequested.load();
 
-    if (releaseRequested.exchange (false))
+    // Looked at before it is taken: an exchange fences the audio thread once per pad and block.
+    if (releaseRequested.load (std::memory_order_relaxed) && releaseRequested.exchange (false))
         releaseVoicesOnAudioThread();
 
     if (ownVelocityTable != nullptr)

@@ -115,7 +115,12 @@ public:
     tavi::LevelMeterSource& getMeter() noexcept { return padMeter; }
     tavi::LevelMeterSource& getGainReductionMeter() noexcept { return fxChain.getGainReductionMeter(); }
     EQ4Processor& getEqualiser() noexcept { return equaliser; }
-    void setSpectrumAnalyser (tavi::SpectrumAnalyzerProcessor* analyser) noexcept { spectrumAnalyser = analyser; }
+    void setSpectrumAnalyser (tavi::SpectrumAnalyzerProcessor* analyser) noexcept
+    {
+        // Written every block by the audio thread: stored (and fenced) only when it changes.
+        if (spectrumAnalyser.load (std::memory_order_relaxed) != analyser)
+            spectrumAnalyser.store (analyser);
+    }
 
     // Reads a cached parameter's plain value (switches are on at 0.5 and above). [any]
     float readParameter (const char* key) const noexcept;
