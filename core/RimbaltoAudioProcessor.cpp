@@ -5,6 +5,7 @@
 #include "gui/browser/SamplePreviewSource.h"
 #include "gui/editor/RimbaltoAudioProcessorEditor.h"
 #include "midi/SequencerProcessor.h"
+#include "mixer/HostOutputRouter.h"
 #include "files/SampleFormats.h"
 
 juce::String getTreeProperty (const juce::ValueTree& tree, const juce::Identifier& key, juce::String defaultText)
@@ -385,13 +386,14 @@ void RimbaltoAudioProcessor::renderBlock (juce::AudioBuffer<float>& block, juce:
 
 void RimbaltoAudioProcessor::processSlicerBus (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi) noexcept
 {
-    const int bus = slicerProcessor.getOutputBus();
-    if (! juce::isPositiveAndBelow (bus, getBusCount (false)))
+    // Only into a bus whose two channels the host's block holds: the bus layout alone would
+    // name channels past the block's end (getBusBuffer does not look at the block).
+    float* channels[2] {};
+    if (! HostOutputRouter (*this, isStandalone()).getStereoPair (block, slicerProcessor.getOutputBus(), channels[0], channels[1]))
         return;
 
-    auto busBuffer = getBusBuffer (block, false, bus);
-    if (busBuffer.getNumChannels() == 2)
-        slicerProcessor.processBlock (busBuffer, midi);
+    juce::AudioBuffer<float> busBuffer (channels, 2, block.getNumSamples());
+    slicerProcessor.processBlock (busBuffer, midi);
 }
 
 void RimbaltoAudioProcessor::renderPreviewSource (juce::AudioBuffer<float>& block) noexcept
@@ -410,7 +412,8 @@ void RimbaltoAudioProcessor::renderAttachedPreview (juce::AudioBuffer<float>& bl
         return;
 
     const int bus = isStandalone() ? 0 : juce::jlimit (0, numHostOutputBuses - 1, previewOutputBus.load());
-    if (! juce::isPositiveAndBelow (bus, getBusCount (false)))
+    float* target[2] {};
+    if (! HostOutputRouter (*this, isStandalone()).getStereoPair (block, bus, target[0], target[1]))
         return;
 
     const int numSamples = juce::jmin (block.getNumSamples(), scratchBuffer->getNumSamples());
@@ -418,11 +421,8 @@ void RimbaltoAudioProcessor::renderAttachedPreview (juce::AudioBuffer<float>& bl
     view.clear();
     source->renderPreview (view);
 
-    auto target = getBusBuffer (block, false, bus);
-    if (target.getNumChannels() > 0)
-        target.addFrom (0, 0, view, 0, 0, numSamples);
-    if (target.getNumChannels() > 1)
-        target.addFrom (1, 0, view, 1, 0, numSamples);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::add (target[ch], view.getReadPointer (ch), numSamples);
 }
 
 void RimbaltoAudioProcessor::clipOutput (float* samples, int numSamples) noexcept

@@ -110,7 +110,9 @@ void PadsManager::process (juce::AudioBuffer<float>& block, juce::MidiBuffer& mi
                 }
                 else
                 {
-                    numChannels = busChannels;   // not stereo: the pad skips this block
+                    // Not stereo, or past the channels of the host's block: the pad skips this
+                    // block (its channel pointers would name memory the host never gave).
+                    numChannels = 0;
                 }
             }
         }

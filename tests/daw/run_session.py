@@ -54,6 +54,35 @@ class CaseFailure(Exception):
     pass
 
 
+# Ardour 7.3 mixes with AVX-512 when the processor has it, and that mix (used as the export
+# reads the master's ports through its latency delay lines) writes up to seven samples past
+# the end of its destination whenever destination and source are not equally aligned to
+# 64 bytes: a hardware watchpoint on the end of an export channel's 1024-sample buffer caught
+# x86_avx512f_mix_buffers_no_gain, called from PortExportChannel::read, writing 4 samples
+# past it, the damage glibc then aborts on as ExportGraphBuilder frees that buffer. Whether
+# the two buffers are equally aligned depends on the heap's layout, hence a crash in some
+# exports only, with or without a plug-in. Ardour takes its processor features from
+# ARDOUR_FPU_FLAGS when that is set (its flag bits: 0x1 flush-to-zero, 0x2 denormals-are-zero,
+# 0x4 SSE, 0x8 SSE2, 0x10 AVX, 0x40 FMA, 0x80 AVX-512): the session tools run with the
+# processor's features except AVX-512, so Ardour mixes with its AVX code, which bounds every
+# step by the samples left. The sums are the same in both.
+def ardour_fpu_flags():
+    """The value of ARDOUR_FPU_FLAGS that leaves AVX-512 out, or None on a processor without it."""
+    try:
+        with open("/proc/cpuinfo") as f:
+            flags = next((line.split(":", 1)[1].split() for line in f if line.startswith("flags")), [])
+    except OSError:
+        return None
+    if "avx512f" not in flags or "sse2" not in flags:
+        return None
+    value = 0x1 | 0x2 | 0x4 | 0x8
+    if "avx" in flags:
+        value |= 0x10
+    if "fma" in flags:
+        value |= 0x40
+    return value
+
+
 def host_midi_events(report_dir):
     """The MIDI events Ardour passed the instrument in the export's offline blocks (the sum over
     its instances), or None when no instance wrote its count."""
@@ -248,6 +277,10 @@ def main():
     env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
     env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
                TMPDIR=work)
+    fpu_flags = ardour_fpu_flags()
+    if fpu_flags is not None:
+        env["ARDOUR_FPU_FLAGS"] = str(fpu_flags)
+        print("Ardour runs without its AVX-512 mixing (ARDOUR_FPU_FLAGS=%d): it writes past its buffers" % fpu_flags)
     ok = False
     try:
         vst3_bundle, vst2_library = install_plugins(home, args.vst3, args.vst2)
