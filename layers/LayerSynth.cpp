@@ -14,7 +14,11 @@ LayerSynth::LayerSynth (juce::AudioProcessorValueTreeState& parameters)
     : layerParameters (parameters)
 {
     for (int i = 0; i < numVoices; ++i)
-        addVoice (new LayerVoice());
+    {
+        auto* voice = new LayerVoice();
+        voice->setSharedScratch (&voiceScratch);
+        addVoice (voice);
+    }
 
     extraVoice = std::make_unique<LayerVoice>();
 }
@@ -398,6 +402,9 @@ void LayerSynth::prepare (double newSampleRate, int blockSize)
 {
     const juce::ScopedLock sl (lock);
     setCurrentPlaybackSampleRate (newSampleRate);
+
+    if (voiceScratch.getNumChannels() != 2 || voiceScratch.getNumSamples() != juce::jmax (1, blockSize))
+        voiceScratch.setSize (2, juce::jmax (1, blockSize));
 
     for (auto* voice : voices)
         static_cast<LayerVoice*> (voice)->prepare (blockSize);

@@ -142,6 +142,7 @@ private:
     juce::AudioProcessorValueTreeState& layerParameters;
     std::atomic<juce::Thread::ThreadID> renderingThread { nullptr };   // [audio] set while renderBlock runs
     LayerVoice* lastStartedVoice = nullptr;
+    juce::AudioBuffer<float> voiceScratch;   // the live voices' shared work buffer (see LayerVoice)
     std::unique_ptr<LayerVoice> extraVoice;
     float peaks[2] {};
 

@@ -59,8 +59,8 @@ void LayerVoice::prepare (int newBlockSize)
 {
     blockSize = juce::jmax (1, newBlockSize);
 
-    if (scratch.getNumChannels() != 2 || scratch.getNumSamples() != blockSize)
-        scratch.setSize (2, blockSize);
+    if (sharedScratch == nullptr && (ownScratch.getNumChannels() != 2 || ownScratch.getNumSamples() != blockSize))
+        ownScratch.setSize (2, blockSize);
 
     const double outputRate = getSampleRate() > 0.0 ? getSampleRate() : 44100.0;
     const juce::dsp::ProcessSpec spec { outputRate, (juce::uint32) blockSize, 2 };
@@ -397,12 +397,24 @@ bool LayerVoice::renderLayerBlock (juce::AudioBuffer<float>& out, int startSampl
         return finished;
     }
 
+    auto& work = scratch();
+    const int capacity = work.getNumChannels() >= 2 ? juce::jmin (blockSize, work.getNumSamples()) : 0;
+
+    if (capacity <= 0)
+    {
+        if (mode == live && isVoiceActive())
+            stopNote (0.0f, false);
+
+        offlineSound = nullptr;
+        return true;
+    }
+
     while (numSamples > 0 && ! finished)
     {
-        const int chunk = juce::jmin (numSamples, blockSize);
-        scratch.clear (0, chunk);
-        target[0] = scratch.getWritePointer (0);
-        target[1] = scratch.getWritePointer (1);
+        const int chunk = juce::jmin (numSamples, capacity);
+        work.clear (0, chunk);
+        target[0] = work.getWritePointer (0);
+        target[1] = work.getWritePointer (1);
         targetGain[0] = targetGain[1] = 1.0f;
 
         finished = renderLayerSamples (*sound, chunk);
@@ -410,15 +422,15 @@ bool LayerVoice::renderLayerBlock (juce::AudioBuffer<float>& out, int startSampl
 
         if (mode == live)
         {
-            peaks[0] = juce::jmax (peaks[0], BlockOps::peak (scratch, 0, 0, chunk) * std::abs (leftGain));
-            peaks[1] = juce::jmax (peaks[1], BlockOps::peak (scratch, 1, 0, chunk) * std::abs (rightGain));
+            peaks[0] = juce::jmax (peaks[0], BlockOps::peak (work, 0, 0, chunk) * std::abs (leftGain));
+            peaks[1] = juce::jmax (peaks[1], BlockOps::peak (work, 1, 0, chunk) * std::abs (rightGain));
         }
 
         if (out.getNumChannels() > 0)
-            out.addFrom (0, startSample, scratch, 0, 0, chunk, leftGain);
+            out.addFrom (0, startSample, work, 0, 0, chunk, leftGain);
 
         if (out.getNumChannels() > 1)
-            out.addFrom (1, startSample, scratch, 1, 0, chunk, rightGain);
+            out.addFrom (1, startSample, work, 1, 0, chunk, rightGain);
 
         startSample += chunk;
         numSamples -= chunk;
@@ -702,7 +714,7 @@ void LayerVoice::applyLayerCutFilters (LayerSound& sound, int numSamples)
     if (! active.any())
         return;
 
-    juce::dsp::AudioBlock<float> block (scratch);
+    juce::dsp::AudioBlock<float> block (scratch());
     auto part = block.getSubBlock (0, (size_t) numSamples);
     juce::dsp::ProcessContextReplacing<float> context (part);
 

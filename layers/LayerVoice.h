@@ -47,6 +47,12 @@ public:
     void setNoteChannel (int channel) noexcept             { noteChannel = channel; }
 
     void prepare (int blockSize);                                    // [message]
+
+    // [message, before prepare] The live voices of one synthesiser render one after another
+    // under its lock, so they share its work buffer for filtered notes (at least blockSize
+    // samples on two channels) instead of holding one each; a voice without it (the offline
+    // voice, which renders on another thread) keeps its own.
+    void setSharedScratch (juce::AudioBuffer<float>* buffer) noexcept { sharedScratch = buffer; }
     void setVelocityTable (const VelocityLookupTable* table) noexcept { velocityTable.store (table); }   // [any]
 
     // Per-note setup; a negative velocity auditions the layer. False when the sound cannot
@@ -94,7 +100,9 @@ private:
     std::atomic<int> playPosition { -1 };
 
     std::atomic<const VelocityLookupTable*> velocityTable { nullptr };
-    juce::AudioBuffer<float> scratch;
+    juce::AudioBuffer<float> ownScratch;
+    juce::AudioBuffer<float>* sharedScratch = nullptr;
+    juce::AudioBuffer<float>& scratch() noexcept { return sharedScratch != nullptr ? *sharedScratch : ownScratch; }
     int blockSize = 0;
     int mode = live;
     LayerSound::Ptr offlineSound;

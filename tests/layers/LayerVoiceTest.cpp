@@ -165,6 +165,48 @@ TEST (LayerVoice, RetriggerFadesTheSameNoteWhilePolyLetsBothSound)
     }
 }
 
+// Filtered notes of one layer render one after another through one shared work buffer: two
+// notes sounding together give exactly the sum of each note rendered alone, in every block.
+TEST (LayerVoice, FilteredNotesOfALayerSumAsEachAlone)
+{
+    enum Notes { firstOnly, secondOnly, both };
+    std::vector<juce::AudioBuffer<float>> outputs;
+
+    for (auto notes : { firstOnly, secondOnly, both })
+    {
+        LayerRig rig;
+        ASSERT_TRUE (rig.load (makeSound ({ sine (441.0, 20000), sine (1300.0, 20000) })));
+        rig.synth().poly = true;
+        rig.setParameter ("LowPass", 3000.0f);
+        rig.setParameter ("HighPass", 200.0f);
+
+        if (notes != secondOnly)
+            rig.noteOn (1.0f);
+
+        rig.render (3 * blockSize + 100);
+
+        if (notes != firstOnly)
+            rig.noteOn (0.5f);
+
+        outputs.push_back (rig.render (3 * blockSize));
+    }
+
+    const auto& first = outputs[firstOnly];
+    const auto& second = outputs[secondOnly];
+    const auto& sum = outputs[both];
+    EXPECT_GT (first.getMagnitude (0, first.getNumSamples()), 0.1f);
+    EXPECT_GT (second.getMagnitude (0, second.getNumSamples()), 0.05f);
+
+    int mismatches = 0;
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < sum.getNumSamples(); ++i)
+            if (sum.getSample (ch, i) != first.getSample (ch, i) + second.getSample (ch, i))
+                ++mismatches;
+
+    EXPECT_EQ (mismatches, 0);
+}
+
 TEST (LayerVoice, NoteOffReleaseLengths)
 {
     struct ReleaseCase { bool noteOffs, ampEnv, retrigger; float ampRelease; int rampSamples; };
