@@ -156,14 +156,20 @@ juce::RangedAudioParameter* EQ4Processor::getBandParameter (const juce::String& 
     return nullptr;
 }
 
+std::vector<EQ4Processor::Band> EQ4Processor::makeDefaultBands()
+{
+    std::vector<Band> result;
+    result.reserve ((size_t) numBands);
+    result.emplace_back (0, EQ4BandFilter::lowShelf, defaultFrequencies[0]);
+    result.emplace_back (1, EQ4BandFilter::peak, defaultFrequencies[1]);
+    result.emplace_back (2, EQ4BandFilter::peak, defaultFrequencies[2]);
+    result.emplace_back (3, EQ4BandFilter::highShelf, defaultFrequencies[3]);
+    return result;
+}
+
 void EQ4Processor::createBands()
 {
-    bands.clear();
-    bands.reserve ((size_t) numBands);
-    bands.emplace_back (0, EQ4BandFilter::lowShelf, defaultFrequencies[0]);
-    bands.emplace_back (1, EQ4BandFilter::peak, defaultFrequencies[1]);
-    bands.emplace_back (2, EQ4BandFilter::peak, defaultFrequencies[2]);
-    bands.emplace_back (3, EQ4BandFilter::highShelf, defaultFrequencies[3]);
+    bands = makeDefaultBands();
 }
 
 //==============================================================================
@@ -403,20 +409,31 @@ void EQ4Processor::buildResponsePath (juce::Path& path, const std::vector<double
 //==============================================================================
 void EQ4Processor::writeStateToTree (juce::ValueTree& padTree) const
 {
-    for (const auto& band : bands)
+    writeBandsToTree (padTree, bands);
+}
+
+void EQ4Processor::writeDefaultStateToTree (juce::ValueTree& padTree)
+{
+    static const std::vector<Band> defaults = makeDefaultBands();
+    writeBandsToTree (padTree, defaults);
+}
+
+void EQ4Processor::writeBandsToTree (juce::ValueTree& padTree, const std::vector<Band>& source)
+{
+    for (const auto& band : source)
         padTree.setProperty (band.getParamId (activeKey), band.active.load(), nullptr);
 
-    for (const auto& band : bands)
+    for (const auto& band : source)
         padTree.setProperty (band.getParamId (frequencyKey), (double) band.frequency, nullptr);
 
-    for (const auto& band : bands)
+    for (const auto& band : source)
         padTree.setProperty (band.getParamId (gainKey), (double) band.gain, nullptr);
 
-    for (const auto& band : bands)
+    for (const auto& band : source)
         padTree.setProperty (band.getParamId (widthKey), (double) band.width, nullptr);
 }
 
-void EQ4Processor::readStateFromTree (const juce::ValueTree& padTree)
+std::array<float, EQ4Processor::numParameters> EQ4Processor::readStoredValues (const juce::ValueTree& padTree)
 {
     auto readNumber = [&padTree] (const juce::String& id, double fallback)
     {
@@ -424,15 +441,45 @@ void EQ4Processor::readStateFromTree (const juce::ValueTree& padTree)
         return std::isfinite (value) ? (float) value : (float) fallback;
     };
 
+    std::array<float, numParameters> values {};
+    for (int i = 0; i < numBands; ++i)
+    {
+        const juce::String suffix (i);
+        auto* band = values.data() + i * parametersPerBand;
+        band[activeParameter] = readNumber (ParamIdTexts::idOf (activeKey, suffix), 0.0);
+        band[frequencyParameter] = readNumber (ParamIdTexts::idOf (frequencyKey, suffix), defaultFrequencies[(size_t) i]);
+        band[gainParameter] = readNumber (ParamIdTexts::idOf (gainKey, suffix), defaultGain);
+        band[widthParameter] = readNumber (ParamIdTexts::idOf (widthKey, suffix), (double) defaultWidth);
+    }
+    return values;
+}
+
+bool EQ4Processor::holdsDefaultState (const juce::ValueTree& padTree)
+{
+    // Exactly the values a fresh equaliser reads as its own: anything else, even a band that is
+    // off at another frequency, is kept by a real equaliser.
+    const auto values = readStoredValues (padTree);
+    for (int i = 0; i < numBands; ++i)
+    {
+        const auto* band = values.data() + i * parametersPerBand;
+        if (band[activeParameter] != 0.0f || band[frequencyParameter] != defaultFrequencies[(size_t) i]
+            || band[gainParameter] != defaultGain || band[widthParameter] != defaultWidth)
+            return false;
+    }
+    return true;
+}
+
+void EQ4Processor::readStateFromTree (const juce::ValueTree& padTree)
+{
+    const auto values = readStoredValues (padTree);
+
     readingState = true;
 
     for (int i = 0; i < numBands; ++i)
     {
-        const auto& band = bands[(size_t) i];
-        setPlainParameterValue (parameterOf (i, activeParameter), readNumber (band.getParamId (activeKey), 0.0));
-        setPlainParameterValue (parameterOf (i, frequencyParameter), readNumber (band.getParamId (frequencyKey), defaultFrequencies[(size_t) i]));
-        setPlainParameterValue (parameterOf (i, gainParameter), readNumber (band.getParamId (gainKey), defaultGain));
-        setPlainParameterValue (parameterOf (i, widthParameter), readNumber (band.getParamId (widthKey), (double) defaultWidth));
+        const auto* band = values.data() + i * parametersPerBand;
+        for (auto which : { activeParameter, frequencyParameter, gainParameter, widthParameter })
+            setPlainParameterValue (parameterOf (i, which), band[which]);
         updateBandResponse (i);
     }
 

@@ -83,6 +83,11 @@ public:
     void writeStateToTree (juce::ValueTree& padTree) const;   // [message]
     void readStateFromTree (const juce::ValueTree& padTree);  // [message]
 
+    // [any] What writeStateToTree writes for an equaliser that was never changed, and whether a
+    // stored pad holds exactly what a fresh equaliser reads as its own (missing values included).
+    static void writeDefaultStateToTree (juce::ValueTree& padTree);
+    static bool holdsDefaultState (const juce::ValueTree& padTree);
+
     // [message] The band parameter of an id ("EqFreq2"); nullptr for any other id.
     juce::RangedAudioParameter* getBandParameter (const juce::String& parameterId) const noexcept;
     double getPreparedSampleRate() const noexcept { return sampleRate; }
@@ -93,6 +98,8 @@ private:
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
     void createBands();
+    static std::vector<Band> makeDefaultBands();
+    static void writeBandsToTree (juce::ValueTree& padTree, const std::vector<Band>& source);
     void addBandParameters();
     static const std::vector<double>& responseFrequencies();
     void updateBandResponse (int bandIndex);
@@ -102,6 +109,9 @@ private:
 
     static constexpr int numParameters = numBands * parametersPerBand;
     enum BandParameter { activeParameter, frequencyParameter, gainParameter, widthParameter };
+    // The stored values of a "Pad" tree, band by band in BandParameter order, missing or
+    // damaged ones at their defaults.
+    static std::array<float, numParameters> readStoredValues (const juce::ValueTree& padTree);
     float rawValue (int band, BandParameter which) const noexcept
     {
         return plainValues[(size_t) (band * parametersPerBand + which)].load();

@@ -86,8 +86,7 @@ PadController::PadController (RimbaltoAudioProcessor& p, int padIndex)
       stepValues (&p.dataManager.padStepValues[(size_t) padIndex]),
       mixer (p.masterSendsManager),
       appState (p.getAppState()),
-      prefTree (p.getPrefTree()),
-      equaliser (p)
+      prefTree (p.getPrefTree())
 {
     index.store (padIndex);
     colour = readColourProperty (prefTree, StateIds::DefaultPadColor, "00000000");
@@ -181,10 +180,44 @@ void PadController::prepareToPlay (double newSampleRate, int newBlockSize)
     panRight.reset (sampleRate, 0.005);
 
     padMeter.resize (2, tavi::LevelMeterSource::rmsWindowFor (sampleRate, blockSize));
-    equaliser.prepareToPlay (sampleRate, blockSize);
+    {
+        const std::lock_guard<std::mutex> hold (equaliserLock);
+        equaliserRate = sampleRate;
+        equaliserBlockSize = blockSize;
+        if (equaliserStorage != nullptr)
+            equaliserStorage->prepareToPlay (sampleRate, blockSize);
+    }
 
     for (auto& layer : layers)
         layer->prepareToPlay (sampleRate, blockSize);
+}
+
+EQ4Processor& PadController::getEqualiser()
+{
+    const std::lock_guard<std::mutex> hold (equaliserLock);
+    if (equaliserStorage == nullptr)
+    {
+        auto made = std::make_unique<EQ4Processor> (processor);
+        if (equaliserRate > 0.0)
+            made->prepareToPlay (equaliserRate, equaliserBlockSize);
+        equaliserStorage = std::move (made);
+        equaliser.store (equaliserStorage.get(), std::memory_order_release);
+    }
+    return *equaliserStorage;
+}
+
+void PadController::readEqualiserState (const juce::ValueTree& stored)
+{
+    if (equaliser.load() != nullptr || ! EQ4Processor::holdsDefaultState (stored))
+        getEqualiser().readStateFromTree (stored);
+}
+
+void PadController::writeEqualiserState (juce::ValueTree& destination) const
+{
+    if (auto* eq = equaliser.load())
+        eq->writeStateToTree (destination);
+    else
+        EQ4Processor::writeDefaultStateToTree (destination);
 }
 
 void PadController::fillEffectSettings() noexcept
@@ -324,7 +357,8 @@ void PadController::process (juce::AudioBuffer<float>& destination, juce::MidiBu
             block.setNotClear();
         }
 
-        const bool equalised = equaliser.processIfActive (block, midi, silent);
+        auto* eq = equaliser.load (std::memory_order_acquire);
+        const bool equalised = eq != nullptr && eq->processIfActive (block, midi, silent);
         const bool outputWritten = processOutputStage (block, silent);
 
         // Zeros in, and nothing after them wrote to the buffer: zeros it still holds.
@@ -950,7 +984,8 @@ void PadController::resetPad()
     setActiveLayerIndex (-1);
     resetToDefaults ((bool) prefTree.getProperty (StateIds::ClearPadResetOutput, false));
     resetParameters (false);
-    equaliser.resetAllBands();
+    if (auto* eq = equaliser.load())
+        eq->resetAllBands();
 
     numLayers.store (0);
     publishLayers();
@@ -1554,7 +1589,7 @@ bool PadController::applyLoadedPadTree (const juce::ValueTree& stored, bool rest
     }
 
     readPadProperties (stored, true);
-    equaliser.readStateFromTree (stored);
+    readEqualiserState (stored);
 
     const int n = (int) layers.size();
     const double storedIndex = (double) stored.getProperty (StateIds::LayerIndex, -1);
@@ -1589,7 +1624,7 @@ void PadController::writePadTree (juce::ValueTree& result, bool padFile, bool wi
     result.removeAllChildren (nullptr);
     if (withParameters)
         writeParameters (result);
-    equaliser.writeStateToTree (result);
+    writeEqualiserState (result);
 
     const auto kitFolder = settings.getLoadedKitFile().getParentDirectory();
     const bool haveKit = settings.getLoadedKitFile() != juce::File();
@@ -1688,7 +1723,7 @@ void PadController::writeClipboardTree (PadClipboardEntry* entry, bool move)
 
     writeParameters (entry->parameters);
     entry->padTree = padTree.createCopy();
-    equaliser.writeStateToTree (entry->padTree);
+    writeEqualiserState (entry->padTree);
     entry->velocity = noteOnVelocity.load();
     entry->roundRobinPosition = roundRobinCounter.load();
     entry->lastRandomLayer = lastRandomLayer;
@@ -1759,7 +1794,7 @@ bool PadController::readClipboardTree (PadClipboardEntry* entry)
     missingLayers.clear();   // the pasted pad is a copy of the other pad's layers
 
     readPadProperties (entry->padTree, false);
-    equaliser.readStateFromTree (entry->padTree);
+    readEqualiserState (entry->padTree);
     noteOnVelocity.store (entry->velocity);
     roundRobinCounter.store (entry->roundRobinPosition);
     lastRandomLayer = entry->lastRandomLayer;

@@ -1,5 +1,6 @@
 // One of the 64 pads: its "Pad" tree, its sample layers, working buffer, effect chain,
-// equaliser, output stage (mute/solo gate, pan, volume, sends), meters and note-side state.
+// equaliser (made when first used or loaded with settings), output stage (mute/solo gate, pan,
+// volume, sends), meters and note-side state.
 // Its 51 parameters live in "MainApvts" under ids "<Key><index>".
 // Threads: construction, destruction, property and structural edits on the message thread;
 // process() and the note-side calls (setHumanizeOffsets, setLayersArmed, triggerNote,
@@ -19,6 +20,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -114,7 +116,10 @@ public:
     VelocityLookupTable* getOwnVelocityTable() const noexcept { return ownVelocityTable.get(); }
     tavi::LevelMeterSource& getMeter() noexcept { return padMeter; }
     tavi::LevelMeterSource& getGainReductionMeter() noexcept { return fxChain.getGainReductionMeter(); }
-    EQ4Processor& getEqualiser() noexcept { return equaliser; }
+    // [message] The pad's equaliser, made (and prepared, when the pad is) on first use: a pad
+    // whose equaliser was never used or loaded with settings plays exactly as one with every band
+    // off, so most of a kit's pads never need one.
+    EQ4Processor& getEqualiser();
     void setSpectrumAnalyser (tavi::SpectrumAnalyzerProcessor* analyser) noexcept
     {
         // Written every block by the audio thread: stored (and fenced) only when it changes.
@@ -323,7 +328,18 @@ private:
     std::atomic<tavi::SpectrumAnalyzerProcessor*> spectrumAnalyser { nullptr };
 
     EffectChain fxChain { EffectChain::Owner::pad };
-    EQ4Processor equaliser;
+    // The equaliser once made (see getEqualiser); never taken away before the pad goes. The
+    // audio thread reads it through the atomic, published only once it is prepared. The lock
+    // keeps its making and the pad's preparation (on a host's thread) from crossing.
+    std::unique_ptr<EQ4Processor> equaliserStorage;
+    std::atomic<EQ4Processor*> equaliser { nullptr };
+    std::mutex equaliserLock;
+    double equaliserRate = 0.0;   // guarded by equaliserLock: the pad's last preparation
+    int equaliserBlockSize = 0;
+    // [message] Reads the equaliser's settings from a stored pad, making the equaliser only when
+    // they are not those of a fresh one; writes them (a fresh one's when none was made).
+    void readEqualiserState (const juce::ValueTree& stored);
+    void writeEqualiserState (juce::ValueTree& destination) const;
     EffectChainSettings fxSettings;
     PadFilterModulation filterModulation;
 

@@ -273,7 +273,8 @@ void PadRenderer::processOfflineBlock (PadController& pad, juce::AudioBuffer<flo
     pad.fxChain.process (block, false, true, pad.fxSettings, &pad.filterModulation);
 
     juce::MidiBuffer noMidi;
-    pad.equaliser.processIfActive (block, noMidi, false);
+    if (auto* eq = pad.equaliser.load())
+        eq->processIfActive (block, noMidi, false);
 
     block.applyGain (audible ? decibelsToGain (pad.cached (PadController::cVolume)) : 0.0f);
 }

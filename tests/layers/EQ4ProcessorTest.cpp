@@ -324,3 +324,30 @@ TEST (EQ4Processor, StateLoadedBeforePreparationNeedsNoGlide)
 
     EXPECT_NEAR (juce::Decibels::gainToDecibels (outSum / inSum), juce::Decibels::gainToDecibels (4.0), 0.1);
 }
+
+TEST (EQ4Processor, OnlyAFreshEqualisersOwnStateCountsAsDefault)
+{
+    juce::ValueTree written (StateIds::Pad);
+    EQ4Processor::writeDefaultStateToTree (written);
+    EXPECT_EQ (written.getNumProperties(), 16);
+    EXPECT_TRUE (EQ4Processor::holdsDefaultState (written));
+    EXPECT_TRUE (EQ4Processor::holdsDefaultState (juce::ValueTree (StateIds::Pad)));   // nothing stored
+
+    // What a fresh equaliser writes is what the default writer writes.
+    juce::ValueTree appState (StateIds::AppState);
+    EQ4Processor fresh (appState);
+    fresh.prepareToPlay (rate, blockSize);
+    juce::ValueTree own (StateIds::Pad);
+    fresh.writeStateToTree (own);
+    EXPECT_TRUE (own.isEquivalentTo (written));
+
+    struct Case { const char* id; juce::var value; };
+    for (const auto& c : { Case { "EqActive2", true }, Case { "EqFreq0", 81.0 }, Case { "EqGain3", 1.001 },
+                           Case { "EqWidth1", 0.5 }, Case { "EqActive0", 0.75 } })
+    {
+        SCOPED_TRACE (c.id);
+        auto changed = written.createCopy();
+        changed.setProperty (c.id, c.value, nullptr);
+        EXPECT_FALSE (EQ4Processor::holdsDefaultState (changed));
+    }
+}

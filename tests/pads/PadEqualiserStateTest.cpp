@@ -158,3 +158,76 @@ TEST_F (PadEqualiserStateTest, SettingsComeBackFromTheHostStateAndFromAKitFile)
         EXPECT_NEAR (levelOfPad (7), level, 0.01f * level);
     }
 }
+
+TEST_F (PadEqualiserStateTest, AFreshInstanceHearsStoredSettingsBeforeAnythingShowsThem)
+{
+    // Pad 8 plays through its equaliser; pad 12 has no layers but settings of its own.
+    giveLayers (8, 1);
+    for (const auto& s : settings)
+    {
+        setBand (8, s);
+        setBand (12, s);
+    }
+    pumpMessages (300);
+    const auto equalised = levelOfPad (8);
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+
+    // A new instance, as a host makes one to restore its project: nothing asks for a pad's
+    // equaliser before the audio runs.
+    juce::AudioProcessor* createPluginFilter();
+    processor->releaseResources();
+    processor.reset (dynamic_cast<RimbaltoAudioProcessor*> (createPluginFilter()));
+    ASSERT_NE (processor, nullptr);
+    prepare (sampleRate, blockSize);
+    audioStopped();
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+    ASSERT_TRUE (waitFor ([this] { return processor->loadSaveManager.getLoadingPhase() == LoadSaveManager::idle
+                                          && ! (bool) processor->getAppState()[StateIds::stateKitLoading]; }));
+    pumpMessages (20);
+
+    EXPECT_NEAR (levelOfPad (8), equalised, 0.01f * equalised);
+
+    // Both pads' settings are stored again as they came.
+    juce::MemoryBlock again;
+    processor->getStateInformation (again);
+    const auto padsOf = [] (const juce::MemoryBlock& block)
+    {
+        return juce::ValueTree::readFromData (block.getData(), block.getSize()).getChildWithName (StateIds::Pads);
+    };
+    for (int p : { 8, 12 })
+    {
+        SCOPED_TRACE (p);
+        for (const char* key : ParamKeys::eqBandKeys)
+            for (int band = 0; band < 4; ++band)
+            {
+                const juce::Identifier id (juce::String (key) + juce::String (band));
+                EXPECT_EQ (padsOf (again).getChild (p)[id].toString(), padsOf (state).getChild (p)[id].toString()) << id.toString();
+            }
+        expectSettingsOf (p);
+    }
+}
+
+TEST_F (PadEqualiserStateTest, AnUnusedEqualiserIsStoredAsAnUntouchedOne)
+{
+    // Pad 3's equaliser was never asked for; pad 4's was, and left as it was made.
+    pad (4).getEqualiser();
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    const auto pads = juce::ValueTree::readFromData (state.getData(), state.getSize()).getChildWithName (StateIds::Pads);
+
+    // The equaliser's properties of each pad, in their order, with their types, as bytes.
+    const auto equaliserBytes = [] (const juce::ValueTree& stored)
+    {
+        juce::ValueTree only ("Only");
+        for (int i = 0; i < stored.getNumProperties(); ++i)
+            if (stored.getPropertyName (i).toString().startsWith ("Eq"))
+                only.setProperty (stored.getPropertyName (i), stored[stored.getPropertyName (i)], nullptr);
+        juce::MemoryOutputStream stream;
+        only.writeToStream (stream);
+        return stream.getMemoryBlock();
+    };
+    const auto untouched = equaliserBytes (pads.getChild (4));
+    EXPECT_EQ (juce::ValueTree::readFromData (untouched.getData(), untouched.getSize()).getNumProperties(), 16);
+    EXPECT_EQ (equaliserBytes (pads.getChild (3)), untouched);
+}
