@@ -1,10 +1,12 @@
 #include "core/DataManager.h"
 #include "core/HostEditGate.h"
+#include "core/HostStateSnapshot.h"
 #include "core/ParamIdTexts.h"
 #include "core/ParamKeys.h"
 #include "core/ParameterIndex.h"
 
 #include <cmath>
+#include <mutex>
 
 namespace
 {
@@ -339,6 +341,27 @@ float storedToNormalised (const juce::RangedAudioParameter& parameter, float pla
     const auto& range = parameter.getNormalisableRange();
     const auto normalised = parameter.convertTo0to1 (juce::jlimit (range.start, range.end, plainValue));
     return std::isfinite (normalised) ? juce::jlimit (0.0f, 1.0f, normalised) : parameter.getDefaultValue();
+}
+
+std::shared_ptr<const juce::MemoryBlock> DataManager::defaultParameterStream()
+{
+    static std::mutex lock;
+    static std::shared_ptr<const juce::MemoryBlock> shared;
+
+    const std::lock_guard<std::mutex> hold (lock);
+    if (shared == nullptr)
+    {
+        auto tree = apvts.copyState();
+        HostStateSnapshot::storeParameterValues (tree, apvts);
+
+        auto written = std::make_shared<juce::MemoryBlock>();
+        {
+            juce::MemoryOutputStream out (*written, false);
+            tree.writeToStream (out);
+        }
+        shared = std::move (written);
+    }
+    return shared;
 }
 
 void DataManager::applyStoredParameters (const juce::ValueTree& stored)

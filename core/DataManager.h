@@ -66,6 +66,12 @@ public:
     // the values back at once.
     void applyStoredParameters (const juce::ValueTree& stored);
 
+    // [message] The tree "MainApvts" as a host state holds it (values settled as
+    // HostStateSnapshot::storeParameterValues leaves them), written out, with every parameter
+    // at its default. The same for every instance of the process: made from the first that
+    // asks, which must have every parameter at its default, then shared.
+    std::shared_ptr<const juce::MemoryBlock> defaultParameterStream();
+
     // Id suffix and display-name prefix of a pad, send or bus (bus 0 = "Master ").
     static juce::String padIdSuffix (int padIndex)        { return juce::String (padIndex); }
     static juce::String padNamePrefix (int padIndex)      { return "Pad " + juce::String (padIndex + 1) + ": "; }

@@ -92,3 +92,32 @@ void HostStateSnapshot::storeParameterValues (juce::ValueTree parameterTree, juc
             child.setProperty (valueKey, value, nullptr);
     }
 }
+
+void HostStateSnapshot::writeWithChildStream (const juce::ValueTree& tree, const juce::Identifier& childType,
+                                              const juce::MemoryBlock& childStream, juce::OutputStream& out)
+{
+    // The layout of juce::ValueTree::writeToStream, one level deep.
+    out.writeString (tree.getType().toString());
+    out.writeCompressedInt (tree.getNumProperties());
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName (i);
+        out.writeString (name.toString());
+        tree.getProperty (name).writeToStream (out);
+    }
+
+    out.writeCompressedInt (tree.getNumChildren());
+    bool replaced = false;
+    for (const auto& child : tree)
+    {
+        if (! replaced && child.hasType (childType))
+        {
+            out.write (childStream.getData(), childStream.getSize());
+            replaced = true;
+        }
+        else
+        {
+            child.writeToStream (out);
+        }
+    }
+}

@@ -43,6 +43,11 @@ public:
     // bytes and restoring them changes no parameter.
     static void storeParameterValues (juce::ValueTree parameterTree, juce::AudioProcessorValueTreeState& parameters);
 
+    // [any] Writes a tree exactly as its writeToStream does, except that its child of the given
+    // type is written as the given stream of that child (its first child of the type).
+    static void writeWithChildStream (const juce::ValueTree& tree, const juce::Identifier& childType,
+                                      const juce::MemoryBlock& childStream, juce::OutputStream& out);
+
 private:
     using Stream = std::shared_ptr<const juce::MemoryBlock>;
 

@@ -84,7 +84,7 @@ RimbaltoAudioProcessor::RimbaltoAudioProcessor()
 
     // A host may ask for the state before anything changed.
     stopTimer();
-    refreshStateSnapshot();
+    storeFirstSnapshot();
 
     // Host threads take weak references to hand work to the message thread; the reference's
     // shared part is made here, so that they only ever read it.
@@ -663,12 +663,33 @@ bool RimbaltoAudioProcessor::isRestoreRunning() const
         || loadSaveManager.hasPendingRestore();
 }
 
-juce::ValueTree RimbaltoAudioProcessor::buildFullState()
+void RimbaltoAudioProcessor::storeFirstSnapshot()
+{
+    // An instance starts with every host parameter at its default, and those entries of the
+    // state are the same for the whole process: they are written once and copied into each
+    // new instance's snapshot instead of being built, settled and written again.
+    for (auto* parameter : getParameters())
+        if (parameter->getValue() != parameter->getDefaultValue())
+            return refreshStateSnapshot();
+
+    const auto generation = stateSnapshot.generation();
+    const auto parameters = dataManager.defaultParameterStream();
+    const auto state = buildFullState (false);
+
+    juce::MemoryBlock stream;
+    {
+        juce::MemoryOutputStream out (stream, false);
+        HostStateSnapshot::writeWithChildStream (state, StateIds::MainApvts, *parameters, out);
+    }
+    stateSnapshot.storeBuiltStream (stream, generation);
+}
+
+juce::ValueTree RimbaltoAudioProcessor::buildFullState (bool withParameters)
 {
     // Built afresh each time and let go once written or stored: a kit's state tree is large,
     // and the snapshot keeps the state in its compact written form.
     juce::ValueTree state (StateIds::FullStateTree);
-    writeStateChildren (state);
+    writeStateChildren (state, withParameters);
 
     if (state.getNumChildren() == 0)
         return state;
@@ -683,9 +704,9 @@ juce::ValueTree RimbaltoAudioProcessor::buildFullState()
     return state;
 }
 
-void RimbaltoAudioProcessor::writeStateChildren (juce::ValueTree& state)
+void RimbaltoAudioProcessor::writeStateChildren (juce::ValueTree& state, bool withParameters)
 {
-    loadSaveManager.writeState (state);
+    loadSaveManager.writeState (state, withParameters);
 }
 
 juce::ValueTree RimbaltoAudioProcessor::createStateVars()

@@ -157,14 +157,15 @@ private:
 
     // Host state: the children that the load-save manager writes, the processor's own
     // children 7 to 9, the snapshot handed to hosts off the message thread, and the restore.
-    juce::ValueTree buildFullState();
-    void writeStateChildren (juce::ValueTree& state);
+    juce::ValueTree buildFullState (bool withParameters = true);
+    void writeStateChildren (juce::ValueTree& state, bool withParameters = true);
     juce::ValueTree createStateVars();
     void applyStateVars (const juce::ValueTree& stateVars);
     void markStateChanged();
     bool isInHostMaps (const juce::ValueTree& tree);
     void timerCallback() override;
     void refreshStateSnapshot();
+    void storeFirstSnapshot();
     bool isRestoreRunning() const;
     void beginRestore (const juce::ValueTree& restored, juce::uint32 request);
     void restoreOnMessageThread (const juce::ValueTree& restored);

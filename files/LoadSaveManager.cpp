@@ -614,7 +614,7 @@ void LoadSaveManager::soundFileSearchFinished (bool cancelled)
 
 //==============================================================================
 // Host state
-void LoadSaveManager::writeState (juce::ValueTree& fullState)
+void LoadSaveManager::writeState (juce::ValueTree& fullState, bool withParameters)
 {
     fullState.removeAllChildren (nullptr);
     setAppFlag (StateIds::stateKitSaving, true);
@@ -623,7 +623,7 @@ void LoadSaveManager::writeState (juce::ValueTree& fullState)
     const auto currentKit = settings.getLoadedKitFile();
     prepareLayersForWriting (pads, currentKit.getFullPathName().isNotEmpty() ? currentKit.getParentDirectory() : juce::File(), true);
 
-    fullState.appendChild (engine->copyMainParameters(), nullptr);
+    fullState.appendChild (withParameters ? engine->copyMainParameters() : juce::ValueTree (StateIds::MainApvts), nullptr);
     fullState.appendChild (pads, nullptr);
     fullState.appendChild (engine->getSendsState (false), nullptr);
     fullState.appendChild (engine->getBusesState (false), nullptr);

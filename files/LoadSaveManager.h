@@ -82,7 +82,9 @@ public:
     // state that arrives while another load runs waits for it, then comes back through the
     // deferred-restore handler (restoreState itself when none is set). A restore never waits
     // for an answer about missing samples unless a kit-loading dialog is attached to ask.
-    void writeState (juce::ValueTree& fullState);
+    // Without the host parameters, their child "MainApvts" is written empty, for a writer that
+    // has their entries at hand.
+    void writeState (juce::ValueTree& fullState, bool withParameters = true);
     void restoreState (const juce::File& kitFile, const juce::ValueTree& fullState);
     void setDeferredRestoreHandler (std::function<void (const juce::ValueTree& fullState)> handler);
     bool hasPendingRestore() const noexcept             { return pendingRestoreState.isValid(); }

@@ -128,3 +128,30 @@ TEST (HostStateSnapshot, AStateBuiltBeforeARestoreNeverReplacesIt)
     rig.snapshot.storeBuilt (rig.makeState ("Edited"), rig.snapshot.generation());
     EXPECT_EQ (rig.written(), SnapshotRig::bytesOf (rig.makeState ("Edited")));
 }
+
+TEST (HostStateSnapshot, AChildWrittenFromItsStreamGivesTheTreesOwnBytes)
+{
+    SnapshotRig rig;
+    auto state = rig.makeState ("Kick");
+    state.setProperty ("Version", 2000, nullptr);
+    state.setProperty ("Path", "/kits/caf\xc3\xa9", nullptr);
+
+    // The replaced child first, after another, or absent (the tree is written as it is).
+    for (const auto& type : { parametersType, padsType, juce::Identifier ("Missing") })
+    {
+        SCOPED_TRACE (type.toString());
+        const auto child = state.getChildWithName (type);
+        const auto childBytes = SnapshotRig::bytesOf (child.isValid() ? child : juce::ValueTree ("Other"));
+
+        juce::MemoryOutputStream out;
+        HostStateSnapshot::writeWithChildStream (state, type, childBytes, out);
+        EXPECT_EQ (out.getMemoryBlock(), SnapshotRig::bytesOf (state));
+    }
+
+    // A stream of another child takes the child's place.
+    auto other = state.createCopy();
+    other.getChildWithName (padsType).getChild (0).setProperty ("Name", "Snare", nullptr);
+    juce::MemoryOutputStream out;
+    HostStateSnapshot::writeWithChildStream (state, padsType, SnapshotRig::bytesOf (other.getChildWithName (padsType)), out);
+    EXPECT_EQ (out.getMemoryBlock(), SnapshotRig::bytesOf (other));
+}
