@@ -98,10 +98,10 @@ def host_midi_events(report_dir):
 def run(command, env, timeout, log_name, work, host_tool=False, before_each=None):
     """Runs one tool with a time limit; its output goes to a log file, printed on failure.
 
-    Ardour 7.3's export tool damages its own heap now and then, with or without a plug-in in the
-    session (2 of 60 exports of a session without any plug-in aborted; with this instrument
-    about one in five), and glibc aborts it when it next allocates or frees a damaged chunk
-    (mostly as it frees its export channels). A host tool (Ardour's Lua session tool or its
+    Ardour 7.3's export tool damages its own heap with its AVX-512 mixing, with or without a
+    plug-in in the session (see ardour_fpu_flags), and glibc aborts it when it next allocates
+    or frees a damaged chunk (mostly as it frees its export channels). The tools run without
+    that mixing; should such damage still show, a host tool (Ardour's Lua session tool or its
     exporter) that ends by exactly that abort (SIGABRT with glibc's heap-corruption message) is
     run again, up to four times, each with a warning. Any other crash, a hang or a fifth such
     abort fails the case."""
@@ -277,6 +277,13 @@ def main():
     env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
     env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
                TMPDIR=work)
+    # Without DISPLAY the plug-in's JUCE connects to display :0 whenever some X server answers
+    # there: on a shared machine a server another user starts and stops there takes the
+    # export with it ("X connection to :0.0 broken": two exports, one minute). The tools
+    # then get a display name that names no server, and run without one, as they do when no
+    # server is at :0.
+    if not env.get("DISPLAY"):
+        env["DISPLAY"] = ":-1"
     fpu_flags = ardour_fpu_flags()
     if fpu_flags is not None:
         env["ARDOUR_FPU_FLAGS"] = str(fpu_flags)
