@@ -4,12 +4,14 @@
 // channels where the buffer's table of channel pointers goes on past the block's channels);
 // the guards must come back untouched whatever the block: the prepared size, shorter, longer
 // (played in prepared-size pieces), empty, fewer channels than the output buses, MIDI at
-// offsets past the block, an offline render. A pad and the slicer on host output 15 and a pad
-// on the main pair make every case write where it may, which each case checks too.
+// offsets past the block, an offline render, a preparation from the host's thread that the
+// engine has not caught up with. A pad and the slicer on host output 15 and a pad on the main
+// pair make every case write where it may, which each case checks too.
 #include "pads/PadTestSupport.h"
 #include "core/BlockOps.h"
 
 #include <cstring>
+#include <thread>
 
 namespace
 {
@@ -165,4 +167,24 @@ TEST_F (HostBufferBoundsTest, WritesOnlyInsideTheHostsBlock)
             EXPECT_GT (block.peak (2 * sideBus), 0.05f);
     }
     processor->setNonRealtime (false);
+    processor->settings.outputMidi.store (false);
+
+    // The host prepares again from a thread of its own, for longer and for shorter blocks, and
+    // plays its next block before the message thread has prepared the engine for it.
+    for (int hostSize : { 4 * preparedSize + 5, preparedSize / 4 })
+    {
+        SCOPED_TRACE ("host thread prepared for " + std::to_string (hostSize));
+        std::thread ([&] { processor->prepareToPlay (48000.0, hostSize); }).join();
+
+        GuardedBlock block (allChannels, hostSize);
+        midi.clear();
+        for (int p : { 0, 1 })
+            midi.addEvent (juce::MidiMessage::noteOn (1, pad (p).getMidiNote(), (juce::uint8) 120), 0);
+        processor->processBlock (block.buffer, midi);
+
+        EXPECT_EQ (block.damage(), "");
+        EXPECT_GT (block.peak (0), 0.05f);
+        EXPECT_GT (block.peak (2 * sideBus), 0.05f);
+        pumpMessages (20);
+    }
 }
