@@ -95,6 +95,21 @@ def host_midi_events(report_dir):
     return total
 
 
+def thread_stacks(pid):
+    """Every thread's stack of a hung tool, as gdb sees them (a note when gdb is not there)."""
+    gdb = shutil.which("gdb")
+    if gdb is None:
+        return "(no gdb for the hung tool's stacks)\n"
+    try:
+        result = subprocess.run([gdb, "-p", str(pid), "-batch", "-ex", "thread apply all bt 30"],
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120,
+                                stdin=subprocess.DEVNULL, errors="replace")
+    except subprocess.TimeoutExpired:
+        return "(gdb did not read the hung tool's stacks in time)\n"
+    lines = [line for line in result.stdout.splitlines() if line.startswith(("#", "Thread "))]
+    return "Stacks of the hung tool:\n" + "\n".join(lines) + "\n"
+
+
 def run(command, env, timeout, log_name, work, host_tool=False, before_each=None):
     """Runs one tool with a time limit; its output goes to a log file, printed on failure.
 
@@ -112,18 +127,24 @@ def run(command, env, timeout, log_name, work, host_tool=False, before_each=None
         log_path = os.path.join(work, "%s-%d.log" % (log_name, attempt))
         started = time.monotonic()
         with open(log_path, "w") as log:
+            process = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT,
+                                       stdin=subprocess.DEVNULL)
             try:
-                result = subprocess.run(command, env=env, stdout=log, stderr=subprocess.STDOUT,
-                                        timeout=timeout, stdin=subprocess.DEVNULL)
-                code = result.returncode
+                code = process.wait(timeout=timeout)
             except subprocess.TimeoutExpired:
                 code = "timeout after %d s" % timeout
+                log.flush()
+                log.write("\n" + thread_stacks(process.pid))
+                log.flush()
+                process.kill()
+                process.wait()
         with open(log_path, errors="replace") as log:
             text = log.read()
         print("%s: %.1f s" % (log_name, time.monotonic() - started))
         if code == 0:
             return text
-        print(text[-6000:])
+        # A hang's log ends with every thread's stack: that part is printed whole.
+        print(text[-40000:] if isinstance(code, str) else text[-6000:])
         if not (host_tool and code == -signal.SIGABRT and HEAP_ABORT.search(text) and attempt < attempts):
             raise CaseFailure("%s failed (%s)" % (log_name, code))
         print("WARNING: %s aborted on Ardour's damaged heap (%s); running it again"
