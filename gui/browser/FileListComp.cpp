@@ -51,8 +51,12 @@ void FileListComp::selectFileOrFirstRow (const juce::File& file)
     }
     else
     {
+        // The flag marks only the change this makes: with the first row selected already no
+        // change is reported, and a flag left standing would take the user's next choice for
+        // an automatic one (neither auditioned nor loaded).
         autoSelected = true;
         selectRow (0);
+        autoSelected = false;
     }
 }
 

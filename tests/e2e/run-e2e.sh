@@ -178,14 +178,29 @@ window_size() { xwininfo -id "$1" | awk '/^  Width:/ {w=$2} /^  Height:/ {h=$2} 
 window_position() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x "," y}'; }
 
 position_differs() { [ "$(window_position "$1")" != "$2" ]; }
+position_is() { [ "$(window_position "$1")" = "$2" ]; }
+
+# expect_position <what> <wid> <expected>: the window comes to the expected place (a slow
+# machine places a new window late) and is still there when compared.
+expect_position() {
+  wait_until 30 position_is "$2" "$3" || true
+  expect_eq "$1" "$3" "$(window_position "$2")"
+}
 
 # move_window <wid> <x> <y>: moves it through the window manager and waits until it is there.
+# A program still placing its new window puts it back where it opened it (until it has stayed
+# there for a moment, which a slow machine takes long to see): a move that did not hold is made
+# again, as a user would, a few times at most.
 move_window() {
-  local before
+  local before moved
   before=$(window_position "$1")
-  xdotool windowmove "$1" "$2" "$3"
-  wait_until 5 position_differs "$1" "$before" || true
-  sleep 0.3
+  for _ in 1 2 3 4 5; do
+    xdotool windowmove "$1" "$2" "$3"
+    wait_until 10 position_differs "$1" "$before" || continue
+    moved=$(window_position "$1")
+    sleep 1
+    position_is "$1" "$moved" && return 0
+  done
 }
 
 # The window manager's close message, as the close button of the frame sends it.
@@ -222,7 +237,7 @@ expect_eq() {  # expect_eq <what> <expected> <actual>
 }
 
 export -f log remember_pid fail wait_until start_app app_pid keep_running app_log find_window has_window \
-  wait_window window_size window_position position_differs move_window close_window wait_exit \
+  wait_window window_size window_position position_differs position_is expect_position move_window close_window wait_exit \
   settings_keys settings_get settings_put param set_param saved_position jack_ports \
   has_jack_port has_output_ports screenshot expect_eq
 
@@ -275,7 +290,7 @@ step_restart_restores_position_and_state() {
   n=$(start_app) || return 1
   wid=$(wait_window "$n") || return 1
   screenshot restored
-  expect_eq "restored position" "$(cat "$WORK/position")" "$(window_position "$wid")" || return 1
+  expect_position "restored position" "$wid" "$(cat "$WORK/position")" || return 1
   close_window "$wid"
   wait_exit "$n" || return 1
   expect_eq "restored master volume" "0.25" "$(param GlobalVolume)" || return 1
@@ -283,7 +298,7 @@ step_restart_restores_position_and_state() {
 
   n=$(start_app) || return 1
   wid=$(wait_window "$n") || return 1
-  expect_eq "position after a second restart" "$(cat "$WORK/position")" "$(window_position "$wid")" || return 1
+  expect_position "position after a second restart" "$wid" "$(cat "$WORK/position")" || return 1
   close_window "$wid"
   wait_exit "$n" || return 1
   second=$(settings_get filterState)
@@ -405,17 +420,23 @@ step_click_pad_plays_and_views_switch() {
   # Views: each change shows on the screen, and going back shows the first view again.
   local shots=$WORK/shots
   mkdir -p "$shots"
+  # shot_differs <reference> <shot> <at least>: a new screenshot as <shot> that differs from the
+  # reference in that many pixels; shot_close_to <reference> <shot> <changed>: one that differs
+  # in fewer than a quarter of the pixels the change made. A slow machine paints a switch late:
+  # the screen is watched until it shows it.
+  shot_differs() { import -window root "$2" && [ "$(pixels_differ "$1" "$2")" -ge "$3" ]; }
+  shot_close_to() { import -window root "$2" && [ $(( $(pixels_differ "$1" "$2") * 4 )) -lt "$3" ]; }
   view_changes() {  # view_changes <name> <x> <y> <back x> <back y | key>
     import -window root "$shots/$1-before.png"
     xdotool mousemove --window "$wid" "$2" "$3" click 1
     sleep 0.6
+    wait_until 20 shot_differs "$shots/$1-before.png" "$shots/$1-after.png" 2001 || true
     screenshot "$1"
-    import -window root "$shots/$1-after.png"
-    if [ "$4" = key ]; then xdotool key --window "$wid" "$5"; else xdotool mousemove --window "$wid" "$4" "$5" click 1; fi
-    sleep 0.6
-    import -window root "$shots/$1-back.png"
     local changed back
     changed=$(pixels_differ "$shots/$1-before.png" "$shots/$1-after.png")
+    if [ "$4" = key ]; then xdotool key --window "$wid" "$5"; else xdotool mousemove --window "$wid" "$4" "$5" click 1; fi
+    sleep 0.6
+    wait_until 20 shot_close_to "$shots/$1-before.png" "$shots/$1-back.png" "$changed" || true
     back=$(pixels_differ "$shots/$1-before.png" "$shots/$1-back.png")
     echo "$1: $changed pixels changed, $back differ after going back"
     [ "$changed" -gt 2000 ] || { fail "$1 did not change the screen"; return 1; }

@@ -37,6 +37,29 @@ constexpr int numOutputBuses = 16;
 
 enum class Format { vst3, vst2 };
 
+// The hosted editor checks need a message thread that keeps up in real time, which one built
+// with ThreadSanitizer does not: there a frame of the editor takes longer than JUCE's shortest
+// timer period. The plug-in side of JUCE drains its message queue until it is empty (the VST3
+// wrapper's run-loop callback, the VST2 wrapper's idle call) while its timer thread posts the
+// next timer message before the last one has finished, so the drain never returns and the
+// host's loop stands still. Every other build runs them.
+#if defined (__SANITIZE_THREAD__)
+ #define RIMBALTO_MESSAGE_THREAD_TOO_SLOW_FOR_HOSTED_EDITORS 1
+#elif defined (__has_feature)
+ #if __has_feature (thread_sanitizer)
+  #define RIMBALTO_MESSAGE_THREAD_TOO_SLOW_FOR_HOSTED_EDITORS 1
+ #endif
+#endif
+
+bool skipHostedEditors()
+{
+   #if defined (RIMBALTO_MESSAGE_THREAD_TOO_SLOW_FOR_HOSTED_EDITORS)
+    return true;
+   #else
+    return false;
+   #endif
+}
+
 std::string formatName (Format format) { return format == Format::vst3 ? "VST3" : "VST2"; }
 void PrintTo (Format format, std::ostream* out) { *out << formatName (format); }
 
@@ -690,6 +713,8 @@ TEST_P (HostValidation, EditorOpensAndClosesWhileAudioRuns)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "no display (run under xvfb-run)";
+    if (skipHostedEditors())
+        GTEST_SKIP() << "ThreadSanitizer build: the editor's frames outlast JUCE's timer period and the plug-in's message drain never returns";
 
     std::atomic<bool> stop { false };
     OutputCheck check;
@@ -730,6 +755,8 @@ TEST_P (HostValidation, EditorScalesPagesTabsAndResizesWhileAudioRuns)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "no display (run under xvfb-run)";
+    if (skipHostedEditors())
+        GTEST_SKIP() << "ThreadSanitizer build: the editor's frames outlast JUCE's timer period and the plug-in's message drain never returns";
     int screenWidth = 0, screenHeight = 0;
     ASSERT_TRUE (xScreenSize (screenWidth, screenHeight));
     const juce::Rectangle<int> screen (screenWidth, screenHeight);

@@ -240,6 +240,28 @@ TEST_F (BrowserCompTest, SelectingASampleAuditionsItOnTheChosenBusAndADamagedFil
     EXPECT_EQ (processor->settings.alertText, "d gone.wav\nThe file no longer exists!");
 }
 
+// A listing that selects its first row again while that row is selected already (its files
+// arrived before the browser looked, as on a slow machine) reports no change: the user's next
+// choice is still a choice and plays.
+TEST_F (BrowserCompTest, AChoiceAfterTheListingReselectsItsFirstRowIsAuditioned)
+{
+    writeTestWav (folder.getChildFile ("a sine.wav"), { makeSine (480.0, 48000.0, 24000) }, 48000.0);
+    auto other = writeTestWav (folder.getChildFile ("b sine.wav"), { makeSine (480.0, 48000.0, 24000) }, 48000.0);
+
+    GuiDriver gui (*processor);
+    auto& tab = openTab (gui, 1);
+    ASSERT_NE (tab.getPreview(), nullptr);
+    auto* list = tab.getFileBrowser().getDisplayComponent();
+    ASSERT_NE (list, nullptr);
+    ASSERT_EQ (list->getSelectedRow(), 0);
+    list->selectFileOrFirstRow ({});
+    gui.pump();
+    EXPECT_FALSE (tab.getPreview()->isPlaying()) << "the listing's own selection plays nothing";
+
+    select (gui, tab, other);
+    EXPECT_TRUE (gui.pumpUntil ([&] { return tab.getPreview()->isPlaying(); })) << "the user's choice plays";
+}
+
 TEST_F (BrowserCompTest, DragPayloadCarriesAtMostSixtyFourSamplesWithTheirLabel)
 {
     for (int i = 1; i <= 100; ++i)

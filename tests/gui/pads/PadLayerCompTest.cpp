@@ -238,8 +238,7 @@ TEST_F (PadLayerTest, LayerMixerCopiesOnlyFromTheActiveOrSelectedLayers)
     gui->pump();
     EXPECT_EQ (source.getRepaintCounter(), counter);
     page->showView (2);
-    gui->pump();
-    EXPECT_LT (source.getRepaintCounter(), counter);
+    EXPECT_TRUE (gui->pumpUntil ([&] { return source.getRepaintCounter() < counter; }));
 }
 
 TEST_F (PadLayerTest, EnvelopeEditsReachTheSound)

@@ -129,14 +129,17 @@ TEST_F (SeqPadRowTest, APlayingPadShowsALevelOnItsRowMeterASilentOneNone)
     ASSERT_EQ (row (2).getMeter().getSource(), &pad (2).getMeter());
     ASSERT_GT (row (2).getMeter().getHeight(), 4);
 
+    // Drawn right after the blocks: once no block has come for a few ticks, the engine takes
+    // the host for bypassed and clears every meter (a slow machine gets there before a frame).
     playPad (2);
-    ASSERT_GT (pad (2).getMeter().getRepaintCounter(), 0);
-    const int counter = pad (2).getMeter().getRepaintCounter();
-    EXPECT_TRUE (gui->pumpUntil ([&] { return pad (2).getMeter().getRepaintCounter() < counter; }));
-
     EXPECT_GT (litMeterPixels (2), 0) << "the played pad's row shows its level";
     EXPECT_EQ (litMeterPixels (3), 0) << "a loaded pad that does not play shows none";
     EXPECT_EQ (litMeterPixels (4), 0) << "an empty pad shows none";
+
+    // The page's frames count the played meter down, repainting it meanwhile.
+    ASSERT_GT (pad (2).getMeter().getRepaintCounter(), 0);
+    const int counter = pad (2).getMeter().getRepaintCounter();
+    EXPECT_TRUE (gui->pumpUntil ([&] { return pad (2).getMeter().getRepaintCounter() < counter; }));
 }
 
 TEST_F (SeqPadRowTest, MetersArePolledOnlyWhileThePageShows)
@@ -156,6 +159,8 @@ TEST_F (SeqPadRowTest, MetersArePolledOnlyWhileThePageShows)
     EXPECT_TRUE (page->getPadsColumn().isPollingMeters());
     const int shownAt = source.getRepaintCounter();
     EXPECT_TRUE (gui->pumpUntil ([&] { return source.getRepaintCounter() < shownAt; }));
+    // Played again and drawn at once (the meters are cleared a few ticks after the last block).
+    playPad (6);
     EXPECT_GT (litMeterPixels (6), 0);
 }
 
