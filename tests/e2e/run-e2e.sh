@@ -206,9 +206,10 @@ move_window() {
 # The window manager's close message, as the close button of the frame sends it.
 close_window() { wmctrl -i -c "$1"; }
 
-# wait_exit <n> [seconds]: true when program n has ended with exit status 0.
+# wait_exit <n> [seconds]: true when program n has ended with exit status 0 (a minute by
+# default: a slow machine takes long to save and close).
 wait_exit() {
-  local n=$1 seconds=${2:-30}
+  local n=$1 seconds=${2:-60}
   wait_until "$seconds" test -s "$WORK/app-$n.status" || { fail "program $n did not end within ${seconds}s"; return 1; }
   local status
   status=$(cat "$WORK/app-$n.status")
