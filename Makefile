@@ -67,14 +67,20 @@ FUZZ_SECONDS   ?= 180
 # input, meters), the update check and settings files, and the host test's automation and
 # editor threads. The whole suite takes a few minutes, so it all runs; a pattern narrows it.
 TSAN_TESTS     ?=
+# Seeds of a long editor stress run after the sanitized suite (MONKEY_STEPS steps each), e.g.
+# SANITIZER_MONKEY_SEEDS="1 2 3": none by default, a seed takes about 20 minutes under
+# AddressSanitizer and far longer under ThreadSanitizer.
+SANITIZER_MONKEY_SEEDS ?=
 
 .PHONY: test-asan test-tsan fuzz-deps fuzz fuzz-smoke
 
 test-asan: deps
-	TEST_JOBS=$(JOBS) ./scripts/run-sanitized-tests.sh address,undefined $(ASAN_BUILD_DIR) $(COMPILE_JOBS)
+	TEST_JOBS=$(JOBS) MONKEY_SEEDS='$(SANITIZER_MONKEY_SEEDS)' MONKEY_STEPS=$(MONKEY_STEPS) \
+	  ./scripts/run-sanitized-tests.sh address,undefined $(ASAN_BUILD_DIR) $(COMPILE_JOBS)
 
 test-tsan: deps
-	TEST_JOBS=$(JOBS) ./scripts/run-sanitized-tests.sh thread $(TSAN_BUILD_DIR) $(COMPILE_JOBS) '$(TSAN_TESTS)'
+	TEST_JOBS=$(JOBS) MONKEY_SEEDS='$(SANITIZER_MONKEY_SEEDS)' MONKEY_STEPS=$(MONKEY_STEPS) \
+	  ./scripts/run-sanitized-tests.sh thread $(TSAN_BUILD_DIR) $(COMPILE_JOBS) '$(TSAN_TESTS)'
 
 fuzz-deps:
 	./scripts/install-deps.sh --fuzz

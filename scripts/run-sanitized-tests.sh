@@ -2,7 +2,9 @@
 # Builds the instrument and its tests with sanitizers in a build directory of their own and runs
 # the test suite (or the tests whose names match a pattern) under xvfb-run.
 #   scripts/run-sanitized-tests.sh <sanitizers> <build dir> <compile jobs> [test name pattern]
-# Environment: TEST_JOBS, how many tests run at once (default: the compile jobs).
+# Environment: TEST_JOBS, how many tests run at once (default: the compile jobs); MONKEY_SEEDS,
+# seeds of a long run of the editor's stress test after the suite (MONKEY_STEPS steps each, 20000
+# by default; none by default: a seed takes about 20 minutes under AddressSanitizer).
 # e.g. scripts/run-sanitized-tests.sh address,undefined build-asan 8
 #      scripts/run-sanitized-tests.sh thread build-tsan 8 'Thread|Loader'
 # A test fails when a sanitizer reports anything (ThreadSanitizer exits with 66). Suppressions
@@ -50,3 +52,10 @@ fi
 
 cd "$build_dir"
 "${run[@]}" ctest "${ctest_args[@]}"
+
+# The suite runs the stress test briefly; the long run replays its seeds in the same environment.
+for seed in ${MONKEY_SEEDS:-}; do
+  echo "== editor stress run, seed $seed, ${MONKEY_STEPS:-20000} steps"
+  RIMBALTO_MONKEY_SEED=$seed RIMBALTO_MONKEY_STEPS=${MONKEY_STEPS:-20000} \
+    "${run[@]}" tests/tests_gui --gtest_filter='EditorStressTest.*'
+done
