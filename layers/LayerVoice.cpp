@@ -124,6 +124,10 @@ bool LayerVoice::setupLayerNote (LayerSound& sound, float velocity)
         return false;
     }
 
+    readChannels[0] = buffer->getReadPointer (0);
+    readChannels[1] = buffer->getNumChannels() > 1 ? buffer->getReadPointer (1) : nullptr;
+    readAvailable = buffer->getNumSamples();
+
     const auto& padParams = sound.pad;
     const auto& layerParams = sound.layer;
 
@@ -476,6 +480,9 @@ bool LayerVoice::renderLayerSamples (LayerSound& sound, int numSamples)
     const float* left = buffer->getReadPointer (0);
     const float* right = buffer->getNumChannels() > 1 ? buffer->getReadPointer (1) : nullptr;
     const int channelsMode = right != nullptr ? sound.channelsMode.load (std::memory_order_relaxed) : 0;
+    readChannels[0] = left;
+    readChannels[1] = right;
+    readAvailable = available;
 
     while (s < numSamples && ! finished)
     {
@@ -648,15 +655,12 @@ int LayerVoice::renderSteadyRun (float* work0, float* work1, int start, int step
 void LayerVoice::prefetchBlock (int numSamples) const noexcept
 {
    #if defined (__SSE2__) || defined (_M_X64)
-    auto* sound = currentLayerSound();
-
-    if (sound == nullptr || muted || preDelay > 0 || position < 0.0)
+    if ((mode == live && ! isVoiceActive()) || muted || preDelay > 0 || position < 0.0)
         return;
 
-    const auto* buffer = sound->getActiveBuffer();
-    const int available = buffer != nullptr ? buffer->getNumSamples() : 0;
+    const int available = readAvailable;
 
-    if (available < 2 || buffer->getNumChannels() < 1)
+    if (available < 2 || readChannels[0] == nullptr)
         return;
 
     const auto from = (std::int64_t) position;
@@ -677,10 +681,10 @@ void LayerVoice::prefetchBlock (int numSamples) const noexcept
             _mm_prefetch (first + offset, _MM_HINT_T0);
     };
 
-    prefetchRange (buffer->getReadPointer (0) + from);
+    prefetchRange (readChannels[0] + from);
 
-    if (buffer->getNumChannels() > 1)
-        prefetchRange (buffer->getReadPointer (1) + from);
+    if (readChannels[1] != nullptr)
+        prefetchRange (readChannels[1] + from);
    #else
     juce::ignoreUnused (numSamples);
    #endif

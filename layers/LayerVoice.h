@@ -63,7 +63,8 @@ public:
     bool renderLayerBlock (juce::AudioBuffer<float>& out, int startSample, int numSamples);
 
     // [audio] Asks for the audio the next block of this note reads, so that it is on its way
-    // to the cache while other voices render. Reads nothing and changes nothing.
+    // to the cache while other voices render. Reads nothing and changes nothing: it goes by
+    // where the note read its last block (a prefetch of audio replaced since is only wasted).
     void prefetchBlock (int numSamples) const noexcept;
 
     // Offline render: prepares this (extra) voice and returns how many output samples to
@@ -98,6 +99,10 @@ private:
 
     float peaks[2] {};
     std::atomic<int> playPosition { -1 };
+
+    // The channels the note read last, and their length: where prefetchBlock looks ahead.
+    const float* readChannels[2] {};
+    int readAvailable = 0;
 
     std::atomic<const VelocityLookupTable*> velocityTable { nullptr };
     juce::AudioBuffer<float> ownScratch;
