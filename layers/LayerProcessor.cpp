@@ -122,8 +122,7 @@ LayerProcessor::LayerProcessor (juce::ValueTree appStateToUse, DataManager* data
 
 void LayerProcessor::createWaveform (juce::AudioFormatManager& formats, juce::AudioThumbnailCache& levelCache)
 {
-    apvts = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, StateIds::LayerApvts,
-                                                                  createLayerParameterLayout());
+    apvts = std::make_unique<UntimedParameterState> (*this, StateIds::LayerApvts, createLayerParameterLayout());
     velocityMinParam = dynamic_cast<juce::AudioParameterFloat*> (apvts->getParameter ("VelocityMin"));
     velocityMaxParam = dynamic_cast<juce::AudioParameterFloat*> (apvts->getParameter ("VelocityMax"));
 

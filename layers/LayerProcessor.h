@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../core/ParameterTreeHost.h"
+#include "../core/UntimedParameterState.h"
 #include "../pads/LevelMeterSource.h"
 #include "../slicer/BufferProcessor.h"
 #include "../slicer/SampleJobRunner.h"
@@ -20,7 +21,8 @@ struct SliceInfo;
 class RimbaltoAudioProcessor;
 
 // One sample layer of a pad: a headless audio processor (never shown to a host) that owns the
-// layer's twenty parameters ("LayerApvts"), its state tree ("Layer", also the "Layer" element
+// layer's twenty parameters ("LayerApvts", without a flush timer: read its tree through
+// copyState()), its state tree ("Layer", also the "Layer" element
 // of pad and kit files), its LayerSynth with the layer's one LayerSound, and the layer meter.
 // The pad creates it, prepares it, loads a sound into it and calls processBlock once per block
 // with the pad's cleared buffer, into which every layer adds its voices.
@@ -232,7 +234,7 @@ private:
 
     juce::ValueTree appState;
     DataManager* dataManager = nullptr;
-    std::unique_ptr<juce::AudioProcessorValueTreeState> apvts;
+    std::unique_ptr<UntimedParameterState> apvts;
     juce::ValueTree layerState { "Layer" };
     tavi::LevelMeterSource meterSource;
     std::unique_ptr<LayerSynth> synth;

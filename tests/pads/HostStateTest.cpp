@@ -219,6 +219,48 @@ TEST_F (HostStateTest, EditsAfterARestoreWithAMissingSampleAreSavedWithItsRefere
     expectEditsAndReference (again);
 }
 
+// A layer's parameter state has no flush timer of its own: a change made just before the host
+// saves (no message loop in between) is in the saved layer, and a copy of the layer's
+// parameters made at once carries it too.
+TEST_F (HostStateTest, LayerParameterChangesReachTheStateWithoutATimer)
+{
+    dropFiles (2, { sample ("layer.wav") });
+    ASSERT_TRUE (waitFor ([this] { return pad (2).getNumLayers() == 1; }));
+    settle();
+    auto* layer = pad (2).getLayer (0);
+    auto& parameters = layer->getParameters();
+    ASSERT_NE (dynamic_cast<UntimedParameterState*> (&parameters), nullptr);
+    EXPECT_FALSE (dynamic_cast<UntimedParameterState&> (parameters).isFlushTimerRunning());
+
+    for (auto [id, plain] : { std::pair<const char*, float> { "Volume", -7.5f }, { "Pitch", 4.0f }, { "IsReverse", 1.0f } })
+    {
+        SCOPED_TRACE (id);
+        auto* parameter = parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+
+        const auto layers = storedLayers (save(), 2);
+        ASSERT_EQ (layers.size(), 1);
+        EXPECT_NEAR ((float) layers[0][juce::Identifier (id)], plain, 0.01f);
+
+        const auto copied = parameters.copyState();
+        EXPECT_NEAR ((float) copied.getChildWithProperty ("id", id)["value"], plain, 0.01f);
+    }
+    EXPECT_FALSE (dynamic_cast<UntimedParameterState&> (parameters).isFlushTimerRunning());
+
+    // Another instance given the saved state plays the layer with the changed values.
+    const auto saved = save();
+    juce::AudioProcessor* createPluginFilter();
+    std::unique_ptr<RimbaltoAudioProcessor> next (dynamic_cast<RimbaltoAudioProcessor*> (createPluginFilter()));
+    ASSERT_NE (next, nullptr);
+    next->setStateInformation (saved.getData(), (int) saved.getSize());
+    ASSERT_TRUE (waitFor ([&] { return ! (bool) next->getAppState()[StateIds::stateKitLoading]
+                                       && next->padsManager.getPad (2)->getNumLayers() == 1; }));
+    auto& restored = next->padsManager.getPad (2)->getLayer (0)->getParameters();
+    EXPECT_NEAR (restored.getRawParameterValue ("Volume")->load(), -7.5f, 0.01f);
+    EXPECT_NEAR (restored.getRawParameterValue ("Pitch")->load(), 4.0f, 0.01f);
+    EXPECT_NEAR (restored.getRawParameterValue ("IsReverse")->load(), 1.0f, 0.01f);
+}
+
 // Hosts opening a project restore twice in a row; with samples missing, both loads end and
 // the instrument takes further loads afterwards.
 TEST_F (HostStateTest, TwoRestoresInARowWithMissingSamplesBothEnd)
