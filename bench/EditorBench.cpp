@@ -207,8 +207,10 @@ private:
 
 // Runs the message loop for a wall time as a host or the standalone app runs it: blocked in poll()
 // until an event arrives. (runDispatchLoopUntil wakes every millisecond to poll on Linux, a cost
-// of the harness that would swamp the instrument's own in these figures.)
-void runBlockingMessageLoop (int wallMs)
+// of the harness that would swamp the instrument's own in these figures.) Never inlined, so a
+// profiler can collect just this window (valgrind --tool=callgrind --separate-threads=yes
+// --toggle-collect='*runBlockingMessageLoop*').
+[[gnu::noinline]] void runBlockingMessageLoop (int wallMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) wallMs;
     juce::Timer::callAfterDelay (wallMs, [] {});   // wakes the loop when the window ends

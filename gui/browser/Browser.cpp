@@ -91,7 +91,6 @@ Browser::Browser (RimbaltoAudioProcessor& p, InfoLabel& info, int type, BrowserI
     if (auto* list = fileBrowser->getDisplayComponent())
         list->selectFileOrFirstRow (juce::File (appState.getProperty (type == typeSamples ? StateIds::guiBrowserSamplesCurrentSelected
                                                                                            : StateIds::guiBrowserKitsCurrentSelected).toString()));
-    startTimer (200);
 }
 
 Browser::~Browser()
@@ -423,6 +422,7 @@ void Browser::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Ident
         {
             fileBrowser->setRoot (pendingFile.getParentDirectory());
             pendingSelection = true;
+            startTimer (200);
         }
     }
     else if (tree == appState && key == StateIds::guiBrowserTypeFav)
@@ -444,7 +444,12 @@ void Browser::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Ident
 
 void Browser::timerCallback()
 {
-    if (! pendingSelection || ! isShowing())
+    if (! pendingSelection)
+    {
+        stopTimer();
+        return;
+    }
+    if (! isShowing())
         return;
     auto* list = fileBrowser->getDisplayComponent();
     if (list == nullptr)
@@ -454,6 +459,7 @@ void Browser::timerCallback()
     if (list->getSelectedRow() >= 0)
         list->scrollToEnsureRowIsOnscreen (list->getSelectedRow());
     pendingSelection = false;
+    stopTimer();
 }
 
 void Browser::visibilityChanged()

@@ -4,7 +4,8 @@
 // audition strips (type 1). Selections show information, autoload and audition; double-clicks
 // load through the load-save manager; row and favourite menus; the "Bro" drag of up to 64
 // samples; arrow keys. Reacts to "guiFileToSelectInBrowser", "guiBrowserTypeFav" and
-// "BrowserInfo". Message thread only; a 200 ms timer settles a pending selection request.
+// "BrowserInfo". Message thread only; a 200 ms timer, running only while a selection request
+// waits, settles it once the list shows.
 // "Content to Pads" walks the folder on a background thread and hands the files back.
 #pragma once
 

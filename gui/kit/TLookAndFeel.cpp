@@ -2,6 +2,7 @@
 #include "gui/kit/SliderBase.h"
 #include "core/StateIds.h"
 #include "gui/kit/DocWindowButton.h"
+#include "gui/kit/FocusCaret.h"
 #include "BinaryData.h"
 
 namespace
@@ -632,4 +633,9 @@ void TLookAndFeel::drawLinearProgress (juce::Graphics& g, int width, int height,
         g.setFont (getCustomFont (1.0f).withHeight ((float) height * 0.6f));
         g.drawText (text, 0, 0, width, height, juce::Justification::centred, false);
     }
+}
+
+juce::CaretComponent* TLookAndFeel::createCaretComponent (juce::Component* keyFocusOwner)
+{
+    return new FocusCaret (keyFocusOwner);
 }

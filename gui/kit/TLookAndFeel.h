@@ -38,6 +38,9 @@ public:
     static juce::Typeface::Ptr getEmbeddedTypeface();
 
     SkinManager& getSkinManager() noexcept          { return skinManager; }
+
+    // Text boxes' carets blink only while their box has the keyboard focus (gui/kit/FocusCaret).
+    juce::CaretComponent* createCaretComponent (juce::Component* keyFocusOwner) override;
     const Skin& getSkin() const noexcept            { return skinManager.getCurrentSkin(); }
 
     //==============================================================================

@@ -6,6 +6,7 @@ TooltipBox::TooltipBox (juce::Component* parent, int delayMs)
     setAlwaysOnTop (true);
     setOpaque (true);
     setAccessible (false);
+    timer.onTick = [this] { tick(); };
 
     if (parent != nullptr)
         parent->addChildComponent (this);
@@ -28,12 +29,12 @@ void TooltipBox::setTipsEnabled (bool shouldBeEnabled)
         enabled = true;
         mousePosition = desktop.getMainMouseSource().getScreenPosition();
         desktop.addGlobalMouseListener (this);
-        startTimer (tickMs);
+        timer.startTimer (tickMs);
         return;
     }
 
     hideTip();
-    stopTimer();
+    timer.stopTimer();
     desktop.removeGlobalMouseListener (this);
     enabled = false;
 }

@@ -2,8 +2,9 @@
 // text shows in a strip at the bottom of the parent (the look-and-feel places it); moving to
 // another control within 50 ms of a tip hiding shows the new tip at once. Off until
 // setTipsEnabled (true): only then does it listen to the mouse (as a global mouse listener) and
-// run its 50 ms timer; switched off it holds no listener and no timer. The editor follows the
-// preference "ShowTips". The mouse position it compares is the one of the last mouse event it
+// run its 50 ms timer (on the shared tick, so it rides on the window's frames instead of waking
+// the message thread by itself); switched off it holds no listener and no timer. The editor
+// follows the preference "ShowTips". The mouse position it compares is the one of the last mouse event it
 // heard, so a tip never shows right after a click at the spot where the mouse still rests.
 //
 // Message thread only.
@@ -11,8 +12,9 @@
 
 #include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "core/TickTimer.h"
 
-class TooltipBox final : public juce::Component, private juce::Timer
+class TooltipBox final : public juce::Component
 {
 public:
     static constexpr int tickMs = 50;
@@ -24,7 +26,7 @@ public:
 
     void setTipsEnabled (bool enabled);
     bool areTipsEnabled() const noexcept              { return enabled; }
-    bool isTicking() const noexcept                   { return isTimerRunning(); }
+    bool isTicking() const noexcept                   { return timer.isTimerRunning(); }
 
     // Shows a text at once, also without hovering (a manual tip, hidden by a click or when the
     // mouse leaves every component).
@@ -51,11 +53,11 @@ public:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
-    void timerCallback() override        { tick(); }
     void showTip (const juce::String& text, juce::Point<float> position, bool manual);
     void noteMousePosition (const juce::MouseEvent&);
 
     int tipDelay;
+    TickTimer timer;
     bool enabled = false;
     juce::String tipShowing, manuallyShownTip;
     juce::Component::SafePointer<juce::Component> lastComponentUnderMouse;
