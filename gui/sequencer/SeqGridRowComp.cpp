@@ -213,7 +213,17 @@ void SeqGridRowComp::resized()
 void SeqGridRowComp::paint (juce::Graphics& g)
 {
     const auto& skin = processor.lookAndFeel.getSkin();
-    g.fillAll (skin.mainText.withAlpha (skin.lightTheme ? 0.2f : 0.05f));
+    {
+        // The tint shows only in the lines between the cells: a cell covers all but its outer
+        // pixel with its opaque background, so the blend is left out under the cells' insides
+        // (the largest part of a full repaint of the page otherwise).
+        juce::Graphics::ScopedSaveState keep (g);
+        if (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId).isOpaque())
+            for (auto* cell : cells)
+                if (cell->isVisible())
+                    g.excludeClipRegion (cell->getBounds().reduced (1));
+        g.fillAll (skin.mainText.withAlpha (skin.lightTheme ? 0.2f : 0.05f));
+    }
     g.setColour (skin.mainBackground);
     const int sw = stepsSliderWidth();
     g.fillRect (getWidth() - sw, 0, sw, getHeight());

@@ -18,8 +18,11 @@ void SeqNoteComp::mouseEnter (const juce::MouseEvent&)
 void SeqNoteComp::paint (juce::Graphics& g)
 {
     const bool light = processor.lookAndFeel.getSkin().lightTheme;
-    const auto background = findColour (juce::ResizableWindow::backgroundColourId);
-    const auto lines = findColour (juce::Label::textColourId);
+    // Straight from the look-and-feel: nobody sets colours on a cell, and a component's own
+    // colour lookup builds a property name on every call (hundreds of cells per repaint).
+    auto& lookAndFeel = getLookAndFeel();
+    const auto background = lookAndFeel.findColour (juce::ResizableWindow::backgroundColourId);
+    const auto lines = lookAndFeel.findColour (juce::Label::textColourId);
     const float w = (float) getWidth(), h = (float) getHeight();
 
     float k = light ? 0.075f : 0.0f;
@@ -90,7 +93,7 @@ void SeqNoteComp::paintStepContent (juce::Graphics& g)
         }
     }
 
-    const auto background = findColour (juce::ResizableWindow::backgroundColourId);
+    const auto background = getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
     g.setColour (background);
     if (probability < 100)
         g.fillRect (inner.withSizeKeepingCentre (0.5f * inner.getWidth(), 0.4f * inner.getHeight()));
