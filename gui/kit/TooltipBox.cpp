@@ -28,13 +28,23 @@ void TooltipBox::setTipsEnabled (bool shouldBeEnabled)
 
         enabled = true;
         mousePosition = desktop.getMainMouseSource().getScreenPosition();
-        desktop.addGlobalMouseListener (this);
+        // In a parent, the tips are the parent's components': listening to the parent's tree is
+        // enough and spares the desktop's 100 ms poll of the pointer position (a round trip to
+        // the X server each time) that a global mouse listener keeps running.
+        listenedParent = getParentComponent();
+        if (listenedParent != nullptr)
+            listenedParent->addMouseListener (this, true);
+        else
+            desktop.addGlobalMouseListener (this);
         timer.startTimer (tickMs);
         return;
     }
 
     hideTip();
     timer.stopTimer();
+    if (listenedParent != nullptr)
+        listenedParent->removeMouseListener (this);
+    listenedParent = nullptr;
     desktop.removeGlobalMouseListener (this);
     enabled = false;
 }

@@ -1,11 +1,12 @@
 // The editor's tooltip: after the mouse rests on a control for the delay, the control's tooltip
 // text shows in a strip at the bottom of the parent (the look-and-feel places it); moving to
 // another control within 50 ms of a tip hiding shows the new tip at once. Off until
-// setTipsEnabled (true): only then does it listen to the mouse (as a global mouse listener) and
-// run its 50 ms timer (on the shared tick, so it rides on the window's frames instead of waking
-// the message thread by itself); switched off it holds no listener and no timer. The editor
-// follows the preference "ShowTips". The mouse position it compares is the one of the last mouse event it
-// heard, so a tip never shows right after a click at the spot where the mouse still rests.
+// setTipsEnabled (true): only then does it listen to the mouse (to its parent's tree, or as a
+// global mouse listener when it has no parent) and run its 50 ms timer (on the shared tick, so
+// it rides on the window's frames instead of waking the message thread by itself); switched off
+// it holds no listener and no timer. The editor follows the preference "ShowTips". The mouse
+// position it compares is the one of the last mouse event it heard, so a tip never shows right
+// after a click at the spot where the mouse still rests.
 //
 // Message thread only.
 #pragma once
@@ -58,6 +59,7 @@ private:
 
     int tipDelay;
     TickTimer timer;
+    juce::Component::SafePointer<juce::Component> listenedParent;
     bool enabled = false;
     juce::String tipShowing, manuallyShownTip;
     juce::Component::SafePointer<juce::Component> lastComponentUnderMouse;
