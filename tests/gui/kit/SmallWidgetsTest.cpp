@@ -1,6 +1,7 @@
 // The kit's small widgets: the MIDI light per block and skin, the host tempo text, the effect
 // section header with and without its switch, the file drop area's texts and the combo box's
 // info.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "gui/kit/AlertPopup.h"
@@ -109,6 +110,56 @@ TEST_F (SmallWidgetsTest, SectionBackgroundFollowsTheSkin)
     bool clicks = true, childClicks = true;
     background.getInterceptsMouseClicks (clicks, childClicks);
     EXPECT_FALSE (clicks);
+}
+
+// The panel fills its inner rows flat from the gradient's row colours: it must look exactly as the
+// rounded gradient fill it replaces, over any content beneath, at any size, offset and scale.
+TEST_F (SmallWidgetsTest, SectionBackgroundMatchesItsGradientFillPixelForPixel)
+{
+    for (const bool light : { false, true })
+    {
+        processor->skinManager.setBuiltInSkin (light);
+        SectionBackground background (*processor);
+        background.sendLookAndFeelChange();
+        const auto colour = background.getBackgroundColour();
+        struct Case { int width, height, x, y; float scale; };
+        for (const auto& c : { Case { 300, 200, 0, 0, 1.0f }, Case { 1183, 417, 13, 7, 1.0f }, Case { 40, 9, 3, 5, 1.0f },
+                               Case { 6, 6, 0, 0, 1.0f }, Case { 301, 211, 4, 9, 2.0f }, Case { 120, 90, 1, 1, 0.5f } })
+        {
+            SCOPED_TRACE (juce::String (light ? "light " : "dark ") + juce::String (c.width) + " x " + juce::String (c.height)
+                          + " at " + juce::String (c.scale));
+            background.setBounds (0, 0, c.width, c.height);
+            const int w = (int) std::ceil ((float) (c.width + 2 * c.x + 20) * c.scale), h = (int) std::ceil ((float) (c.height + 2 * c.y + 20) * c.scale);
+            auto beneath = [&] (juce::Graphics& g)
+            {
+                for (int y = 0; y < h; y += 3)
+                    for (int x = 0; x < w; x += 5)
+                    {
+                        g.setColour (juce::Colour ((juce::uint8) (x * 7), (juce::uint8) (y * 11), (juce::uint8) (x + y)));
+                        g.fillRect (x, y, 5, 3);
+                    }
+            };
+            juce::Image panel (juce::Image::RGB, w, h, true), expected (juce::Image::RGB, w, h, true);
+            {
+                juce::Graphics g (panel);
+                beneath (g);
+                g.addTransform (juce::AffineTransform::translation ((float) c.x, (float) c.y).scaled (c.scale));
+                background.paintEntireComponent (g, false);
+            }
+            {
+                juce::Graphics g (expected);
+                beneath (g);
+                g.addTransform (juce::AffineTransform::translation ((float) c.x, (float) c.y).scaled (c.scale));
+                g.setGradientFill (juce::ColourGradient::vertical (colour.brighter (0.1f), 0.0f, colour.darker (0.1f), (float) c.height));
+                g.fillRoundedRectangle (0.25f, 0.25f, (float) c.width - 0.5f, (float) c.height - 0.5f, 3.0f);
+            }
+            int differing = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    differing += panel.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+            EXPECT_EQ (differing, 0);
+        }
+    }
 }
 
 TEST_F (SmallWidgetsTest, UpdateAlertOpensTheProductPageOnceOnClick)
