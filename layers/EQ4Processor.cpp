@@ -421,16 +421,37 @@ void EQ4Processor::writeDefaultStateToTree (juce::ValueTree& padTree)
 void EQ4Processor::writeBandsToTree (juce::ValueTree& padTree, const std::vector<Band>& source)
 {
     for (const auto& band : source)
-        padTree.setProperty (band.getParamId (activeKey), band.active.load(), nullptr);
+        padTree.setProperty (propertyName (band, activeKey), band.active.load(), nullptr);
 
     for (const auto& band : source)
-        padTree.setProperty (band.getParamId (frequencyKey), (double) band.frequency, nullptr);
+        padTree.setProperty (propertyName (band, frequencyKey), (double) band.frequency, nullptr);
 
     for (const auto& band : source)
-        padTree.setProperty (band.getParamId (gainKey), (double) band.gain, nullptr);
+        padTree.setProperty (propertyName (band, gainKey), (double) band.gain, nullptr);
 
     for (const auto& band : source)
-        padTree.setProperty (band.getParamId (widthKey), (double) band.width, nullptr);
+        padTree.setProperty (propertyName (band, widthKey), (double) band.width, nullptr);
+}
+
+juce::Identifier EQ4Processor::propertyName (const Band& band, const char* key)
+{
+    // Made once for the process: an Identifier made from text looks it up in JUCE's shared
+    // pool, and every pad writes the same sixteen names into every state.
+    static const auto names = []
+    {
+        std::array<std::array<juce::Identifier, std::size (ParamKeys::eqBandKeys)>, numBands> all;
+        for (int b = 0; b < numBands; ++b)
+            for (size_t k = 0; k < std::size (ParamKeys::eqBandKeys); ++k)
+                all[(size_t) b][k] = ParamIdTexts::idOf (ParamKeys::eqBandKeys[k], juce::String (b));
+        return all;
+    }();
+
+    // A band's ids are its keys followed by its index (initialiseIds).
+    for (size_t k = 0; k < std::size (ParamKeys::eqBandKeys); ++k)
+        if (ParamKeys::eqBandKeys[k] == key && juce::isPositiveAndBelow (band.index, numBands))
+            return names[(size_t) band.index][k];
+
+    return band.getParamId (key);
 }
 
 std::array<float, EQ4Processor::numParameters> EQ4Processor::readStoredValues (const juce::ValueTree& padTree)

@@ -100,6 +100,7 @@ private:
     void createBands();
     static std::vector<Band> makeDefaultBands();
     static void writeBandsToTree (juce::ValueTree& padTree, const std::vector<Band>& source);
+    static juce::Identifier propertyName (const Band& band, const char* key);
     void addBandParameters();
     static const std::vector<double>& responseFrequencies();
     void updateBandResponse (int bandIndex);

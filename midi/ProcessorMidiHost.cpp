@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string_view>
+#include <unordered_map>
 #include "midi/CcLearnTable.h"
 #include "midi/SequencerProcessor.h"
 #include "core/ParamKeys.h"
@@ -97,25 +98,17 @@ struct ProcessorMidiHost::Wiring
         auto& apvts = processor.getMainApvts();
 
         // Parameter ids come from the owners' key-to-id maps; a pad's ids follow its index, so a
-        // table per index stays right across pad moves. Each group's keys are indexed once by
-        // their text (compared as text: making an Identifier of every key would intern it in
-        // JUCE's string pool); each owner's map is then read once, not once per key.
-        using KeyPositions = std::map<std::string_view, int>;
-        const auto positionsOf = [] (const juce::Array<juce::Identifier>& keys)
-        {
-            KeyPositions positions;
-            for (int k = 0; k < juce::jmin (keys.size(), 64); ++k)
-                positions.emplace (std::string_view (keys.getReference (k).toString().toRawUTF8()), k);
-            return positions;
-        };
-
+        // table per index stays right across pad moves. Each group's keys are matched to the
+        // owners' key constants by their text once for the process (compared as text: making an
+        // Identifier of every key would intern it in JUCE's string pool); each owner's map is
+        // then read once, not once per key.
         const auto fill = [&apvts] (const IDCarrier& owner, const KeyPositions& positions,
                                      std::array<juce::AudioProcessorParameter*, 64>& row)
         {
             std::array<bool, 64> found {};
             for (const auto& [ownerKey, id] : owner.paramIdMap)
             {
-                const auto position = positions.find (std::string_view (ownerKey));
+                const auto position = positions.find (ownerKey);
                 if (position == positions.end() || found[(size_t) position->second])
                     continue;
                 found[(size_t) position->second] = true;
@@ -123,10 +116,10 @@ struct ProcessorMidiHost::Wiring
             }
         };
 
-        const auto padKeys = positionsOf (CcGroups::keysOfGroup ((int) CcGroup::Pad));
-        const auto busKeys = positionsOf (CcGroups::keysOfGroup ((int) CcGroup::Bus));
-        const auto mixKeys = positionsOf (CcGroups::keysOfGroup ((int) CcGroup::MasterMixSlot));
-        const auto sendKeys = positionsOf (CcGroups::keysOfGroup ((int) CcGroup::Send1));
+        static const auto padKeys = positionsOf (CcGroup::Pad, ParamKeys::padKeys);
+        static const auto busKeys = positionsOf (CcGroup::Bus, ParamKeys::busKeys);
+        static const auto mixKeys = positionsOf (CcGroup::MasterMixSlot, ParamKeys::busKeys);
+        static const auto sendKeys = positionsOf (CcGroup::Send1, ParamKeys::sendKeys);
 
         for (int pad = 0; pad < numPads; ++pad)
             if (auto* controller = processor.padsManager.getPad (pad))
@@ -144,6 +137,24 @@ struct ProcessorMidiHost::Wiring
 
         globalVolume = apvts.getParameter ("GlobalVolume");
         manualPlay = sequencer.getSequencerApvts().getRawParameterValue ("SeqPlayManual");
+    }
+
+    // Where each key constant of an owner's map stands in a group's key list.
+    using KeyPositions = std::unordered_map<const char*, int>;
+
+    template <size_t N>
+    static KeyPositions positionsOf (CcGroup group, const char* const (&ownerKeys)[N])
+    {
+        const auto& keys = CcGroups::keysOfGroup ((int) group);
+        KeyPositions positions;
+        for (int k = 0; k < juce::jmin (keys.size(), 64); ++k)
+        {
+            const std::string_view text (keys.getReference (k).toString().toRawUTF8());
+            for (const char* ownerKey : ownerKeys)
+                if (text == ownerKey)
+                    positions.emplace (ownerKey, k);
+        }
+        return positions;
     }
 
     static juce::AudioProcessorParameter* pick (const juce::Array<juce::Identifier>& keys, const juce::Identifier& key,
