@@ -5,6 +5,7 @@
 #include "midi/SeqIds.h"
 #include "midi/SeqMidiFile.h"
 #include "core/DataManager.h"
+#include <array>
 #include <cmath>
 
 namespace
@@ -1117,25 +1118,62 @@ void SequencerProcessor::loadPatternBank (const juce::ValueTree& parent, int def
     }
 }
 
+namespace
+{
+    // The names of the sequencer's parameter values in its stored tree, made once per process:
+    // an Identifier made from text looks it up in JUCE's shared pool, and every state written
+    // holds all 261 of them.
+    struct SequencerValueNames
+    {
+        juce::Identifier sync, bpmManual, shuffle, velocityHuman, positionHuman;
+        std::array<std::array<juce::Identifier, 4>, SequencerProcessor::numRows> rows;
+    };
+
+    const SequencerValueNames& sequencerValueNames()
+    {
+        static const auto names = []
+        {
+            SequencerValueNames all;
+            all.sync = SeqIds::seqSync.toRawUTF8();
+            all.bpmManual = SeqIds::seqBpmManual.toRawUTF8();
+            all.shuffle = SeqIds::seqShuffle.toRawUTF8();
+            all.velocityHuman = SeqIds::seqVelocityHuman.toRawUTF8();
+            all.positionHuman = SeqIds::seqPositionHuman.toRawUTF8();
+            for (int r = 0; r < SequencerProcessor::numRows; ++r)
+            {
+                auto& row = all.rows[(size_t) r];
+                row[0] = SequencerProcessor::getRowParameterId (SeqIds::rowSVPHuman, r).toRawUTF8();
+                row[1] = SequencerProcessor::getRowParameterId (SeqIds::rowShuffle, r).toRawUTF8();
+                row[2] = SequencerProcessor::getRowParameterId (SeqIds::rowVelocityHuman, r).toRawUTF8();
+                row[3] = SequencerProcessor::getRowParameterId (SeqIds::rowPositionHuman, r).toRawUTF8();
+            }
+            return all;
+        }();
+        return names;
+    }
+}
+
 void SequencerProcessor::getSequencerState (juce::ValueTree& out)
 {
     out = sequencerTree.createCopy();
 
     auto boolValue = [] (std::atomic<float>* v) { return v->load() >= 0.5f ? 1 : 0; };
+    const auto& names = sequencerValueNames();
 
-    out.setProperty (SeqIds::seqSync.toRawUTF8(), boolValue (syncValue), nullptr);
-    out.setProperty (SeqIds::seqBpmManual.toRawUTF8(), bpmManualValue->load(), nullptr);
-    out.setProperty (SeqIds::seqShuffle.toRawUTF8(), shuffleValue->load(), nullptr);
-    out.setProperty (SeqIds::seqVelocityHuman.toRawUTF8(), velocityHumanValue->load(), nullptr);
-    out.setProperty (SeqIds::seqPositionHuman.toRawUTF8(), positionHumanValue->load(), nullptr);
+    out.setProperty (names.sync, boolValue (syncValue), nullptr);
+    out.setProperty (names.bpmManual, bpmManualValue->load(), nullptr);
+    out.setProperty (names.shuffle, shuffleValue->load(), nullptr);
+    out.setProperty (names.velocityHuman, velocityHumanValue->load(), nullptr);
+    out.setProperty (names.positionHuman, positionHumanValue->load(), nullptr);
 
     for (int r = 0; r < numRows; ++r)
     {
         const auto& row = rowParameters[r];
-        out.setProperty (getRowParameterId (SeqIds::rowSVPHuman, r).toRawUTF8(), boolValue (row.ownFeel), nullptr);
-        out.setProperty (getRowParameterId (SeqIds::rowShuffle, r).toRawUTF8(), row.shuffle->load(), nullptr);
-        out.setProperty (getRowParameterId (SeqIds::rowVelocityHuman, r).toRawUTF8(), row.velocityHuman->load(), nullptr);
-        out.setProperty (getRowParameterId (SeqIds::rowPositionHuman, r).toRawUTF8(), row.positionHuman->load(), nullptr);
+        const auto& rowNames = names.rows[(size_t) r];
+        out.setProperty (rowNames[0], boolValue (row.ownFeel), nullptr);
+        out.setProperty (rowNames[1], row.shuffle->load(), nullptr);
+        out.setProperty (rowNames[2], row.velocityHuman->load(), nullptr);
+        out.setProperty (rowNames[3], row.positionHuman->load(), nullptr);
     }
 
     for (int i = 0; i < numPatterns && i < out.getNumChildren(); ++i)
