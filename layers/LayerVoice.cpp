@@ -696,13 +696,14 @@ LayerVoice::ActiveCutFilters LayerVoice::updateLayerCutFilters (LayerSound& soun
     const float highPass = valueOr (sound.layer.highPass, 20.0f);
     const auto outputRate = [this] { return getSampleRate() > 0.0 ? getSampleRate() : 44100.0; };
 
-    if (! juce::approximatelyEqual (lowPass, lastLowPass))
+    // An unchanged cutoff compares equal first: the tolerant comparison is the rare case.
+    if (lowPass != lastLowPass && ! juce::approximatelyEqual (lowPass, lastLowPass))
     {
         lastLowPass = lowPass;
         lowPassFilter.setCutoffFrequency (limitCutoff (lowPass, outputRate()));
     }
 
-    if (! juce::approximatelyEqual (highPass, lastHighPass))
+    if (highPass != lastHighPass && ! juce::approximatelyEqual (highPass, lastHighPass))
     {
         lastHighPass = highPass;
         highPassFilter.setCutoffFrequency (limitCutoff (highPass, outputRate()));
