@@ -11,7 +11,8 @@
 //
 // The run is short in the suite; `make monkey` runs it long. Environment:
 //   RIMBALTO_MONKEY_STEPS (default 700; 250 in sanitizer builds, which run several times
-//   slower), RIMBALTO_MONKEY_SEED (default 20261218).
+//   slower), RIMBALTO_MONKEY_SEED (default 20261218), RIMBALTO_MONKEY_STEP_SECONDS (the step
+//   limit: 60, 600 in sanitizer builds).
 // A failure names the seed and the step; replay it with the same two values.
 #include <atomic>
 #include <chrono>
@@ -39,11 +40,16 @@
 #include "gui/pads/MidiPadsComp.h"
 #include "gui/sequencer/SeqRowEditorComp.h"
 
+// A step that takes longer than the step limit is taken for a hang. Under ThreadSanitizer one
+// frame of the pad page can outlast JUCE's timer period, and a message drain then runs on for
+// minutes before a step gets its turn again.
 #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
 constexpr int defaultSteps = 250;
+constexpr int defaultStepSeconds = 600;
 constexpr bool sanitized = true;    // the sanitizer's own crash report names the place
 #else
 constexpr int defaultSteps = 700;
+constexpr int defaultStepSeconds = 60;
 constexpr bool sanitized = false;
 #endif
 
@@ -424,7 +430,7 @@ TEST_F (EditorStressTest, RandomInputOverEveryPageTabAndDialogWhileAudioPlays)
 
     juce::Random random (seed);
     auto audio = std::make_unique<AudioThread> (*processor, blockSize, seed + 1);
-    Watchdog watchdog (seed, environmentInt ("RIMBALTO_MONKEY_STEP_SECONDS", 60));
+    Watchdog watchdog (seed, environmentInt ("RIMBALTO_MONKEY_STEP_SECONDS", defaultStepSeconds));
 
     static const char* const actionNames[] = { "click", "right-click", "double-click", "drag", "wheel",
                                                "key", "menu window", "component menu", "view switch",
