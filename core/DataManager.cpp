@@ -243,7 +243,7 @@ namespace
 
 DataManager::DataManager (juce::AudioProcessor& processor, juce::ValueTree appStateToUse)
     : appState (std::move (appStateToUse)),
-      apvts (processor, nullptr, "MainApvts", createParameterLayout()),
+      apvts (processor, "MainApvts", createParameterLayout()),
       hiddenChangeNotifier (appState, apvts)
 {
     // Build the note-division lists here, on the message thread, so the send delay's first

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/HiddenChangeNotifier.h"
+#include "core/UntimedParameterState.h"
 #include "core/OwnedSliderAttachment.h"
 #include "core/NoteDivisions.h"
 #include "core/PadStepValues.h"
@@ -84,7 +85,7 @@ public:
     std::vector<std::unique_ptr<OwnedSliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
     juce::ValueTree appState;
-    juce::AudioProcessorValueTreeState apvts;
+    UntimedParameterState apvts;   // no flush timer: its tree is read through copyState()
     std::array<PadStepValues, numPads> padStepValues;
 
     // The host parameters in layout order, gathered before the layout takes them.

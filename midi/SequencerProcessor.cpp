@@ -42,7 +42,7 @@ SequencerProcessor::SequencerProcessor (juce::ValueTree appStateTree, juce::Valu
       stepValues (padStepValues),
       standalone (isStandalone),
       store (&currentPattern, appState),
-      parameters (*this, nullptr, "SequencerApvts", createParameterLayout (isStandalone))
+      parameters (*this, "SequencerApvts", createParameterLayout (isStandalone))
 {
     for (auto& r : rowSteps)
         r.store (-1);

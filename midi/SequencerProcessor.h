@@ -7,6 +7,7 @@
 
 #include "core/PadStepValues.h"
 #include "core/TickTimer.h"
+#include "core/UntimedParameterState.h"
 #include "core/ParameterTreeHost.h"
 #include "midi/PatternStore.h"
 #include "midi/SeqNoteTable.h"
@@ -172,7 +173,7 @@ private:
 
     PatternStore store;
     juce::ValueTree sequencerTree { "Sequencer" };
-    juce::AudioProcessorValueTreeState parameters;
+    UntimedParameterState parameters;   // no flush timer: nothing reads its tree
 
     std::atomic<float>* syncValue = nullptr;
     std::atomic<float>* playManualValue = nullptr;

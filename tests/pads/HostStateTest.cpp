@@ -247,6 +247,17 @@ TEST_F (HostStateTest, LayerParameterChangesReachTheStateWithoutATimer)
     }
     EXPECT_FALSE (dynamic_cast<UntimedParameterState&> (parameters).isFlushTimerRunning());
 
+    // The host's own parameters too: set by the host just before it saves, they are in its
+    // state and in the kit's copy of them.
+    auto& main = processor->getMainApvts();
+    ASSERT_NE (dynamic_cast<UntimedParameterState*> (&main), nullptr);
+    EXPECT_FALSE (dynamic_cast<UntimedParameterState&> (main).isFlushTimerRunning());
+    auto* volume = main.getParameter ("Volume3");
+    ASSERT_NE (volume, nullptr);
+    volume->setValueNotifyingHost (volume->convertTo0to1 (-11.0f));
+    EXPECT_NEAR (storedParameter (save(), "Volume3"), -11.0f, 0.01f);
+    EXPECT_NEAR ((float) main.copyState().getChildWithProperty ("id", "Volume3")["value"], -11.0f, 0.01f);
+
     // Another instance given the saved state plays the layer with the changed values.
     const auto saved = save();
     juce::AudioProcessor* createPluginFilter();
