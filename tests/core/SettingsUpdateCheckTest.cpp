@@ -265,6 +265,8 @@ TEST (UpdateCheckNetwork, AnInstanceOpensTheNetworkLibrariesOnlyForACheck)
         return networkLibrariesMapped() ? 0 : 3;
     };
 
-    // 1: mapped before any check, 2: the check failed, 3: not mapped after it, 4: no python3
-    EXPECT_EXIT (std::exit (runInstance()), ::testing::ExitedWithCode (0), "");
+    // 1: mapped before any check, 2: the check failed, 3: not mapped after it, 4: no python3.
+    // The child ends at once with its answer: JUCE's timer thread still runs there, and the
+    // static destructors of a normal exit would destroy its lock under it.
+    EXPECT_EXIT (std::_Exit (runInstance()), ::testing::ExitedWithCode (0), "");
 }
