@@ -260,10 +260,18 @@ void RimbaltoAudioProcessor::waitForLoadWhenRenderingOffline() noexcept
     while (isLoadPending() && juce::Time::getMillisecondCounter() < deadline)
     {
         // Meanwhile the audio side is out of every pad: the load takes pads over without a
-        // fade, and a take-over that already asked for one is answered here.
-        settings.audioWasRunning.store (0);
-        for (auto& pad : padsManager.pads)
-            pad->process (noOutput, noMidi, false);
+        // fade, and a take-over that already asked for one is answered here. Not while the
+        // message thread prepares the engine: it raises its flag under the callback lock and
+        // then resizes the pads' buffers, so the pads are left alone until it is done.
+        {
+            const juce::ScopedLock blockLock (getCallbackLock());
+            if (! enginePreparing.load())
+            {
+                settings.audioWasRunning.store (0);
+                for (auto& pad : padsManager.pads)
+                    pad->process (noOutput, noMidi, false);
+            }
+        }
         juce::Thread::sleep (2);
     }
 

@@ -95,6 +95,9 @@ TEST_F (StoreFixture, ZeroedBankWithItsDefaultsIsTheDefaultBank)
 // Resident memory of new, cleared and committed stores: the patterns nobody wrote take none.
 TEST (PatternStoreMemoryTest, EmptyPatternsTakeNoResidentMemory)
 {
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+    GTEST_SKIP() << "resident memory is the sanitizer's own in sanitizer builds";
+#endif
     const auto residentAnonymousKb = []
     {
         const auto status = juce::File ("/proc/self/status").loadFileAsString();
