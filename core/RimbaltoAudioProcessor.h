@@ -76,6 +76,9 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     // [message] True while changes wait for the snapshot that hosts get off the message thread.
     bool isStateSnapshotPending() const noexcept { return isTimerRunning(); }
+    // [message] True from a host's setStateInformation until the kit it restores is in place
+    // (a restore handed over from a host thread counts before the message thread begins it).
+    bool isRestoreRunning() const;
     void setStateInformation (const void* data, int sizeInBytes) override;
     // Whether setStateInformation would restore this block: readable, rooted at
     // "FullStateTree", with the state variables of this version. Any thread.
@@ -166,7 +169,6 @@ private:
     void timerCallback() override;
     void refreshStateSnapshot();
     void storeFirstSnapshot();
-    bool isRestoreRunning() const;
     void beginRestore (const juce::ValueTree& restored, juce::uint32 request);
     void restoreOnMessageThread (const juce::ValueTree& restored);
 

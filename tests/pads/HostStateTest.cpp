@@ -1,10 +1,12 @@
 // The host state block "FullStateTree": children and variables in order, identical bytes on
 // repeated saves and after a restore, refusal of other versions, host-thread calls during a
-// restore, missing samples, note names, hidden-change nudges, and processors created and
-// destroyed with loads in flight.
+// restore, edits undone by a restore into the same instance, missing samples, note names,
+// hidden-change nudges, and processors created and destroyed with loads in flight.
 #include <future>
 #include <thread>
 #include "pads/PadTestSupport.h"
+#include "midi/SeqIds.h"
+#include "midi/SequencerProcessor.h"
 
 class HostStateTest : public PadRig
 {
@@ -456,4 +458,110 @@ TEST (HostStateLifetime, ProcessorsComeAndGoWithLoadsInFlight)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (3300);
     folder.deleteRecursively();
     SUCCEED();
+}
+
+// A host restoring its saved state into the same instance after edits (undo, preset recall)
+// gets every edited value back: the host's own parameters (a pad's and the global volume) as
+// soon as setStateInformation returns, the kit's (a layer's volume, the sequencer's swing)
+// once the kit's load has ended, and a note then plays at the saved level. The pad's layers
+// are rebuilt by the restore: they are looked up afresh after it, never kept from before.
+TEST_F (HostStateTest, RestoreIntoTheSameInstanceUndoesEdits)
+{
+    dropFiles (2, { sample ("layer.wav", 100.0, 24000) });
+    ASSERT_TRUE (waitFor ([this] { return pad (2).getNumLayers() == 1; }));
+    settle();
+
+    auto layerParameter = [this] (const char* id) -> juce::AudioProcessorParameter*
+    {
+        auto* layer = pad (2).getLayer (0);
+        return layer != nullptr ? layer->getParameters().getParameter (id) : nullptr;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<juce::AudioProcessorParameter*()> find;
+        float saved, edited;
+        bool hostParameter;
+    };
+    const std::vector<Case> cases {
+        { "layer Volume", [&] { return layerParameter ("Volume"); }, -12.0f, 0.0f, false },
+        { "layer Pan", [&] { return layerParameter ("Pan"); }, 0.0f, -50.0f, false },
+        { "pad Volume2", [this] { return processor->getMainApvts().getParameter ("Volume2"); }, -6.0f, 0.0f, true },
+        { "GlobalVolume", [this] { return processor->getMainApvts().getParameter ("GlobalVolume"); }, -3.0f, 0.0f, true },
+        { "SeqShuffle", [this] { return processor->midiManager.getSequencer()->getSequencerApvts().getParameter (SeqIds::seqShuffle); }, 0.4f, 0.0f, false },
+    };
+    auto plainOf = [] (const Case& c)
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (c.find());
+        return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getValue()) : std::numeric_limits<float>::quiet_NaN();
+    };
+    auto setAll = [&] (bool saved)
+    {
+        for (const auto& c : cases)
+        {
+            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (c.find());
+            ASSERT_NE (parameter, nullptr) << c.name;
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (saved ? c.saved : c.edited));
+        }
+    };
+    // The loudest sample of a note on the pad, from a silent start.
+    auto notePeak = [this]
+    {
+        for (int i = 0; i < 40; ++i)
+            runBlock (blockSize);
+        midi.addEvent (juce::MidiMessage::noteOn (1, pad (2).getMidiNote(), (juce::uint8) 127), 0);
+        float peak = 0.0f;
+        for (int i = 0; i < 16; ++i)
+        {
+            auto& block = runBlock (blockSize);
+            midi.clear();
+            peak = juce::jmax (peak, block.getMagnitude (0, 0, blockSize), block.getMagnitude (1, 0, blockSize));
+        }
+        midi.addEvent (juce::MidiMessage::noteOff (1, pad (2).getMidiNote()), 0);
+        runBlock (blockSize);
+        midi.clear();
+        audioStopped();
+        return peak;
+    };
+
+    setAll (true);
+    settle();
+    const auto saved = save();
+    const float savedPeak = notePeak();
+    ASSERT_GT (savedPeak, 0.01f);
+
+    // Restored on the message thread, then by a host on a thread of its own.
+    for (const bool fromHostThread : { false, true })
+    {
+        SCOPED_TRACE (fromHostThread ? "host thread" : "message thread");
+        setAll (false);
+        settle();
+        const float editedPeak = notePeak();
+        ASSERT_GT (editedPeak, savedPeak * 2.0f);   // the edits are audible
+
+        audioStopped();
+        std::vector<float> atReturn;
+        auto restoreAndRead = [&]
+        {
+            processor->setStateInformation (saved.getData(), (int) saved.getSize());
+            for (const auto& c : cases)
+                atReturn.push_back (c.hostParameter ? plainOf (c) : 0.0f);
+        };
+        if (fromHostThread)
+            std::thread (restoreAndRead).join();
+        else
+            restoreAndRead();
+        for (size_t i = 0; i < cases.size(); ++i)
+            if (cases[i].hostParameter)
+                EXPECT_NEAR (atReturn[i], cases[i].saved, 0.01f) << cases[i].name << " as setStateInformation returns";
+
+        ASSERT_TRUE (waitFor ([this] { return ! processor->isRestoreRunning()
+                                              && ! (bool) processor->getAppState()[StateIds::stateKitLoading]; }));
+        pumpMessages (20);
+        ASSERT_EQ (pad (2).getNumLayers(), 1);
+        for (const auto& c : cases)
+            EXPECT_NEAR (plainOf (c), c.saved, 0.01f) << c.name << " after the restore";
+        EXPECT_NEAR (notePeak(), savedPeak, savedPeak * 0.01f);
+        EXPECT_EQ (save(), saved);
+    }
 }
