@@ -38,10 +38,10 @@ public:
     static juce::Typeface::Ptr getEmbeddedTypeface();
 
     SkinManager& getSkinManager() noexcept          { return skinManager; }
+    const Skin& getSkin() const noexcept            { return skinManager.getCurrentSkin(); }
 
     // Text boxes' carets blink only while their box has the keyboard focus (gui/kit/FocusCaret).
     juce::CaretComponent* createCaretComponent (juce::Component* keyFocusOwner) override;
-    const Skin& getSkin() const noexcept            { return skinManager.getCurrentSkin(); }
 
     //==============================================================================
     // Fonts, typefaces and sizes
