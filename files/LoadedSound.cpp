@@ -3,6 +3,8 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <cstring>
+
 void SampleFolderList::scan (const juce::File& sample, const juce::String& wildcard)
 {
     const auto parent = sample.getParentDirectory();
@@ -44,6 +46,27 @@ float LoadedSound::bufferPeak (const juce::AudioBuffer<float>& buffer) noexcept
         result = juce::jmax (result, buffer.getMagnitude (ch, 0, buffer.getNumSamples()));
 
     return result;
+}
+
+namespace
+{
+    // Bit for bit, so that reading one channel for both gives exactly the samples reading both
+    // would (-0 against +0 counts as a difference).
+    bool channelsAreEqual (const juce::AudioBuffer<float>* buffer) noexcept
+    {
+        if (buffer == nullptr || buffer->getNumChannels() != 2 || buffer->getNumSamples() <= 0)
+            return false;
+
+        return std::memcmp (buffer->getReadPointer (0), buffer->getReadPointer (1),
+                            sizeof (float) * (size_t) buffer->getNumSamples()) == 0;
+    }
+}
+
+void LoadedSound::findEqualChannels() noexcept
+{
+    equalChannelsAudio.store (channelsAreEqual (audio.get()) ? audio.get() : nullptr, std::memory_order_relaxed);
+    equalChannelsProcessed.store (channelsAreEqual (processedAudio.get()) ? processedAudio.get() : nullptr,
+                                  std::memory_order_relaxed);
 }
 
 bool LoadedSound::sizeIsPlausible (const juce::AudioFormatReader& reader, juce::Range<int> wantedRange) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <atomic>
 #include <memory>
 
 // The audio files that sit next to a sample, so the user can step to the previous or next
@@ -72,4 +73,21 @@ struct LoadedSound
 
     // Largest |sample| over every channel of a buffer (0 for none or a buffer marked clear).
     static float bufferPeak (const juce::AudioBuffer<float>& buffer) noexcept;
+
+    // [message or background, while no voice reads the buffers] Notes whether audio and
+    // processedAudio each hold two channels of the very same samples (a mono recording saved as
+    // stereo, common in drum libraries), so voices read such a buffer once for both sides.
+    // Whoever installs a buffer or changes one in place calls this again.
+    void findEqualChannels() noexcept;
+
+    // [any] True when `buffer` is audio or processedAudio and findEqualChannels found its two
+    // channels bit for bit equal.
+    bool hasEqualChannels (const juce::AudioBuffer<float>* buffer) const noexcept
+    {
+        return buffer != nullptr && (buffer == equalChannelsAudio.load (std::memory_order_relaxed)
+                                     || buffer == equalChannelsProcessed.load (std::memory_order_relaxed));
+    }
+
+private:
+    std::atomic<const juce::AudioBuffer<float>*> equalChannelsAudio { nullptr }, equalChannelsProcessed { nullptr };
 };

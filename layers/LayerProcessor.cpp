@@ -1056,6 +1056,7 @@ void LayerProcessor::applyProcessedBuffer()
         synth->stopAllVoices (false);
         std::swap (record.audio, jobAudio);
         std::swap (record.processedAudio, jobProcessedAudio);
+        record.findEqualChannels();
         record.isProcessed = bufferProcessor.isStretchedValid();
         record.currentPeak = bufferProcessor.getCurrentLevel();
         record.normaliseGain = bufferProcessor.getNormaliseGain();

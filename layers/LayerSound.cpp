@@ -12,7 +12,10 @@ LayerSound::LayerSound (std::unique_ptr<LoadedSound> record, int note, int chann
         value.store (0.0f);
 
     if (loadedSound != nullptr)
+    {
         loadedSound->updateDescription();
+        loadedSound->findEqualChannels();
+    }
 }
 
 namespace
@@ -85,6 +88,7 @@ LayerSound::LayerSound (const SliceInfo& record)
     }
 
     sound.updateDescription();
+    sound.findEqualChannels();
 }
 
 LayerSound::~LayerSound() = default;
@@ -128,7 +132,10 @@ std::unique_ptr<LoadedSound> LayerSound::exchangeLoadedSound (std::unique_ptr<Lo
     std::swap (record, loadedSound);
 
     if (loadedSound != nullptr)
+    {
         loadedSound->updateDescription();
+        loadedSound->findEqualChannels();
+    }
 
     return record;
 }

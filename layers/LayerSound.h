@@ -74,6 +74,14 @@ public:
 
     // [any] processedAudio while "StretchIsOn" is on, else audio; null without a record.
     juce::AudioBuffer<float>* getActiveBuffer() const noexcept;
+    // [audio] What a voice reads for the right side of `buffer` (the active buffer): null for a
+    // mono buffer, and for a stereo one whose two channels are equal, whose left channel then
+    // serves both sides with the very same samples.
+    const float* rightChannelToRead (const juce::AudioBuffer<float>& buffer) const noexcept
+    {
+        return buffer.getNumChannels() > 1 && ! loadedSound->hasEqualChannels (&buffer) ? buffer.getReadPointer (1) : nullptr;
+    }
+
     double getSampleRate() const noexcept                { return loadedSound != nullptr ? loadedSound->sampleRate : 0.0; }
     int getLengthInSamples() const noexcept              { return loadedSound != nullptr ? loadedSound->lengthInSamples : 0; }
 

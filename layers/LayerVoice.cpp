@@ -125,7 +125,7 @@ bool LayerVoice::setupLayerNote (LayerSound& sound, float velocity)
     }
 
     readChannels[0] = buffer->getReadPointer (0);
-    readChannels[1] = buffer->getNumChannels() > 1 ? buffer->getReadPointer (1) : nullptr;
+    readChannels[1] = sound.rightChannelToRead (*buffer);
     readAvailable = buffer->getNumSamples();
 
     const auto& padParams = sound.pad;
@@ -478,7 +478,9 @@ bool LayerVoice::renderLayerSamples (LayerSound& sound, int numSamples)
     }
 
     const float* left = buffer->getReadPointer (0);
-    const float* right = buffer->getNumChannels() > 1 ? buffer->getReadPointer (1) : nullptr;
+    // A stereo sound whose channels are equal is read once: every channels mode gives the
+    // same samples from the left channel alone (the mono sum of two equal values is the value).
+    const float* right = sound.rightChannelToRead (*buffer);
     const int channelsMode = right != nullptr ? sound.channelsMode.load (std::memory_order_relaxed) : 0;
     readChannels[0] = left;
     readChannels[1] = right;

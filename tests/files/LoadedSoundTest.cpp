@@ -535,3 +535,46 @@ TEST (LoadedSound, OggChainsOfOneChannelCountOnly)
         }
     }
 }
+
+// A buffer counts as holding equal channels only when both channels match bit for bit, and only
+// as measured: the audio and the stretched audio are judged apart, and a buffer installed after
+// the measure is not taken for the one measured.
+TEST (LoadedSound, FindsStereoBuffersWithEqualChannels)
+{
+    const auto buffer = [] (int channels, int length, float value)
+    {
+        auto b = std::make_unique<juce::AudioBuffer<float>> (channels, length);
+        b->clear();
+
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < length; ++i)
+                b->setSample (ch, i, value * (float) (i % 7));
+
+        return b;
+    };
+
+    struct EqualCase { const char* name; int channels, length; int changedSample; float changedTo; bool equal; };
+
+    for (auto c : { EqualCase { "equal", 2, 300, -1, 0.0f, true },
+                    EqualCase { "last sample differs", 2, 300, 299, 0.9f, false },
+                    EqualCase { "minus zero", 2, 300, 0, -0.0f, false },
+                    EqualCase { "mono", 1, 300, -1, 0.0f, false },
+                    EqualCase { "empty", 2, 0, -1, 0.0f, false } })
+    {
+        SCOPED_TRACE (c.name);
+        LoadedSound sound;
+        sound.audio = buffer (c.channels, c.length, 0.1f);
+        sound.processedAudio = buffer (2, 64, 0.2f);
+
+        if (c.changedSample >= 0)
+            sound.audio->setSample (1, c.changedSample, c.changedTo);
+
+        sound.findEqualChannels();
+        EXPECT_EQ (sound.hasEqualChannels (sound.audio.get()), c.equal);
+        EXPECT_TRUE (sound.hasEqualChannels (sound.processedAudio.get()));
+        EXPECT_FALSE (sound.hasEqualChannels (nullptr));
+
+        auto replacement = buffer (2, c.length, 0.1f);
+        EXPECT_FALSE (sound.hasEqualChannels (replacement.get()));
+    }
+}

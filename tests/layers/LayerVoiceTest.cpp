@@ -3,6 +3,7 @@
 #include "LayerTestRig.h"
 #include "support/RealtimeGuard.h"
 
+#include <cstring>
 #include <thread>
 
 using namespace layertest;
@@ -111,6 +112,60 @@ TEST (LayerVoice, ChannelModesRouteAStereoSample)
     const auto out = mono.render (1024);
     EXPECT_NEAR (out.getSample (0, 700), 0.3f, 1.0e-6f);
     EXPECT_NEAR (out.getSample (1, 700), 0.3f, 1.0e-6f);
+}
+
+// A stereo sample whose channels hold the same samples is read once for both sides: in every
+// channel mode, at a rate that interpolates, through the fade-in and the steady stretch, it must
+// give bit for bit what a sample read channel by channel gives. The reference differs only in
+// its last right sample, which the notes never reach, so it is read as true stereo.
+TEST (LayerVoice, EqualChannelsPlayBitForBitAsTwoReadChannels)
+{
+    constexpr int length = 20000, rendered = 8000;
+    const auto left = sine (331.0, length, 0.7f);
+    auto almostLeft = left;
+    almostLeft.back() = 0.25f;
+
+    struct ReadCase { int mode; float pan, pitch; };
+
+    for (auto c : { ReadCase { 0, 0.0f, 0.0f }, ReadCase { 0, -0.4f, 7.0f }, ReadCase { 1, 0.3f, -5.0f },
+                    ReadCase { 2, 0.0f, 3.0f }, ReadCase { 3, 0.8f, 0.0f } })
+    {
+        SCOPED_TRACE (juce::String (c.mode) + " " + juce::String (c.pan) + " " + juce::String (c.pitch));
+        std::array<juce::AudioBuffer<float>, 2> outs;
+
+        for (int equal = 0; equal < 2; ++equal)
+        {
+            LayerRig rig;
+            ASSERT_TRUE (rig.load (makeSound ({ left, equal == 1 ? left : almostLeft })));
+            ASSERT_EQ (rig.sound().getLoadedSound()->hasEqualChannels (rig.sound().getActiveBuffer()), equal == 1);
+            rig.layer->getStateTree (false).setProperty (StateIds::ChannelsMode, c.mode, nullptr);
+            rig.setParameter ("Pan", c.pan);
+            rig.setParameter ("Pitch", c.pitch);
+            rig.noteOn (0.8f);
+            outs[(size_t) equal] = rig.render (rendered);
+        }
+
+        ASSERT_GT (outs[1].getMagnitude (0, rendered), 0.1f);
+
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_EQ (std::memcmp (outs[0].getReadPointer (ch), outs[1].getReadPointer (ch), sizeof (float) * rendered), 0) << ch;
+    }
+}
+
+// Whether a sound's channels are equal is found again whenever its audio changes: a sound that
+// replaces an equal-channel one plays its own right channel.
+TEST (LayerVoice, ReplacedSoundPlaysItsOwnRightChannel)
+{
+    LayerRig rig;
+    ASSERT_TRUE (rig.load (makeSound ({ dc (0.5f, 4000), dc (0.5f, 4000) })));
+    rig.noteOn();
+    EXPECT_NEAR (rig.render (1024).getSample (1, 700), 0.5f, 1.0e-6f);
+
+    rig.synth().replaceLoadedSound (makeSound ({ dc (0.6f, 4000), dc (-0.2f, 4000) }));
+    rig.noteOn();
+    const auto out = rig.render (1024);
+    EXPECT_NEAR (out.getSample (0, 700), 0.6f, 1.0e-6f);
+    EXPECT_NEAR (out.getSample (1, 700), -0.2f, 1.0e-6f);
 }
 
 TEST (LayerVoice, VolumePhaseAndVelocityGain)
