@@ -48,13 +48,14 @@ def run(cmd):
 
 print("render benchmark: 48 kHz, %d s per workload, %d alternating runs each, medians; peak RSS target <= 35 MB" % (seconds, runs))
 for workload in ("groove", "dense"):
-    ours, ours_loop, ours_rss, dg, dg_rss, voices = [], [], [], [], [], 0
+    ours, ours_loop, ours_rss, dg, dg_rss = [], [], [], [], []
+    # The score's figure is worked out apart, so that no timed run pays for reading the samples' lengths.
+    voices = int(re.search(r"score_voices=(\d+)", run([bench, "--midi", workload + ".mid", "--score-voices"])[2]).group(1))
     for _ in range(runs):
         wall, rss, out = run([bench, "--kit", "kit.pulsekit", "--midi", workload + ".mid",
                               "--out", "ours-%s.wav" % workload, "--samples", str(samples)])
-        m = re.search(r"render_s=([0-9.e+-]+).*score_voices=(\d+)", out)
+        m = re.search(r"render_s=([0-9.e+-]+)", out)
         ours.append(seconds / wall); ours_loop.append(seconds / float(m.group(1))); ours_rss.append(rss)
-        voices = int(m.group(2))
         wall, rss, _ = run(["drumgizmo", "-i", "midifile", "-I", "file=%s.mid,midimap=drumgizmo/midimap.xml" % workload,
                             "-o", "wavfile", "-O", "file=dg-%s,srate=%d" % (workload, rate), "-e", str(samples),
                             "drumgizmo/kit.xml"])

@@ -6,6 +6,7 @@
 //   render_bench --kit <kit.sfz> --save-kit <kit.pulsekit>
 //   render_bench --kit <kit.pulsekit> --state-out <file>
 //   render_bench --empty [--rate 48000] [--block 256]
+//   render_bench --midi <file.mid> --score-voices
 //
 // Saving sets every pad with layers polyphonic, so that each hit rings out as in DrumGizmo.
 // The kit is loaded through the load-save manager (an SFZ is imported with its groups as
@@ -13,8 +14,9 @@
 // thread with the instrument prepared at the given rate and block size, its main output
 // written to a stereo WAV as it goes (24-bit, or 32-bit float with --bits 32 for exact
 // comparisons). Prints one line "RESULT ..." with the render's own wall time and speed in
-// times real time, the peak resident memory, and the peak number of voices the score asks
-// for, and on stderr where the whole run's time and memory went. With --empty, the peak
+// times real time and the peak resident memory, and on stderr where the whole run's time and
+// memory went. With --score-voices, only the peak number of voices the score asks for (from the
+// lengths of the samples next to the MIDI file), apart from any timed run. With --empty, the peak
 // resident memory of an instance with no kit that has played five seconds of silence.
 // With --state-out, the host state of the loaded kit as the message thread writes it to <file>,
 // and as a host's own thread then gets it to <file>.thread (both must stay the same bytes).
@@ -218,12 +220,17 @@ int main (int argc, char** argv)
         // instrument to reuse, before the instrument is made.
         const juce::File midiFile (juce::File::getCurrentWorkingDirectory().getChildFile (argument (args, "--midi")));
         std::vector<ScoreEvent> score;
-        int voices = 0;
         if (args.contains ("--midi"))
         {
             score = readScore (midiFile);
-            voices = scoreVoices (score, midiFile.getParentDirectory());
             markPhase ("midi_score");
+        }
+
+        if (args.contains ("--score-voices"))
+        {
+            std::cout << "RESULT score_voices=" << scoreVoices (score, midiFile.getParentDirectory()) << std::endl;
+            juce::File (home).deleteRecursively();
+            return score.empty() ? 1 : 0;
         }
 
         auto instrument = std::make_unique<RimbaltoAudioProcessor>();
@@ -328,7 +335,8 @@ int main (int argc, char** argv)
 
             const double seconds = (double) total / rate;
             std::cout << "RESULT audio_s=" << seconds << " render_s=" << wall << " speed_x=" << seconds / wall
-                      << " peak_rss_mb=" << peakResidentMegabytes() << " score_voices=" << voices
+                      << " write_s=" << std::chrono::duration<double> (writeTime).count()
+                      << " peak_rss_mb=" << peakResidentMegabytes()
                       << " peak=" << peak << std::endl;
 
             markPhase ("rendered");
