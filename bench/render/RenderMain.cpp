@@ -25,6 +25,7 @@
 // messages are run until none is left.
 #include <sys/resource.h>
 #include <unistd.h>
+#include <climits>
 #include <cstdio>
 #include <chrono>
 #include <cstdlib>
@@ -35,6 +36,10 @@
 #include <vector>
 #include "core/RimbaltoAudioProcessor.h"
 #include "files/SampleFormats.h"
+
+#if defined (__x86_64__)
+ #include <immintrin.h>
+#endif
 
 namespace
 {
@@ -191,6 +196,47 @@ int scoreVoices (const std::vector<ScoreEvent>& score, const juce::File& kitFold
         peak = std::max (peak, now += e.second);
     return peak;
 }
+// A float sample as JUCE's WAV writer stores it in a 24-bit file before dropping the low byte:
+// clipped to the full 32-bit range, else the nearest integer to it times INT_MAX (ties to even,
+// as roundToInt gives). Eight at a time with AVX2 where the processor has it; the same integers
+// either way, so the file is byte for byte the one writeFromFloatArrays would write.
+int floatToInt32 (float sample) noexcept
+{
+    const double s = sample;
+    return s <= -1.0 ? INT_MIN : s >= 1.0 ? INT_MAX : juce::roundToInt ((double) INT_MAX * s);
+}
+
+#if defined (__x86_64__)
+__attribute__ ((target ("avx2")))
+int convertAvx2 (int* dest, const float* src, int numSamples) noexcept
+{
+    const __m256d scale = _mm256_set1_pd ((double) INT_MAX), minusOne = _mm256_set1_pd (-1.0), one = _mm256_set1_pd (1.0);
+    const __m128i lowest = _mm_set1_epi32 (INT_MIN), highest = _mm_set1_epi32 (INT_MAX);
+    int i = 0;
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        const __m256d s = _mm256_cvtps_pd (_mm_loadu_ps (src + i));
+        __m128i v = _mm256_cvtpd_epi32 (_mm256_mul_pd (s, scale));
+        v = _mm_blendv_epi8 (v, lowest, _mm256_castsi256_si128 (_mm256_permutevar8x32_epi32 (
+                _mm256_castpd_si256 (_mm256_cmp_pd (s, minusOne, _CMP_LE_OQ)), _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7))));
+        v = _mm_blendv_epi8 (v, highest, _mm256_castsi256_si128 (_mm256_permutevar8x32_epi32 (
+                _mm256_castpd_si256 (_mm256_cmp_pd (s, one, _CMP_GE_OQ)), _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7))));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + i), v);
+    }
+    return i;
+}
+#endif
+
+void convertToInt32 (int* dest, const float* src, int numSamples) noexcept
+{
+    int i = 0;
+   #if defined (__x86_64__)
+    if (__builtin_cpu_supports ("avx2"))
+        i = convertAvx2 (dest, src, numSamples);
+   #endif
+    for (; i < numSamples; ++i)
+        dest[i] = floatToInt32 (src[i]);
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -295,6 +341,7 @@ int main (int argc, char** argv)
             std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (outFile, 1 << 16), rate, 2,
                                                                                   bits, {}, 0));
             juce::AudioBuffer<float> pending (2, juce::jmax (block, (int) rate));
+            std::vector<int> converted ((size_t) (2 * pending.getNumSamples()));
             int pendingSamples = 0;
             float peak = 0.0f;
             std::chrono::steady_clock::duration writeTime {};
@@ -302,7 +349,20 @@ int main (int argc, char** argv)
             {
                 const auto writeStart = std::chrono::steady_clock::now();
                 peak = std::max (peak, pending.getMagnitude (0, pendingSamples));
-                if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (pending, 0, pendingSamples))
+                bool written = writer != nullptr;
+                if (written && writer->isFloatingPoint())
+                {
+                    written = writer->writeFromAudioSampleBuffer (pending, 0, pendingSamples);
+                }
+                else if (written)
+                {
+                    // writeFromFloatArrays converts one sample at a time; this gives the same integers faster.
+                    int* channels[3] = { converted.data(), converted.data() + pending.getNumSamples(), nullptr };
+                    for (int ch = 0; ch < 2; ++ch)
+                        convertToInt32 (channels[ch], pending.getReadPointer (ch), pendingSamples);
+                    written = writer->write (const_cast<const int**> (channels), pendingSamples);
+                }
+                if (! written)
                     writeFailed = true;
                 pendingSamples = 0;
                 writeTime += std::chrono::steady_clock::now() - writeStart;
