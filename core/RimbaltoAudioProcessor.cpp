@@ -607,6 +607,7 @@ void RimbaltoAudioProcessor::valueTreeChildRemoved (juce::ValueTree& parent, juc
 
 juce::AudioProcessorEditor* RimbaltoAudioProcessor::createEditor()
 {
+    lookAndFeel.makeDefaultForText();
     return new RimbaltoAudioProcessorEditor (*this);
 }
 

@@ -410,6 +410,7 @@ int main (int argc, char** argv)
 
     }
     juce::File (home).deleteRecursively();
+    markPhase ("shut_down");
     std::cerr << "phases (ms since start):" << phases << "\n";
     return result;
 }

@@ -9,7 +9,8 @@ namespace
 {
 // Text drawn with a font that carries no typeface of its own (a component's plain
 // juce::Font (height), an alert window built by JUCE) is resolved through JUCE's default
-// look-and-feel. While any of ours lives, that default is this one, so such text is RoboTavi too.
+// look-and-feel. Once an editor has been made, and while any of ours lives, that default is this
+// one, so such text is RoboTavi too.
 struct EmbeddedFontDefaults final : public juce::LookAndFeel_V4
 {
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override  { return TLookAndFeel::getEmbeddedTypeface(); }
@@ -39,12 +40,7 @@ TLookAndFeel::TLookAndFeel (juce::ValueTree state, SkinManager& skins)
     // instances that never draw. Fonts cached before come from this look again.
     juce::Typeface::clearTypefaceCache();
 
-    if (liveInstances++ == 0)
-    {
-        fontDefaults = std::make_unique<EmbeddedFontDefaults>();
-        juce::LookAndFeel::setDefaultLookAndFeel (fontDefaults.get());
-    }
-
+    ++liveInstances;
     skinManager.setLookAndFeel (this);
     applySkin();
 }
@@ -54,12 +50,21 @@ TLookAndFeel::~TLookAndFeel()
     skinManager.setLookAndFeel (nullptr);
     setDefaultSansSerifTypeface (nullptr);
 
-    if (--liveInstances == 0)
+    if (--liveInstances == 0 && fontDefaults != nullptr)
     {
         if (&juce::LookAndFeel::getDefaultLookAndFeel() == fontDefaults.get())
             juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
         fontDefaults.reset();
     }
+}
+
+void TLookAndFeel::makeDefaultForText()
+{
+    if (fontDefaults != nullptr)
+        return;
+
+    fontDefaults = std::make_unique<EmbeddedFontDefaults>();
+    juce::LookAndFeel::setDefaultLookAndFeel (fontDefaults.get());
 }
 
 juce::Typeface::Ptr TLookAndFeel::getEmbeddedTypeface()

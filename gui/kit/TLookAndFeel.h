@@ -22,6 +22,13 @@ public:
     TLookAndFeel (juce::ValueTree appState, SkinManager& skinManager);
     ~TLookAndFeel() override;
 
+    // [message] Makes text that no component gave a typeface (plain juce::Font (height), an
+    // alert window built by JUCE) RoboTavi too, through JUCE's default look-and-feel, for as long
+    // as any instance lives. Called when an editor is made: setting JUCE's default brings up its
+    // desktop, which on Linux opens the display and asks the desktop settings (a child process),
+    // work that an instance a host only renders with must not pay.
+    void makeDefaultForText();
+
     // Copies the current skin's colours into the colour ids, then tells every skin listener.
     // Run at construction and by the skin manager after each switch.
     void applySkin();

@@ -32,6 +32,9 @@ TEST_F (TLookAndFeelTest, EveryFontIsTheEmbeddedTypeface)
 
     // Asked by name, any font resolves to it too: text no component chose a font for.
     EXPECT_EQ (lnf().getTypefaceForFont (juce::Font ("DejaVu Serif", 12.0f, juce::Font::bold)), typeface);
+    // Text no component chose a font for resolves to it once an editor is made (an instance
+    // that is never shown leaves JUCE's desktop alone).
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
     EXPECT_EQ (juce::LookAndFeel::getDefaultLookAndFeel().getTypefaceForFont (juce::Font (12.0f)), typeface);
 }
 
