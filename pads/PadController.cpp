@@ -1,5 +1,6 @@
 #include "pads/PadController.h"
 #include "core/ParamIdTexts.h"
+#include "core/ParameterIndex.h"
 #include "core/BlockOps.h"
 #include "core/HostEditGate.h"
 #include "core/RimbaltoAudioProcessor.h"
@@ -9,6 +10,15 @@
 
 namespace
 {
+    // The stored property names of the pad's parameters, in key order, made once per process:
+    // an Identifier made from text looks its name up in JUCE's string pool every time, and a
+    // kit load or a state write names each of the 51 keys of all 64 pads.
+    const std::vector<juce::Identifier>& padKeyProperties()
+    {
+        static const std::vector<juce::Identifier> properties (std::begin (ParamKeys::padKeys), std::end (ParamKeys::padKeys));
+        return properties;
+    }
+
     float decibelsToGain (float decibels) noexcept
     {
         return decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
@@ -1437,25 +1447,23 @@ void PadController::replaceWithRenderedFile (const juce::File& file)
 
 void PadController::writeParameters (juce::ValueTree& target) const
 {
-    for (auto* key : ParamKeys::padKeys)
-    {
-        auto* parameter = parameters.getParameter (getParamId (key));
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            target.setProperty (key, (double) ranged->convertFrom0to1 (ranged->getValue()), nullptr);
-    }
+    const auto& properties = padKeyProperties();
+    for (size_t k = 0; k < properties.size(); ++k)
+        if (auto* ranged = ParameterIndex::find (parameters, getParamId (ParamKeys::padKeys[k])))
+            target.setProperty (properties[k], (double) ranged->convertFrom0to1 (ranged->getValue()), nullptr);
 }
 
 void PadController::readParameters (const juce::ValueTree& source)
 {
-    for (auto* key : ParamKeys::padKeys)
+    const auto& properties = padKeyProperties();
+    for (size_t k = 0; k < properties.size(); ++k)
     {
-        const auto& id = getParamId (key);
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters.getParameter (id));
+        auto* ranged = ParameterIndex::find (parameters, getParamId (ParamKeys::padKeys[k]));
         if (ranged == nullptr)
             continue;
 
         const float fallback = ranged->convertFrom0to1 (ranged->getDefaultValue());
-        const juce::Identifier property (key);
+        const auto& property = properties[k];
         float value = fallback;
         if (source.hasProperty (property))
         {
