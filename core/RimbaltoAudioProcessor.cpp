@@ -1,4 +1,5 @@
 #include "core/RimbaltoAudioProcessor.h"
+#include "core/PromptThreadStop.h"
 #include "core/BlockOps.h"
 #include "core/HostMidiTally.h"
 #include "core/ValueTreeStreamCheck.h"
@@ -114,6 +115,10 @@ RimbaltoAudioProcessor::~RimbaltoAudioProcessor()
     prefTree.removeListener (this);
     appState.removeListener (this);
     scratchBuffer.reset();
+
+    // The thumbnail cache's thread has nothing left to do once the editor is gone; ended here
+    // it is not waited for at JUCE's pace when the cache goes.
+    PromptThreadStop::stop (thumbnailCache.getTimeSliceThread(), 2000);
 }
 
 bool RimbaltoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

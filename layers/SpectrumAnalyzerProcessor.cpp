@@ -1,4 +1,5 @@
 #include "SpectrumAnalyzerProcessor.h"
+#include "core/PromptThreadStop.h"
 
 namespace tavi
 {
@@ -24,7 +25,7 @@ SpectrumAnalyzerProcessor::~SpectrumAnalyzerProcessor()
 {
     signalThreadShouldExit();
     dataReady.signal();
-    stopThread (stopTimeoutMs);
+    PromptThreadStop::stop (*this, stopTimeoutMs);
 }
 
 void SpectrumAnalyzerProcessor::prepare (double newSampleRate)
@@ -35,7 +36,7 @@ void SpectrumAnalyzerProcessor::prepare (double newSampleRate)
     {
         signalThreadShouldExit();
         dataReady.signal();
-        stopThread (stopTimeoutMs);
+        PromptThreadStop::stop (*this, stopTimeoutMs);
     }
 
     inputReady.store (false);
