@@ -21,6 +21,7 @@ LayerSynth::LayerSynth (juce::AudioProcessorValueTreeState& parameters)
     }
 
     extraVoice = std::make_unique<LayerVoice>();
+    setMinimumRenderingSubdivisionSize (minimumSubBlock, false);
 }
 
 LayerSynth::~LayerSynth()
@@ -444,13 +445,96 @@ bool LayerSynth::renderBlock (juce::AudioBuffer<float>& buffer, const juce::Midi
     // Without MIDI the voices render straight away (JUCE's block loop would only take the
     // lock a second time); a layer without a voice asks none to render.
     if (! midi.isEmpty())
-        renderNextBlock (buffer, midi, 0, buffer.getNumSamples());
+        renderWithMidi (buffer, midi);
     else if (isAnyVoiceActive())
         renderVoices (buffer, 0, buffer.getNumSamples());
 
     publishPlayPosition();
     markIdleIfAtRest();
     return true;
+}
+
+bool LayerSynth::concernsLayer (const juce::MidiMessageMetadata& event, int soundNote, int soundChannel,
+                                bool anyNoteOff) const noexcept
+{
+    if (event.numBytes != 3)
+        return true;
+
+    const auto status = event.data[0] & 0xf0;
+    const bool noteOn = status == 0x90 && event.data[2] != 0;
+    const bool noteOff = status == 0x80 || (status == 0x90 && event.data[2] == 0);
+
+    if (! (noteOn || noteOff))
+        return true;
+
+    // A note-off takes a pending forced release, whatever its note.
+    if (noteOff && anyNoteOff)
+        return true;
+
+    const int channel = (event.data[0] & 0x0f) + 1;
+    return event.data[1] == soundNote && (soundChannel == 127 || channel == soundChannel);
+}
+
+void LayerSynth::renderWithMidi (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi)
+{
+    // Another pad's note changes nothing here: a note-on of a note the sound does not answer
+    // starts nothing, and a note-off reaches only voices playing the sound's own note. Such
+    // events are passed over; every other event is handled where JUCE's block loop
+    // (Synthesiser::processNextBlock) handles it, since events near a split move to it.
+    // The voices render up to each split, passed-over events' splits included: where a voice's
+    // render is cut decides how its envelope steps are grouped, which rounds differently.
+    const int numSamples = buffer.getNumSamples();
+    const bool renders = buffer.getNumChannels() > 0;
+    auto* sound = sounds.isEmpty() ? nullptr : static_cast<LayerSound*> (sounds.getObjectPointerUnchecked (0));
+    const int soundNote = sound != nullptr ? sound->getMidiNote() : -1;
+    const int soundChannel = sound != nullptr ? sound->getMidiChannel() : 0;
+    int split = 0;        // where JUCE's loop would stand
+    int rendered = 0;     // how far the voices have rendered
+    bool firstEvent = true;
+
+    const auto renderTo = [&] (int end)
+    {
+        if (renders && end > rendered)
+            renderVoices (buffer, rendered, end - rendered);
+
+        rendered = juce::jmax (rendered, end);
+    };
+
+    const auto handle = [&] (const juce::MidiMessageMetadata& event)
+    {
+        if (concernsLayer (event, soundNote, soundChannel, forceNoteOff.load (std::memory_order_relaxed)))
+            handleMidiEvent (event.getMessage());
+    };
+
+    for (auto it = midi.findNextSamplePosition (0); it != midi.cend(); ++it)
+    {
+        const auto event = *it;
+        const int toEvent = event.samplePosition - split;
+
+        if (toEvent >= numSamples - split)
+        {
+            // Past the block: JUCE renders the rest, handles this event, then every event from
+            // this one on (this one a second time).
+            renderTo (numSamples);
+            handle (event);
+
+            for (; it != midi.cend(); ++it)
+                handle (*it);
+
+            return;
+        }
+
+        if (toEvent >= (firstEvent ? 1 : minimumSubBlock))
+        {
+            firstEvent = false;
+            split = event.samplePosition;
+            renderTo (split);
+        }
+
+        handle (event);
+    }
+
+    renderTo (numSamples);
 }
 
 void LayerSynth::playPendingNotes()

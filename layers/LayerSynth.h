@@ -38,6 +38,9 @@ class LayerSynth final : public juce::Synthesiser
 {
 public:
     static constexpr int numVoices = 8;
+    // JUCE's block loop renders at an event only when the last split lies this many samples
+    // back; nearer events are handled at that split. The layer's own loop splits the same way.
+    static constexpr int minimumSubBlock = 32;
 
     // [message] Eight voices plus the extra voice, no sound yet.
     explicit LayerSynth (juce::AudioProcessorValueTreeState& layerParameters);
@@ -131,6 +134,8 @@ private:
     void startNoteLocked (int midiChannel, int midiNoteNumber, float velocity, bool armed, bool direct);
     void noteOffLocked (int midiChannel, int midiNoteNumber, bool force);
     void playPendingNotes();
+    void renderWithMidi (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi);   // [audio, under the lock]
+    bool concernsLayer (const juce::MidiMessageMetadata& event, int soundNote, int soundChannel, bool anyNoteOff) const noexcept;
     bool isCalledFromAudioSide() const noexcept;
     bool handOver (const HandOver& item) noexcept;   // [message] false: the queue is full
     void playHandOvers();                            // [audio, under the lock]

@@ -53,7 +53,8 @@ void LevelMeterSource::ChannelLevels::setLevels (juce::int64 nowMs, float peak, 
     }
     else
     {
-        rmsRing[rmsPosition] = squared;
+        const auto written = rmsPosition;
+        rmsRing[written] = squared;
         if (++rmsPosition == rmsRing.size())
             rmsPosition = 0;
         zerosWritten = squared == 0.0 ? zerosWritten + 1 : 0;
@@ -63,12 +64,16 @@ void LevelMeterSource::ChannelLevels::setLevels (juce::int64 nowMs, float peak, 
         if (zerosWritten >= rmsRing.size())
         {
             zerosWritten = rmsRing.size();
+            prefixStale = std::min (prefixStale, written);
             rmsLevel.store (0.0f, std::memory_order_relaxed);
             return;
         }
+
+        updateRmsLevel (written);
+        return;
     }
 
-    updateRmsLevel();
+    rmsLevel.store ((float) std::sqrt (squared), std::memory_order_relaxed);
 }
 
 bool LevelMeterSource::ChannelLevels::settlesAtRest() noexcept
@@ -93,19 +98,20 @@ void LevelMeterSource::ChannelLevels::catchUpRing() noexcept
     restingMeasurements = 0;
 }
 
-void LevelMeterSource::ChannelLevels::updateRmsLevel() noexcept
+void LevelMeterSource::ChannelLevels::updateRmsLevel (size_t written) noexcept
 {
-    double meanSquare = rmsSum.load (std::memory_order_relaxed);
+    const auto size = rmsRing.size();
+    const auto from = std::min (prefixStale, written);
+    double sum = from == 0 ? 0.0 : rmsPrefix[from - 1];
 
-    if (! rmsRing.empty())
+    for (auto i = from; i < size; ++i)
     {
-        double sum = 0.0;
-        for (auto v : rmsRing)
-            sum += v;
-        meanSquare = sum / (double) rmsRing.size();
+        sum += rmsRing[i];
+        rmsPrefix[i] = sum;
     }
 
-    rmsLevel.store ((float) std::sqrt (meanSquare), std::memory_order_relaxed);
+    prefixStale = size;
+    rmsLevel.store ((float) std::sqrt (sum / (double) size), std::memory_order_relaxed);
 }
 
 void LevelMeterSource::ChannelLevels::resetValues() noexcept
@@ -127,6 +133,8 @@ void LevelMeterSource::ChannelLevels::resizeRing (int window)
     catchUpRing();
     resting = false;
     rmsRing.assign ((size_t) std::max (0, window), 0.0);
+    rmsPrefix.assign (rmsRing.size(), 0.0);
+    prefixStale = rmsRing.size();
     zerosWritten = rmsRing.size();
     rmsSum.store (0.0);
     rmsPosition = (window < 2 || rmsRing.empty()) ? 0 : rmsPosition % rmsRing.size();

@@ -66,7 +66,7 @@ public:
         bool settlesAtRest() noexcept;
         void catchUpRing() noexcept;            // moves the ring past the counted silent measurements
         void resizeRing (int window);           // [message] prepare only
-        void updateRmsLevel() noexcept;
+        void updateRmsLevel (size_t written) noexcept;   // the ring changed at index written
 
         std::atomic<float> level { 0.0f };
         std::atomic<float> peakHold { 0.0f };
@@ -76,6 +76,11 @@ public:
         std::atomic<juce::int64> peakHoldEnd { 0 };
         std::atomic<juce::int64> levelHoldEnd { 0 };
         std::vector<double> rmsRing;            // squared RMS per measurement; writer only
+        // The running sums of the ring in index order (rmsPrefix[i] = the sum of entries 0..i):
+        // a write at index k leaves the sums before k as they were, so only those from k on are
+        // added again, in the same order and so to the same bits. Valid below prefixStale.
+        std::vector<double> rmsPrefix;
+        size_t prefixStale = 0;
         std::atomic<double> rmsSum { 0.0 };     // the single squared RMS when the ring is empty
         size_t rmsPosition = 0;
         size_t zerosWritten = 0;                // zeros written to the ring since its last other value; writer only

@@ -232,3 +232,44 @@ TEST (LevelMeterSourceTest, SilenceAtRestLeavesTheMeterAsAFreshOne)
         EXPECT_GT (rested.getChannel (0).getRmsLevel(), 0.0f);   // the hit is still in the window
     }
 }
+
+// The RMS over the window is the square root of the mean of the squared values summed in
+// the ring's index order, to the last bit, through levels that vary, runs of zeros long enough
+// to empty the window, and silence measured at rest in between.
+TEST (LevelMeterSourceTest, RmsIsTheInOrderMeanOfTheWindow)
+{
+    for (const int window : { 1, 7, 19 })
+    {
+        SCOPED_TRACE (window);
+        LevelMeterSource meter;
+        meter.resize (1, window);
+        std::vector<double> ring ((size_t) window, 0.0);
+        size_t position = 0;
+        juce::Random random (window);
+        juce::int64 t = 1000;
+
+        for (int step = 0; step < 40 * window + 200; ++step, t += 5)
+        {
+            const int phase = (step / 23) % 4;   // levels, zeros, levels, silence at rest
+            if (phase == 3)
+            {
+                // A zero lands in the window, or, at rest, where the window is all zeros anyway.
+                meter.measureSilence (1, t);
+                ring[position] = 0.0;
+                position = (position + 1) % ring.size();
+                continue;
+            }
+
+            const float peak = phase == 1 ? 0.0f : random.nextFloat() * 1.2f;
+            measure (meter.getChannel (0), t, peak);
+            const auto limited = (double) std::min (peak, 1.0f);
+            ring[position] = std::min (limited * limited, 1.0);
+            position = (position + 1) % ring.size();
+
+            double sum = 0.0;
+            for (auto v : ring)
+                sum += v;
+            EXPECT_EQ (meter.getChannel (0).getRmsLevel(), (float) std::sqrt (sum / (double) window)) << step;
+        }
+    }
+}
