@@ -64,9 +64,8 @@ namespace
 
 void LoadedSound::findEqualChannels() noexcept
 {
-    equalChannelsAudio.store (channelsAreEqual (audio.get()) ? audio.get() : nullptr, std::memory_order_relaxed);
-    equalChannelsProcessed.store (channelsAreEqual (processedAudio.get()) ? processedAudio.get() : nullptr,
-                                  std::memory_order_relaxed);
+    equalChannelsAudio.set (channelsAreEqual (audio.get()) ? audio.get() : nullptr);
+    equalChannelsProcessed.set (channelsAreEqual (processedAudio.get()) ? processedAudio.get() : nullptr);
 }
 
 bool LoadedSound::sizeIsPlausible (const juce::AudioFormatReader& reader, juce::Range<int> wantedRange) noexcept

@@ -84,10 +84,23 @@ struct LoadedSound
     // channels bit for bit equal.
     bool hasEqualChannels (const juce::AudioBuffer<float>* buffer) const noexcept
     {
-        return buffer != nullptr && (buffer == equalChannelsAudio.load (std::memory_order_relaxed)
-                                     || buffer == equalChannelsProcessed.load (std::memory_order_relaxed));
+        return buffer != nullptr && (buffer == equalChannelsAudio.get() || buffer == equalChannelsProcessed.get());
     }
 
 private:
-    std::atomic<const juce::AudioBuffer<float>*> equalChannelsAudio { nullptr }, equalChannelsProcessed { nullptr };
+    // A buffer pointer read and written atomically that still lets a record be moved (the
+    // buffers themselves do not move with it, so the pointer stays right).
+    struct BufferMark
+    {
+        BufferMark() = default;
+        BufferMark (BufferMark&& other) noexcept : buffer (other.get()) {}
+        BufferMark& operator= (BufferMark&& other) noexcept  { set (other.get()); return *this; }
+
+        const juce::AudioBuffer<float>* get() const noexcept      { return buffer.load (std::memory_order_relaxed); }
+        void set (const juce::AudioBuffer<float>* b) noexcept     { buffer.store (b, std::memory_order_relaxed); }
+
+        std::atomic<const juce::AudioBuffer<float>*> buffer { nullptr };
+    };
+
+    BufferMark equalChannelsAudio, equalChannelsProcessed;
 };
