@@ -303,7 +303,6 @@ void PadController::process (juce::AudioBuffer<float>& destination, juce::MidiBu
 
     if (canRender)
     {
-        juce::AudioBuffer<float> block (padBuffer.getArrayOfWritePointers(), 2, n);
         const int count = numLayers.load();
         const bool runsLayers = count > 0 && activeLayer.load() >= 0;
         auto* signal = injectedSignal.load();
@@ -313,6 +312,12 @@ void PadController::process (juce::AudioBuffer<float>& destination, juce::MidiBu
         // plays in the next block, as if its note had come just after this one.
         const bool layersRest = runsLayers && midi.isEmpty() && areLayersIdle (count);
         const bool rendersLayers = runsLayers && ! layersRest;
+
+        if (! rendersLayers && signal == nullptr && ! fading
+            && restBlock (runsLayers, count, n, transportPlaying, meterTimeMs))
+            return;
+
+        juce::AudioBuffer<float> block (padBuffer.getArrayOfWritePointers(), 2, n);
 
         // A pad with no source leaves its buffer as it found it: zeros left by the block before
         // need no clearing (nothing reads the buffer's clear flag before the chain sets it).
@@ -407,9 +412,41 @@ bool PadController::areLayersIdle (int count) const noexcept
     return true;
 }
 
-bool PadController::processOutputStage (juce::AudioBuffer<float>& buffer, bool silent) noexcept
+bool PadController::restBlock (bool runsLayers, int count, int numSamples, bool transportPlaying,
+                               juce::int64 meterTimeMs) noexcept
 {
-    const int n = buffer.getNumSamples();
+    // What the full block does with no source: the buffer keeps its zeros unless it was never
+    // cleared this far, the layers' sum gain only takes its target (it glides only over sound),
+    // effects and the equaliser may still ring or glide, and the analyser wants the block.
+    if (numSamples > zeroedSamples || spectrumAnalyser.load() != nullptr
+        || equaliser.load (std::memory_order_acquire) != nullptr)
+        return false;
+
+    layersGain.setGainLinear (gainOfDecibels (layersSumGainSlot, cached (cLayersSumGain)));
+
+    if (cachedSwitch (cDistortionIsOn) || cachedSwitch (cFilterIsOn) || cachedSwitch (cCompIsOn)
+        || cachedSwitch (cTransientIsOn) || ! updateOutputTargets())
+        return false;
+
+    if (runsLayers)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            if (auto* layer = publishedLayers[(size_t) i].load())
+            {
+                layer->setDirectTriggerBlocked (transportPlaying);
+                layer->restBlock (meterTimeMs);
+            }
+        }
+    }
+
+    blockLevels[0] = blockLevels[1] = 0.0f;
+    padMeter.measureSilence (2, meterTimeMs);
+    return true;
+}
+
+bool PadController::updateOutputTargets() noexcept
+{
     const float pan = juce::jlimit (-1.0f, 1.0f, cached (cPan));
     if (! (pan == lastPan))   // a NaN never compares equal
     {
@@ -421,8 +458,14 @@ bool PadController::processOutputStage (juce::AudioBuffer<float>& buffer, bool s
     panLeft.setTargetValue (panLawLeft);
     panRight.setTargetValue (panLawRight);
     volumeGain.setGainLinear (gainOfDecibels (volumeGainSlot, cached (cVolume)));
+    return ! volumeGain.isSmoothing() && ! panLeft.isSmoothing() && ! panRight.isSmoothing();
+}
 
-    if (silent && ! volumeGain.isSmoothing() && ! panLeft.isSmoothing() && ! panRight.isSmoothing())
+bool PadController::processOutputStage (juce::AudioBuffer<float>& buffer, bool silent) noexcept
+{
+    const int n = buffer.getNumSamples();
+
+    if (updateOutputTargets() && silent)
         return false;
 
     const bool audible = cachedSwitch (cSolo) || (! cachedSwitch (cMute) && ! otherPadSoloed.load());

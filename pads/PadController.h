@@ -259,6 +259,13 @@ private:
     bool cachedSwitch (CachedParam p) const noexcept { return cached (p) >= 0.5f; }
     void fillEffectSettings() noexcept;
     bool processOutputStage (juce::AudioBuffer<float>& buffer, bool silent) noexcept;   // false: buffer untouched
+    // The pan and volume targets of the block; true when neither glides, so a silent block
+    // leaves the output stage untouched.  [audio]
+    bool updateOutputTargets() noexcept;
+    // A block in which the pad has no source, still holds zeros, and whose gains, effects and
+    // output would change nothing: its layers and meter measure silence and nothing else runs.
+    // False (nothing done but the gain targets, which the full block sets again) otherwise.  [audio]
+    bool restBlock (bool runsLayers, int count, int numSamples, bool transportPlaying, juce::int64 meterTimeMs) noexcept;
     void applyProperty (const juce::Identifier& key, const juce::var& value);
 
     bool enterAudioSide() const noexcept;

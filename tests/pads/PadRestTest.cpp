@@ -107,3 +107,32 @@ TEST_F (PadRestTest, APadAtRestPlaysItsNextNoteAsAPadThatNeverRested)
         rest (padIndex);
     }
 }
+
+// Volume and pan changed while the pad is silent glide through the silent blocks, as before
+// the pad learnt to skip them: its next note plays at the new settings from its first sample,
+// exactly as in a pad that had them before it ever played.
+TEST_F (PadRestTest, SettingsChangedWhileAtRestGlideBeforeTheNextNote)
+{
+    struct Setting { const char* key; float value; };
+    for (const auto& s : { Setting { "Volume", -9.0f }, Setting { "Pan", 0.6f } })
+    {
+        SCOPED_TRACE (s.key);
+        giveConstantLayers (2);
+        giveConstantLayers (3);
+
+        // Pad 3 has the setting from the start; pad 2 rests first, then gets it.
+        setParameter (juce::String (s.key) + "3", s.value);
+        runBlocks (8);
+        auto expected = playNote (3, true, 4);
+        rest (3);
+
+        playNote (2, true, 4);
+        rest (2);
+        setParameter (juce::String (s.key) + "2", s.value);
+        runBlocks (8);
+        auto actual = playNote (2, true, 4);
+        expectSameAudio (actual, expected);
+        EXPECT_GT (std::abs (actual.getSample (0, noteOffset + 5)), 0.01f);
+        rest (2);
+    }
+}
