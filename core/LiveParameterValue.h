@@ -52,6 +52,17 @@ public:
         return asBool != nullptr && asBool->get() ? 1.0f : 0.0f;
     }
 
+    // The value, or fallback when no parameter is attached: one pass over the pointers, for
+    // the voices' per-block reads.
+    float loadOr (float fallback) const noexcept
+    {
+        if (auto* asFloat = floatParameter.load (std::memory_order_relaxed))
+            return asFloat->get();
+        if (auto* asBool = boolParameter.load (std::memory_order_relaxed))
+            return asBool->get() ? 1.0f : 0.0f;
+        return fallback;
+    }
+
     const LiveParameterValue* operator->() const noexcept { return this; }
     explicit operator bool() const noexcept
     {

@@ -177,7 +177,7 @@ float LayerEnvelopeCursor::shape (const Segment& s, double t) const noexcept
     return mix (s.a, s.b, shapeFraction (x, s.sCurve, s.k, s.inverseDenominator));
 }
 
-bool LayerEnvelopeCursor::constantRun (double t, double dt, int maxSteps, float& value, int& steps) noexcept
+bool LayerEnvelopeCursor::searchConstantRun (double t, double dt, int maxSteps, float& value, int& steps) noexcept
 {
     if (! ordered || numSegments == 0 || t < 0.0 || dt <= 0.0)
         return false;
@@ -188,15 +188,7 @@ bool LayerEnvelopeCursor::constantRun (double t, double dt, int maxSteps, float&
     if (! s.flat || ! (s.from <= t && t < s.to) || t >= end)
         return false;
 
-    // One step of margin keeps rounding on the safe side of the segment's end.
-    const double room = (std::min (s.to, end) - t) / dt - 1.0;
-
-    if (room < 1.0)
-        return false;
-
-    value = s.a;
-    steps = (int) std::min ((double) maxSteps, std::floor (room));
-    return steps > 0;
+    return flatRun (s, t, dt, maxSteps, value, steps);
 }
 
 bool LayerEnvelopeCursor::rampRun (double t, double dt, int maxSteps, Ramp& ramp, int& steps) noexcept

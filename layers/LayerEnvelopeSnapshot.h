@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 // The multi-segment amplitude envelope of one layer, as a plain fixed-size value that is
 // copied whole. The message thread builds and installs it in the layer sound under the
@@ -59,7 +60,20 @@ public:
 
     // When the envelope is constant from t on for at least a few steps of dt seconds, gives
     // that value and a number of steps (at most maxSteps) that certainly stay in that stretch.
-    bool constantRun (double t, double dt, int maxSteps, float& value, int& steps) noexcept;
+    // Inline for the common case of a voice on the flat stretch it stood on last time, where
+    // the search finds nothing new: the same answer without the search.
+    bool constantRun (double t, double dt, int maxSteps, float& value, int& steps) noexcept
+    {
+        if (ordered && numSegments > 0 && t >= 0.0 && dt > 0.0 && t < end)
+        {
+            const auto& s = segments[(size_t) segment];
+
+            if (s.from <= t && t < s.to)
+                return s.flat && flatRun (s, t, dt, maxSteps, value, steps);
+        }
+
+        return searchConstantRun (t, dt, maxSteps, value, steps);
+    }
 
     // A straight or bent (not S-shaped and bent) stretch from t on, as a recurrence that needs
     // no exponential per step: level = clamp (a + span * shape), where shape is x itself (x
@@ -90,6 +104,22 @@ private:
     };
 
     float shape (const Segment&, double t) const noexcept;
+    bool searchConstantRun (double t, double dt, int maxSteps, float& value, int& steps) noexcept;
+
+    // The steps of dt from t that stay on flat segment s (which holds t, before the end).
+    bool flatRun (const Segment& s, double t, double dt, int maxSteps, float& value, int& steps) const noexcept
+    {
+        // One step of margin keeps rounding on the safe side of the segment's end.
+        const double room = (std::min (s.to, end) - t) / dt - 1.0;
+
+        if (room < 1.0)
+            return false;
+
+        // room >= 1 here, where truncation is the floor (and no call to floor is made).
+        value = s.a;
+        steps = room >= (double) maxSteps ? maxSteps : (int) room;
+        return steps > 0;
+    }
 
     std::array<Segment, LayerEnvelopeSnapshot::maxNodes> segments {};
     int numSegments = 0;

@@ -112,6 +112,17 @@ public:
         return (int) std::ceil (holdLeft / rateMultiplier) - 1;
     }
 
+    // stepsLeftInHold(), but at most limit (> 0): a hold that lasts beyond the limit needs no
+    // rounding up, as the quotient is then above the limit.
+    int stepsLeftInHold (int limit) const noexcept
+    {
+        if (done || state != hold || level != peak || rateMultiplier <= 0.0f)
+            return 0;
+
+        const float steps = holdLeft / rateMultiplier;
+        return steps > (float) limit ? limit : (int) std::ceil (steps) - 1;
+    }
+
     void skipHoldSteps (int steps) noexcept   { holdLeft -= (float) steps * rateMultiplier; }
 
     void enterRelease() noexcept      { state = release; }

@@ -140,15 +140,6 @@ std::unique_ptr<LoadedSound> LayerSound::exchangeLoadedSound (std::unique_ptr<Lo
     return record;
 }
 
-juce::AudioBuffer<float>* LayerSound::getActiveBuffer() const noexcept
-{
-    if (loadedSound == nullptr)
-        return nullptr;
-
-    const bool stretched = layer.stretchIsOn != nullptr && layer.stretchIsOn->load() >= 0.5f;
-    return stretched ? loadedSound->processedAudio.get() : loadedSound->audio.get();
-}
-
 double LayerSound::getLengthSeconds() const noexcept
 {
     if (loadedSound == nullptr || loadedSound->audio == nullptr || loadedSound->sampleRate <= 0.0)

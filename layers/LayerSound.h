@@ -73,7 +73,13 @@ public:
     std::unique_ptr<LoadedSound> exchangeLoadedSound (std::unique_ptr<LoadedSound> record);
 
     // [any] processedAudio while "StretchIsOn" is on, else audio; null without a record.
-    juce::AudioBuffer<float>* getActiveBuffer() const noexcept;
+    juce::AudioBuffer<float>* getActiveBuffer() const noexcept
+    {
+        if (loadedSound == nullptr)
+            return nullptr;
+
+        return layer.stretchIsOn.loadOr (0.0f) >= 0.5f ? loadedSound->processedAudio.get() : loadedSound->audio.get();
+    }
     // [audio] What a voice reads for the right side of `buffer` (the active buffer): null for a
     // mono buffer, and for a stereo one whose two channels are equal, whose left channel then
     // serves both sides with the very same samples.

@@ -14,9 +14,9 @@
 
 namespace
 {
-    float valueOr (const LiveParameterValue& parameter, float fallback) noexcept
+    inline float valueOr (const LiveParameterValue& parameter, float fallback) noexcept
     {
-        return parameter != nullptr ? parameter.load() : fallback;
+        return parameter.loadOr (fallback);
     }
 
     bool isOn (const LiveParameterValue& parameter) noexcept
@@ -582,17 +582,17 @@ bool LayerVoice::renderLayerSamples (LayerSound& sound, int numSamples)
     return false;
 }
 
-int LayerVoice::steadyRunLength (int maxSteps, int available) noexcept
+forcedinline int LayerVoice::steadyRunLength (int maxSteps, int available) noexcept
 {
     constexpr int minimumRun = 8;
 
     if (pitchEnvelopeOn || rate != previousRate || rate <= 0.0 || maxSteps < minimumRun)
         return 0;
 
-    int steps = juce::jmin (maxSteps, smoothing.stepsLeftInHold());
+    int steps = smoothing.stepsLeftInHold (maxSteps);
 
-    if (padEnvelopeOn && ! released)
-        steps = juce::jmin (steps, padEnvelope.stepsLeftInHold());
+    if (padEnvelopeOn && ! released && steps > 0)
+        steps = padEnvelope.stepsLeftInHold (steps);
 
     // Reads stay inside the buffer, and the position stays below the end margin and the
     // start of the end fade, with a step to spare for rounding.
@@ -627,7 +627,7 @@ int LayerVoice::steadyRunLength (int maxSteps, int available) noexcept
     return envelopeSteps >= minimumRun ? envelopeSteps : 0;
 }
 
-int LayerVoice::renderSteadyRun (float* work0, float* work1, int start, int steps,
+forcedinline int LayerVoice::renderSteadyRun (float* work0, float* work1, int start, int steps,
                                  const float* left, const float* right, int channelsMode, int available) noexcept
 {
     const float padValue = padEnvelopeOn ? (released ? padEnvelopeValue : 1.0f) : 1.0f;
@@ -671,28 +671,37 @@ void LayerVoice::prefetchBlock (int numSamples) const noexcept
     if (to < from)
         return;
 
-    // One request per cache line, each channel in its own tight loop.
+    // One request per cache line, four to a loop pass. Written out here rather than in a
+    // helper: GCC counts a prefetch as no effect and drops calls to a function that only
+    // prefetches.
     constexpr std::int64_t lineBytes = 64;
     const auto bytes = (to - from) * (std::int64_t) sizeof (float);
 
-    const auto prefetchRange = [bytes] (const float* channel)
+    for (const float* channel : readChannels)
     {
-        const char* first = reinterpret_cast<const char*> (channel);
+        if (channel == nullptr)
+            continue;
 
-        for (std::int64_t offset = 0; offset <= bytes; offset += lineBytes)
+        const char* first = reinterpret_cast<const char*> (channel + from);
+        std::int64_t offset = 0;
+
+        for (; offset + 3 * lineBytes <= bytes; offset += 4 * lineBytes)
+        {
             _mm_prefetch (first + offset, _MM_HINT_T0);
-    };
+            _mm_prefetch (first + offset + lineBytes, _MM_HINT_T0);
+            _mm_prefetch (first + offset + 2 * lineBytes, _MM_HINT_T0);
+            _mm_prefetch (first + offset + 3 * lineBytes, _MM_HINT_T0);
+        }
 
-    prefetchRange (readChannels[0] + from);
-
-    if (readChannels[1] != nullptr)
-        prefetchRange (readChannels[1] + from);
+        for (; offset <= bytes; offset += lineBytes)
+            _mm_prefetch (first + offset, _MM_HINT_T0);
+    }
    #else
     juce::ignoreUnused (numSamples);
    #endif
 }
 
-LayerVoice::ActiveCutFilters LayerVoice::updateLayerCutFilters (LayerSound& sound)
+forcedinline LayerVoice::ActiveCutFilters LayerVoice::updateLayerCutFilters (LayerSound& sound)
 {
     const float lowPass = valueOr (sound.layer.lowPass, 20000.0f);
     const float highPass = valueOr (sound.layer.highPass, 20.0f);

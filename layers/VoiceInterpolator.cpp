@@ -8,6 +8,12 @@
  #include <immintrin.h>
 #endif
 
+#if defined (__GNUC__) || defined (__clang__)
+ #define RIMBALTO_VOICE_NOINLINE __attribute__ ((noinline))
+#else
+ #define RIMBALTO_VOICE_NOINLINE __declspec (noinline)
+#endif
+
 // Built with -ffp-contract=off (CMakeLists.txt): the vector loops must round every product and
 // sum on its own, as the scalar loop does, or fused multiply-adds would change the samples.
 
@@ -140,7 +146,7 @@ namespace
     template <int routing, bool unit>
     __attribute__ ((target ("avx2")))
     void interpolateAddAvx2 (float* work0, float* work1, int n, const float* left, const float* right,
-                             std::uint64_t& fixed, std::uint64_t step, float left0Gain, float right1Gain,
+                             std::uint64_t fixed, std::uint64_t step, float left0Gain, float right1Gain,
                              float* peaks, int available) noexcept
     {
         const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
@@ -263,8 +269,6 @@ namespace
 
         peaks[0] = std::max (peaks[0], BlockOps::largestLane (max0));
         peaks[1] = std::max (peaks[1], BlockOps::largestLane (max1));
-
-        fixed += step * (std::uint64_t) n;
     }
    #endif
 
@@ -280,7 +284,7 @@ namespace
     template <int routing, bool unit>
     __attribute__ ((target ("avx512f")))
     void interpolateAddAvx512 (float* work0, float* work1, int n, const float* left, const float* right,
-                               std::uint64_t& fixed, std::uint64_t step, float left0Gain, float right1Gain,
+                               std::uint64_t fixed, std::uint64_t step, float left0Gain, float right1Gain,
                                float* peaks, int available) noexcept
     {
         __m512 max0 = _mm512_setzero_ps(), max1 = _mm512_setzero_ps();
@@ -417,73 +421,74 @@ namespace
         // through memory cost more than the rest of a short run.
         peaks[0] = std::max (peaks[0], BlockOps::largestLane (max0));
         peaks[1] = std::max (peaks[1], BlockOps::largestLane (max1));
-
-        fixed += step * (std::uint64_t) n;
     }
    #endif
 
+    // The runs the vector loops leave (all of a ramped run, the last few samples of one at a
+    // constant level without AVX-512), in chunks through the scalar loop. Kept out of line so
+    // that the common run, all vector, sets up no chunk buffers.
     template <int routing, bool ramped>
-    double interpolateRun (VoiceInterpolator::Kernel kernel, float* work0, float* work1, int steps,
-                           const float* left, const float* right, double position, double rate,
-                           float left0Gain, float right1Gain, float* peaks,
-                           LayerEnvelopeCursor::Ramp* ramp, int available) noexcept
+    RIMBALTO_VOICE_NOINLINE
+    void interpolateChunks (float* work0, float* work1, int steps, const float* left, const float* right,
+                            std::uint64_t fixed, std::uint64_t step, float left0Gain, float right1Gain,
+                            float* peaks, LayerEnvelopeCursor::Ramp* ramp, int available) noexcept
     {
-        constexpr double scale = 4294967296.0;
-        const double whole = std::floor (position);
-        std::uint64_t fixed = ((std::uint64_t) whole << 32) + (std::uint64_t) ((position - whole) * scale);
-        const std::uint64_t step = (std::uint64_t) (rate * scale);
-        int done = 0;
-
-       #if RIMBALTO_VOICE_AVX512
-        if (! ramped && kernel == VoiceInterpolator::Kernel::avx512)
-        {
-            if (step == (std::uint64_t (1) << 32) && (std::uint32_t) fixed == 0)
-                interpolateAddAvx512<routing, true> (work0, work1, steps, left, right, fixed, step, left0Gain, right1Gain, peaks, available);
-            else
-                interpolateAddAvx512<routing, false> (work0, work1, steps, left, right, fixed, step, left0Gain, right1Gain, peaks, available);
-
-            done = steps;
-        }
-       #endif
-
-       #if RIMBALTO_VOICE_AVX2
-        if (! ramped && kernel == VoiceInterpolator::Kernel::avx2 && steps >= 8)
-        {
-            done = steps & ~7;
-
-            if (step == (std::uint64_t (1) << 32) && (std::uint32_t) fixed == 0)
-                interpolateAddAvx2<routing, true> (work0, work1, done, left, right, fixed, step, left0Gain, right1Gain, peaks, available);
-            else
-                interpolateAddAvx2<routing, false> (work0, work1, done, left, right, fixed, step, left0Gain, right1Gain, peaks, available);
-        }
-       #endif
-
         alignas (32) float out0[chunkSize], out1[chunkSize];
 
-        for (; done < steps; done += chunkSize)
+        for (int done = 0; done < steps; done += chunkSize)
         {
             const int n = std::min (chunkSize, steps - done);
             prefetchAhead (left, right, fixed, step, available);
             interpolateChunk<routing, ramped> (out0, out1, n, left, right, fixed, step, left0Gain, right1Gain, ramp);
             addChunk (work0 + done, work1 + done, out0, out1, n, peaks);
         }
-
-        (void) kernel;
-        return (double) (fixed >> 32) + (double) (std::uint32_t) fixed / scale;
     }
 
     template <int routing>
-    double interpolateRun (VoiceInterpolator::Kernel kernel, float* work0, float* work1, int steps,
-                           const float* left, const float* right, double position, double rate,
-                           float left0Gain, float right1Gain, float* peaks,
-                           LayerEnvelopeCursor::Ramp* ramp, int available) noexcept
+    void interpolateRun (VoiceInterpolator::Kernel kernel, float* work0, float* work1, int steps,
+                         const float* left, const float* right, std::uint64_t fixed, std::uint64_t step,
+                         float left0Gain, float right1Gain, float* peaks,
+                         LayerEnvelopeCursor::Ramp* ramp, int available) noexcept
     {
         if (ramp != nullptr)
-            return interpolateRun<routing, true> (kernel, work0, work1, steps, left, right, position, rate,
-                                                  left0Gain, right1Gain, peaks, ramp, available);
+        {
+            interpolateChunks<routing, true> (work0, work1, steps, left, right, fixed, step, left0Gain, right1Gain, peaks, ramp, available);
+            return;
+        }
 
-        return interpolateRun<routing, false> (kernel, work0, work1, steps, left, right, position, rate,
-                                               left0Gain, right1Gain, peaks, nullptr, available);
+        const bool unit = step == (std::uint64_t (1) << 32) && (std::uint32_t) fixed == 0;
+        int done = 0;
+
+       #if RIMBALTO_VOICE_AVX512
+        if (kernel == VoiceInterpolator::Kernel::avx512)
+        {
+            if (unit)
+                interpolateAddAvx512<routing, true> (work0, work1, steps, left, right, fixed, step, left0Gain, right1Gain, peaks, available);
+            else
+                interpolateAddAvx512<routing, false> (work0, work1, steps, left, right, fixed, step, left0Gain, right1Gain, peaks, available);
+
+            return;
+        }
+       #endif
+
+       #if RIMBALTO_VOICE_AVX2
+        if (kernel == VoiceInterpolator::Kernel::avx2 && steps >= 8)
+        {
+            done = steps & ~7;
+
+            if (unit)
+                interpolateAddAvx2<routing, true> (work0, work1, done, left, right, fixed, step, left0Gain, right1Gain, peaks, available);
+            else
+                interpolateAddAvx2<routing, false> (work0, work1, done, left, right, fixed, step, left0Gain, right1Gain, peaks, available);
+
+            if (done == steps)
+                return;
+        }
+       #endif
+
+        (void) kernel; (void) unit;
+        interpolateChunks<routing, false> (work0 + done, work1 + done, steps - done, left, right,
+                                           fixed + step * (std::uint64_t) done, step, left0Gain, right1Gain, peaks, nullptr, available);
     }
 }
 
@@ -492,13 +497,25 @@ double VoiceInterpolator::run (Kernel kernel, int routing, float* out0, float* o
                                float leftGain, float rightGain, float* peaks,
                                LayerEnvelopeCursor::Ramp* ramp, int available) noexcept
 {
+    // A run starts inside the buffer (position >= 0) at a positive rate below 2^31, where
+    // truncation is the floor and the signed conversions give what unsigned ones would, in one
+    // instruction each. Every path advances by step per sample, so the run ends where the
+    // fixed point position says.
+    constexpr double scale = 4294967296.0;
+    const auto whole = (std::int64_t) position;
+    const std::uint64_t fixed = ((std::uint64_t) whole << 32) + (std::uint64_t) (std::int64_t) ((position - (double) whole) * scale);
+    const auto step = (std::uint64_t) (std::int64_t) (rate * scale);
+
     switch (routing)
     {
-        case 1:  return interpolateRun<1> (kernel, out0, out1, steps, left, right, position, rate, leftGain, rightGain, peaks, ramp, available);
-        case 2:  return interpolateRun<2> (kernel, out0, out1, steps, left, right, position, rate, leftGain, rightGain, peaks, ramp, available);
-        case 3:  return interpolateRun<3> (kernel, out0, out1, steps, left, right, position, rate, leftGain, rightGain, peaks, ramp, available);
+        case 1:  interpolateRun<1> (kernel, out0, out1, steps, left, right, fixed, step, leftGain, rightGain, peaks, ramp, available); break;
+        case 2:  interpolateRun<2> (kernel, out0, out1, steps, left, right, fixed, step, leftGain, rightGain, peaks, ramp, available); break;
+        case 3:  interpolateRun<3> (kernel, out0, out1, steps, left, right, fixed, step, leftGain, rightGain, peaks, ramp, available); break;
         case monoSource:
-                 return interpolateRun<monoSource> (kernel, out0, out1, steps, left, right, position, rate, leftGain, rightGain, peaks, ramp, available);
-        default: return interpolateRun<0> (kernel, out0, out1, steps, left, right, position, rate, leftGain, rightGain, peaks, ramp, available);
+                 interpolateRun<monoSource> (kernel, out0, out1, steps, left, right, fixed, step, leftGain, rightGain, peaks, ramp, available); break;
+        default: interpolateRun<0> (kernel, out0, out1, steps, left, right, fixed, step, leftGain, rightGain, peaks, ramp, available); break;
     }
+
+    const std::uint64_t end = fixed + step * (std::uint64_t) std::max (steps, 0);
+    return (double) (std::int64_t) (end >> 32) + (double) (std::uint32_t) end / scale;
 }
