@@ -102,12 +102,23 @@ void LevelMeterSource::ChannelLevels::updateRmsLevel (size_t written) noexcept
 {
     const auto size = rmsRing.size();
     const auto from = std::min (prefixStale, written);
-    double sum = from == 0 ? 0.0 : rmsPrefix[from - 1];
+    const double* ring = rmsRing.data();
+    double* prefix = rmsPrefix.data();
+    double sum = from == 0 ? 0.0 : prefix[from - 1];
+    auto i = from;
 
-    for (auto i = from; i < size; ++i)
+    for (; i + 2 <= size; i += 2)
     {
-        sum += rmsRing[i];
-        rmsPrefix[i] = sum;
+        sum += ring[i];
+        prefix[i] = sum;
+        sum += ring[i + 1];
+        prefix[i + 1] = sum;
+    }
+
+    if (i < size)
+    {
+        sum += ring[i];
+        prefix[i] = sum;
     }
 
     prefixStale = size;
