@@ -557,9 +557,10 @@ void LayerSynth::renderVoices (juce::AudioBuffer<float>& buffer, int startSample
     // Each voice asks for its audio one voice ahead: it arrives while the one before renders.
     LayerVoice* ready = nullptr;
 
+    // The voices here are active, as renderNextBlock would check first.
     auto render = [&] (LayerVoice& voice)
     {
-        voice.renderNextBlock (buffer, startSample, numSamples);
+        voice.renderLayerBlock (buffer, startSample, numSamples);
         peaks[0] = juce::jmax (peaks[0], voice.getPeak (0));
         peaks[1] = juce::jmax (peaks[1], voice.getPeak (1));
     };

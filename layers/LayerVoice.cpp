@@ -446,7 +446,7 @@ bool LayerVoice::renderLayerBlock (juce::AudioBuffer<float>& out, int startSampl
     return finished;
 }
 
-bool LayerVoice::renderLayerSamples (LayerSound& sound, int numSamples)
+forcedinline bool LayerVoice::renderLayerSamples (LayerSound& sound, int numSamples)
 {
     float* work0 = target[0];
     float* work1 = target[1];
@@ -639,7 +639,7 @@ forcedinline int LayerVoice::renderSteadyRun (float* work0, float* work1, int st
     const int routing = right == nullptr ? VoiceInterpolator::monoSource
                                           : (channelsMode >= 1 && channelsMode <= 3 ? channelsMode : 0);
 
-    position = VoiceInterpolator::run (VoiceInterpolator::best(), routing, work0 + start, work1 + start, steps,
+    position = VoiceInterpolator::run (kernel, routing, work0 + start, work1 + start, steps,
                                        left, right, position, rate, gainLeft, gainRight, runPeaks, levelRamp, available);
 
     positionSeconds = position * inverseSourceRate;
@@ -671,9 +671,10 @@ void LayerVoice::prefetchBlock (int numSamples) const noexcept
     if (to < from)
         return;
 
-    // One request per cache line, four to a loop pass. Written out here rather than in a
-    // helper: GCC counts a prefetch as no effect and drops calls to a function that only
-    // prefetches.
+    // One request per cache line, four lines to a loop pass: the last pass may ask for up to
+    // three lines beyond the block, which the note reads next (a prefetch never faults). Written
+    // out here rather than in a helper: GCC counts a prefetch as no effect and drops calls to a
+    // function that only prefetches.
     constexpr std::int64_t lineBytes = 64;
     const auto bytes = (to - from) * (std::int64_t) sizeof (float);
 
@@ -683,18 +684,14 @@ void LayerVoice::prefetchBlock (int numSamples) const noexcept
             continue;
 
         const char* first = reinterpret_cast<const char*> (channel + from);
-        std::int64_t offset = 0;
 
-        for (; offset + 3 * lineBytes <= bytes; offset += 4 * lineBytes)
+        for (std::int64_t offset = 0; offset <= bytes; offset += 4 * lineBytes)
         {
             _mm_prefetch (first + offset, _MM_HINT_T0);
             _mm_prefetch (first + offset + lineBytes, _MM_HINT_T0);
             _mm_prefetch (first + offset + 2 * lineBytes, _MM_HINT_T0);
             _mm_prefetch (first + offset + 3 * lineBytes, _MM_HINT_T0);
         }
-
-        for (; offset <= bytes; offset += lineBytes)
-            _mm_prefetch (first + offset, _MM_HINT_T0);
     }
    #else
     juce::ignoreUnused (numSamples);

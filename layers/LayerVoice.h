@@ -11,6 +11,7 @@
 #include "LayerPadAmpEnvelope.h"
 #include "LayerPitchEnvelope.h"
 #include "LayerSound.h"
+#include "VoiceInterpolator.h"
 
 class VelocityLookupTable;
 
@@ -110,6 +111,7 @@ private:
     juce::AudioBuffer<float>& scratch() noexcept { return sharedScratch != nullptr ? *sharedScratch : ownScratch; }
     int blockSize = 0;
     int mode = live;
+    const VoiceInterpolator::Kernel kernel = VoiceInterpolator::best();   // the sample loop's code path
     LayerSound::Ptr offlineSound;
     LayerSound* playingSound = nullptr;     // the live note's sound, as startNote was given it
     int noteChannel = 1;
