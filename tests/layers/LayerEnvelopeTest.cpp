@@ -319,3 +319,52 @@ TEST (LayerSoundRecord, LayerCopiesOwnTheirAudio)
     EXPECT_EQ (record.startMarker, 0.001);
     EXPECT_EQ (record.envelope.nodeCount, 4);
 }
+
+// A voice renders a flat stretch of its envelope as one run: every step of a run the cursor
+// reports must sit on the evaluator's value, whether the cursor found the stretch by a search
+// or stood on it from the run before, also after a jump back for a new note.
+TEST (LayerEnvelope, ConstantRunsHoldTheEvaluatorsValue)
+{
+    const LayerEnvelopeSnapshot envelopes[] {
+        LayerEnvelopeSnapshot::makeDefault (0.1f, 0.9f),
+        LayerEnvelopeSnapshot::makeFade (0.0f, 1.0f, 0.3f, 0.2f),
+        makeEnvelope ({ { 0.0f, 0.0f, 0.0625f }, { 0.0f, 0.6f, 0.25f }, { 0.0f, 0.6f, 0.125f }, { 0.0f, 0.3f, 0.25f } }, 0.0f, 0.8f)
+    };
+
+    for (const auto& env : envelopes)
+        for (double dt : { 1.0 / 48000.0, 0.91875 / 44100.0, 2.0 / 44100.0 })
+        {
+            LayerEnvelopeCursor cursor;
+            cursor.prepare (env);
+            int runs = 0;
+
+            for (double start : { 0.0, 0.45 })   // a second note from earlier on the time line
+            {
+                cursor.restart();
+
+                for (double t = start; t < 1.0;)
+                {
+                    float value = -1.0f;
+                    int steps = 0;
+
+                    if (! cursor.constantRun (t, dt, 256, value, steps))
+                    {
+                        cursor.valueAt (t);
+                        t += dt;
+                        continue;
+                    }
+
+                    ASSERT_GT (steps, 0);
+                    ASSERT_LE (steps, 256);
+
+                    for (int k = 0; k <= steps; ++k)
+                        ASSERT_EQ (evaluateLayerEnvelope (env, t + k * dt), value) << t << " + " << k << " steps";
+
+                    t += steps * dt;
+                    ++runs;
+                }
+            }
+
+            EXPECT_GT (runs, 10) << env.nodeCount << " nodes, dt " << dt;   // the runs were there to check
+        }
+}
