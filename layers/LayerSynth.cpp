@@ -185,7 +185,7 @@ void LayerSynth::publishPlayPosition() noexcept
     if (lastStartedVoice != nullptr && lastStartedVoice->isVoiceActive())
     {
         const int position = lastStartedVoice->getPlayPosition();
-        auto* sound = static_cast<LayerSound*> (lastStartedVoice->getCurrentlyPlayingSound().get());
+        auto* sound = lastStartedVoice->getPlayingLayerSound();
         const double soundRate = sound != nullptr ? sound->getSampleRate() : getSampleRate();
 
         if (position > 0)

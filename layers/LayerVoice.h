@@ -72,6 +72,10 @@ public:
     // render at most, or 0 when the layer is silenced by "Mute" or another layer's "Solo".
     int startDirect (int mode, LayerSound& sound, double sampleRate, int blockSize);
 
+    // [audio] The sound this live note plays (null when the voice is free), without touching
+    // the framework's reference count as getCurrentlyPlayingSound does.
+    LayerSound* getPlayingLayerSound() const noexcept   { return currentLayerSound(); }
+
     float getPeak (int channel) const noexcept          { return peaks[channel & 1]; }
     int getPlayPosition() const noexcept                { return playPosition.load (std::memory_order_relaxed); }
     void resetPlayPosition() noexcept                   { playPosition.store (-1, std::memory_order_relaxed); }

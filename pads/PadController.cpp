@@ -280,13 +280,35 @@ bool PadController::enterAudioSide() const noexcept
     return true;
 }
 
+bool PadController::isAudioSideInside() const noexcept
+{
+    // The caller has just raised its own flag (suspended, or the offline render's): this fence
+    // pairs with the block pass's, so either the pass sees that flag or this sees its mark.
+    std::atomic_thread_fence (std::memory_order_seq_cst);
+    return audioUsers.load() > 0 || inBlockPass.load (std::memory_order_acquire);
+}
+
 void PadController::process (juce::AudioBuffer<float>& destination, juce::MidiBuffer& midi, bool transportPlaying,
                              juce::int64 meterTimeMs) noexcept
 {
     ScopedAudioAccess access (*this);
-    if (! access.isGranted())
-        return;
+    if (access.isGranted())
+        processEntered (destination, midi, transportPlaying, meterTimeMs);
+}
 
+void PadController::processInBlockPass (juce::AudioBuffer<float>& destination, juce::MidiBuffer& midi,
+                                        bool transportPlaying, juce::int64 meterTimeMs) noexcept
+{
+    // Announced, and the pass's fence lies between that mark and this look at the flag.
+    if (! suspended.load (std::memory_order_relaxed))
+        processEntered (destination, midi, transportPlaying, meterTimeMs);
+
+    leaveBlockPass();
+}
+
+void PadController::processEntered (juce::AudioBuffer<float>& destination, juce::MidiBuffer& midi, bool transportPlaying,
+                                    juce::int64 meterTimeMs) noexcept
+{
     // The request is read once per block: a request that arrives in the middle of a block is
     // answered by the next one, which then fades as a whole.
     const bool fading = fadeOutRequested.load();
@@ -933,7 +955,7 @@ bool PadController::waitForAudioToLeave()
     // The audio side never waits inside the pad, so a caller that is inside leaves within one
     // call; the bound only guards against an audio thread that stalls in there.
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) suspendTimeoutMs;
-    while (audioUsers.load() > 0)
+    while (isAudioSideInside())
     {
         if (juce::Time::getMillisecondCounter() > deadline)
             return false;

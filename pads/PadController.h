@@ -10,8 +10,8 @@
 // The layer list changes only inside the suspend hand-over: the message thread blocks the
 // layers' note-ons, releases the pad's note, asks the audio thread to fade the pad out (at
 // most 500 ms) and then also makes sure no audio-side call is inside the pad any more (every
-// audio-side entry announces itself on an atomic counter and backs off when the pad is
-// suspended), so a layer is never read while it is replaced or deleted. While blocks arrive and
+// audio-side entry announces itself, on an atomic counter or as the block pass of every pad,
+// and backs off when the pad is suspended), so a layer is never read while it is replaced or deleted. While blocks arrive and
 // the pad does not answer in time, the edit is refused ("Another action already in progress")
 // and nothing changes.
 #pragma once
@@ -87,6 +87,16 @@ public:
     // per block for every pad).
     void process (juce::AudioBuffer<float>& destination, juce::MidiBuffer& midi, bool transportPlaying,
                   juce::int64 meterTimeMs) noexcept;
+
+    // [audio] The pads manager's pass over every pad in one block, which announces itself
+    // without a locked instruction per pad: it marks every pad with a plain store, then one
+    // fence serves them all (announceBlockPass, then std::atomic_thread_fence), and each pad
+    // then plays its block through processInBlockPass, which leaves the pad as it returns. An
+    // edit's hand-over waits for that mark as it waits for the counted entries.
+    void announceBlockPass() noexcept   { inBlockPass.store (true, std::memory_order_relaxed); }
+    void processInBlockPass (juce::AudioBuffer<float>& destination, juce::MidiBuffer& midi, bool transportPlaying,
+                             juce::int64 meterTimeMs) noexcept;
+    void leaveBlockPass() noexcept      { inBlockPass.store (false, std::memory_order_release); }
     int getOutput() const noexcept { return output.load(); }                  // [any]
     bool isSilenced() const noexcept;                                         // [any]
     void resetMeters() noexcept;                                              // [message]
@@ -270,6 +280,12 @@ private:
 
     bool enterAudioSide() const noexcept;
     void exitAudioSide() const noexcept { audioUsers.fetch_sub (1); }
+    // [audio] The block itself, once the audio side is inside the pad.
+    void processEntered (juce::AudioBuffer<float>& destination, juce::MidiBuffer& midi, bool transportPlaying,
+                         juce::int64 meterTimeMs) noexcept;
+    // [message] Whether an audio-side call may still be inside the pad: a counted entry or
+    // the block pass (read after a fence that follows the caller's own flag store).
+    bool isAudioSideInside() const noexcept;
 
     // The suspend hand-over: block note-ons and release (steps 1 and 2), mark busy (3), take the
     // pad from the audio thread (4; false = refused, nothing taken), resume (6).
@@ -367,6 +383,7 @@ private:
     bool areLayersIdle (int count) const noexcept;   // [audio] every published layer of the first count
     std::atomic<int> numLayers { 0 };
     mutable std::atomic<int> audioUsers { 0 };
+    std::atomic<bool> inBlockPass { false };   // the pads manager's block pass is in or before this pad
     std::atomic<bool> releaseRequested { false };
 
     // [message] Stored layers of the last kit, state or pad-file load whose samples were

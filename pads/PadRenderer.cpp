@@ -8,25 +8,22 @@ namespace
     {
         return decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
     }
+}
 
-    // Raises the pad's offline flag, then waits until no audio-side call is inside the pad: a
-    // call that enters later sees the flag (both sides are sequentially consistent) and leaves
-    // the pad's chain alone. False when the audio thread does not leave within the bound.
-    bool keepAudioThreadOut (std::atomic<bool>& offlineFlag, const std::atomic<int>& audioUsers)
+bool PadRenderer::keepAudioThreadOut (PadController& pad)
+{
+    pad.offlineRenderRunning.store (true);
+    const auto deadline = juce::Time::getMillisecondCounter() + 500u;
+    while (pad.isAudioSideInside())
     {
-        offlineFlag.store (true);
-        const auto deadline = juce::Time::getMillisecondCounter() + 500u;
-        while (audioUsers.load() > 0)
+        if (juce::Time::getMillisecondCounter() > deadline)
         {
-            if (juce::Time::getMillisecondCounter() > deadline)
-            {
-                offlineFlag.store (false);
-                return false;
-            }
-            juce::Thread::yield();
+            pad.offlineRenderRunning.store (false);
+            return false;
         }
-        return true;
+        juce::Thread::yield();
     }
+    return true;
 }
 
 PadRenderer::PadRenderer (PadsManager& m, RimbaltoAudioProcessor& p)
@@ -221,7 +218,7 @@ int PadRenderer::renderOffline (PadController& pad, juce::AudioBuffer<float>& bu
 {
     pad.stopAllVoices();
 
-    if (! keepAudioThreadOut (pad.offlineRenderRunning, pad.audioUsers))
+    if (! keepAudioThreadOut (pad))
         return 0;
 
     const bool allLayers = pad.layerMode.load() == 4;

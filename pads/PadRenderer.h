@@ -51,6 +51,11 @@ public:
     static void processOfflineBlock (PadController& pad, juce::AudioBuffer<float>& block);
 
 private:
+    // [message] Raises the pad's offline flag, then waits until no audio-side call is inside the
+    // pad: a call that enters later sees the flag (both sides fence between their mark and their
+    // look) and leaves the pad's chain alone. False when the audio thread does not leave within
+    // the bound.
+    static bool keepAudioThreadOut (PadController& pad);
     void replaceAfterRender (const juce::File& file, int padIndex, int layerIndex);
     // Renders one layer's offline voice in chunks; the last, partial chunk counts as rendered.
     static int renderLayerVoice (LayerProcessor& layer, juce::AudioBuffer<float>& buffer);

@@ -79,6 +79,12 @@ void PadsManager::process (juce::AudioBuffer<float>& block, juce::MidiBuffer& mi
     const auto meterTimeMs = juce::Time::currentTimeMillis();
     const int numOutputBuses = processor.getBusCount (false);
 
+    // The block announces itself in every pad at once: plain stores, then one fence for all of
+    // them, instead of a locked counter in each pad (a third of an empty instrument's block).
+    for (auto& pad : pads)
+        pad->announceBlockPass();
+    std::atomic_thread_fence (std::memory_order_seq_cst);
+
     for (auto& pad : pads)
     {
         pad->setSpectrumAnalyser (pad->getIndex() == shownPad ? spectrumAnalyser.get() : nullptr);
@@ -118,18 +124,19 @@ void PadsManager::process (juce::AudioBuffer<float>& block, juce::MidiBuffer& mi
         }
         else
         {
+            pad->leaveBlockPass();
             continue;
         }
 
         if (numChannels != 2)
         {
             juce::AudioBuffer<float> none;
-            pad->process (none, midi, playing, meterTimeMs);
+            pad->processInBlockPass (none, midi, playing, meterTimeMs);
             continue;
         }
 
         juce::AudioBuffer<float> view (channels, 2, numSamples);
-        pad->process (view, midi, playing, meterTimeMs);
+        pad->processInBlockPass (view, midi, playing, meterTimeMs);
     }
 }
 

@@ -228,6 +228,45 @@ TEST_F (PadLayersTest, EditIsRefusedWhenRunningAudioDoesNotAnswer)
     EXPECT_FALSE (pad (0).getLayer (0)->getSynth().blocked.load());
 }
 
+// The block pass over every pad marks them all before its one fence: an edit must wait for a
+// pass that is inside (or not yet past) the pad, and every pass must leave every pad, those it
+// plays, those it skips for their output and those it finds suspended.
+TEST_F (PadLayersTest, AnEditWaitsForTheBlockPassAndEveryPassLeavesEveryPad)
+{
+    giveLayers (0, 3);
+    giveLayers (1, 2);
+    giveLayers (2, 2);
+    processor->settings.alertText.clear();
+
+    // A pass that stalls inside pad 0: the edit is refused and changes nothing.
+    pad (0).announceBlockPass();
+    pad (0).removeActiveLayer();
+    EXPECT_EQ (pad (0).getNumLayers(), 3);
+    EXPECT_EQ (processor->settings.alertText, PadController::busyText);
+    pad (0).leaveBlockPass();
+
+    // Whole blocks: pad 0 is suspended when they arrive, pad 1 sends to a host output the
+    // 2-channel block does not hold, pad 2 plays as usual.
+    pad (1).getPadTree().setProperty (StateIds::Output, 20, nullptr);
+    pad (0).suspended.store (true);
+    juce::AudioBuffer<float> block (2, 64);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 3; ++i)
+    {
+        block.clear();
+        processor->padsManager.process (block, midi, false);
+    }
+    pad (0).suspended.store (false);
+
+    processor->settings.alertText.clear();
+    for (int p = 0; p < 3; ++p)
+        pad (p).removeActiveLayer();
+    EXPECT_TRUE (processor->settings.alertText.isEmpty()) << processor->settings.alertText;
+    EXPECT_EQ (pad (0).getNumLayers(), 2);
+    EXPECT_EQ (pad (1).getNumLayers(), 1);
+    EXPECT_EQ (pad (2).getNumLayers(), 1);
+}
+
 TEST_F (PadLayersTest, BusyPadRefusesWithTheAlertUnlessAKitLoads)
 {
     giveLayers (0, 1);
