@@ -69,6 +69,13 @@ void LevelMeterSource::ChannelLevels::setLevels (juce::int64 nowMs, float peak, 
             return;
         }
 
+        // Nobody reads the mean: the sums from here on are only marked for working out again.
+        if (! meanKept.load (std::memory_order_relaxed))
+        {
+            prefixStale = std::min (prefixStale, written);
+            return;
+        }
+
         updateRmsLevel (written);
         return;
     }
@@ -292,6 +299,12 @@ void LevelMeterSource::setReductionLevel (float reductionFactor) noexcept
 {
     for (auto& c : channels)
         c.setReduction (reductionFactor);
+}
+
+void LevelMeterSource::keepRmsLevel() noexcept
+{
+    for (auto& c : channels)
+        c.meanKept.store (true, std::memory_order_relaxed);
 }
 
 void LevelMeterSource::clearLevels() noexcept

@@ -44,7 +44,8 @@ public:
         float getReduction() const noexcept      { return reduction.load (std::memory_order_relaxed); }
         void setReduction (float r) noexcept     { reduction.store (r, std::memory_order_relaxed); }
 
-        // RMS over the window (square root of the mean of the stored squared values).  [any]
+        // RMS over the window (square root of the mean of the stored squared values), kept
+        // from the first measurement after the source's keepRmsLevel; 0 before.  [any]
         float getRmsLevel() const noexcept       { return rmsLevel.load (std::memory_order_relaxed); }
 
     private:
@@ -87,6 +88,7 @@ public:
         bool resting = false;                   // at rest as of the last silent measurement; writer only
         size_t restingMeasurements = 0;         // silent measurements at rest the ring's position has not yet passed; writer only
         std::atomic<float> rmsLevel { 0.0f };
+        std::atomic<bool> meanKept { false };   // a reader wants rmsLevel (keepRmsLevel)
     };
 
     static constexpr juce::int64 defaultPeakHoldMs = 500;
@@ -125,10 +127,23 @@ public:
     juce::int64 stampMeasurement() noexcept;
     // A time stamp orders nothing else: a plain store, not a fenced one, in each meter of a block.
     void stampMeasurement (juce::int64 nowMs) noexcept   { lastMeasurement.store (nowMs, std::memory_order_relaxed); }
-    void markRepaint() noexcept                           { repaintCounter.store (repaintMultiplier * 100); }
+    // The counter orders nothing else, so a plain store does, and only when the widgets have
+    // counted it down since: most sounding blocks find it still full and leave its line alone.
+    void markRepaint() noexcept
+    {
+        const int full = repaintMultiplier * 100;
+        if (repaintCounter.load (std::memory_order_relaxed) != full)
+            repaintCounter.store (full, std::memory_order_relaxed);
+    }
 
     // Gain-reduction factor (1 = none) into every channel record.  [audio]
     void setReductionLevel (float reductionFactor) noexcept;
+
+    // The RMS ring is always written, but the mean over it (getRmsLevel) is worked out only
+    // once a reader asks for it here: a sum over the window for every channel of every meter
+    // in every block, which no meter of the editor shows. From the next measurement on, every
+    // record keeps it, to the same bits as if it had always been kept.  [any]
+    void keepRmsLevel() noexcept;
 
     // Every record back to zero levels, no clip, no reduction.  [any]
     void clearLevels() noexcept;

@@ -120,6 +120,7 @@ TEST (LevelMeterSourceTest, RmsWindow)
     EXPECT_EQ (LevelMeterSource::rmsWindowFor (1000.0, 40), 2);   // 2.5: ties to even
 
     LevelMeterSource meter;
+    meter.keepRmsLevel();
     meter.resize (1, 4);
     juce::AudioBuffer<float> buffer (1, 100);
 
@@ -203,6 +204,8 @@ TEST (LevelMeterSourceTest, SilenceAtRestLeavesTheMeterAsAFreshOne)
     {
         SCOPED_TRACE (silentBlocks);
         LevelMeterSource rested, fresh;
+        rested.keepRmsLevel();
+        fresh.keepRmsLevel();
         rested.resize (2, window);
         fresh.resize (2, window);
 
@@ -235,7 +238,9 @@ TEST (LevelMeterSourceTest, SilenceAtRestLeavesTheMeterAsAFreshOne)
 
 // The RMS over the window is the square root of the mean of the squared values summed in
 // the ring's index order, to the last bit, through levels that vary, runs of zeros long enough
-// to empty the window, and silence measured at rest in between.
+// to empty the window, and silence measured at rest in between. Until a reader asks for it the
+// mean is not worked out (it reads 0), and from the measurement after the request on it is the
+// whole window's, values written before the request included.
 TEST (LevelMeterSourceTest, RmsIsTheInOrderMeanOfTheWindow)
 {
     for (const int window : { 1, 7, 19 })
@@ -243,6 +248,7 @@ TEST (LevelMeterSourceTest, RmsIsTheInOrderMeanOfTheWindow)
         SCOPED_TRACE (window);
         LevelMeterSource meter;
         meter.resize (1, window);
+        const int askedAt = 3 * window + 5;   // inside a stretch of varying levels
         std::vector<double> ring ((size_t) window, 0.0);
         size_t position = 0;
         juce::Random random (window);
@@ -265,6 +271,14 @@ TEST (LevelMeterSourceTest, RmsIsTheInOrderMeanOfTheWindow)
             const auto limited = (double) std::min (peak, 1.0f);
             ring[position] = std::min (limited * limited, 1.0);
             position = (position + 1) % ring.size();
+
+            if (step < askedAt)
+            {
+                EXPECT_EQ (meter.getChannel (0).getRmsLevel(), 0.0f) << step;
+                if (step == askedAt - 1)
+                    meter.keepRmsLevel();
+                continue;
+            }
 
             double sum = 0.0;
             for (auto v : ring)
