@@ -345,7 +345,10 @@ void RimbaltoAudioProcessor::renderBlock (juce::AudioBuffer<float>& block, juce:
 {
     const int numSamples = block.getNumSamples();
 
-    settings.audioBlockSeen.store (true);
+    // Set again only once the settings' watch has taken it: a fenced store in every block
+    // would tell it nothing more.
+    if (! settings.audioBlockSeen.load (std::memory_order_relaxed))
+        settings.audioBlockSeen.store (true);
     settings.velocityTable.trySwapPendingTable();
 
     // Transport: follow the host only in the plug-in with "SeqSync" on.
@@ -358,7 +361,7 @@ void RimbaltoAudioProcessor::renderBlock (juce::AudioBuffer<float>& block, juce:
     {
         if (auto position = playHead->getPosition())
         {
-            settings.hostTempo.store (position->getBpm().orFallback (bpmManual));
+            storeHostTempo (position->getBpm().orFallback (bpmManual));
             hostPlaying = position->getIsPlaying();
         }
     }
@@ -372,7 +375,7 @@ void RimbaltoAudioProcessor::renderBlock (juce::AudioBuffer<float>& block, juce:
     }
     else
     {
-        settings.hostTempo.store (bpmManual);
+        storeHostTempo (bpmManual);
         playing = seqPlayManual != nullptr && seqPlayManual->load() >= 0.5f;
     }
 
@@ -409,10 +412,22 @@ void RimbaltoAudioProcessor::processSlicerBus (juce::AudioBuffer<float>& block, 
     slicerProcessor.processBlock (busBuffer, midi);
 }
 
+void RimbaltoAudioProcessor::storeHostTempo (double bpm) noexcept
+{
+    // Stored when it moved: the settings' poll reads it, ordered with nothing else.
+    if (settings.hostTempo.load (std::memory_order_relaxed) != bpm)
+        settings.hostTempo.store (bpm, std::memory_order_relaxed);
+}
+
 void RimbaltoAudioProcessor::renderPreviewSource (juce::AudioBuffer<float>& block) noexcept
 {
     // Raised before the pointer is read and lowered after the last call into the source, so
     // clearPreviewSource knows when no call can still reach a detached source.
+    // With no source attached (most blocks) nothing is read that a clear could take away,
+    // so the fenced hand-over is left out.
+    if (previewSource.load (std::memory_order_relaxed) == nullptr)
+        return;
+
     previewInUse.store (true);
     renderAttachedPreview (block);
     previewInUse.store (false);

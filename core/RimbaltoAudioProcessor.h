@@ -153,6 +153,7 @@ private:
     void prepareEngine (juce::uint32 request);
     void processSlicerBus (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi) noexcept;
     void renderPreviewSource (juce::AudioBuffer<float>& block) noexcept;
+    void storeHostTempo (double bpm) noexcept;   // [audio] into the settings, when it moved
     void renderAttachedPreview (juce::AudioBuffer<float>& block) noexcept;
     void applyMasterGain (juce::AudioBuffer<float>& block) noexcept;
     // Limits one output channel to +-outputClipLevel; a sample that is no finite number becomes 0.

@@ -275,10 +275,12 @@ void CcControl::announceParameter (juce::AudioProcessorParameter* parameter)
 //==============================================================================
 void CcControl::handlePendingRequests() noexcept
 {
-    if (resetCcRequested.exchange (false))
+    // Each request is looked at before it is taken: an exchange fences the audio thread, in
+    // every block, for requests that come only from the user's clicks.
+    if (resetCcRequested.load (std::memory_order_relaxed) && resetCcRequested.exchange (false))
         learnTable.clearAllCcs();
 
-    if (removeCcRequested.exchange (false))
+    if (removeCcRequested.load (std::memory_order_relaxed) && removeCcRequested.exchange (false))
     {
         auto group = learnGroup.load();
 

@@ -165,7 +165,8 @@ void MidiManager::processMidiInput (juce::MidiBuffer& midi, bool transportPlayin
 
     if (! midi.isEmpty())
     {
-        midiActivity.store (true);
+        if (! midiActivity.load (std::memory_order_relaxed))   // until the editor takes it
+            midiActivity.store (true);
         selectionSuppressed = transportPlaying && ! selectPadOnHostPlay.load();
     }
 

@@ -146,7 +146,7 @@ void BusProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     outputMeter.resize (2, juce::roundToInt (sampleRate * 0.1 / maximumBlockSize));
 }
 
-void BusProcessor::process (juce::AudioBuffer<float>& hostBuffer) noexcept
+void BusProcessor::process (juce::AudioBuffer<float>& hostBuffer, juce::int64 meterTimeMs) noexcept
 {
     const int numSamples = juce::jmin (hostBuffer.getNumSamples(), busBuffer.getNumSamples());
 
@@ -165,7 +165,8 @@ void BusProcessor::process (juce::AudioBuffer<float>& hostBuffer) noexcept
     for (int channel = 0; channel < 2; ++channel)
         outputLevels[(size_t) channel].store (silent ? 0.0f : BlockOps::peak (busBuffer, channel, 0, numSamples));
 
-    const auto now = outputMeter.stampMeasurement();
+    const auto now = meterTimeMs;
+    outputMeter.stampMeasurement (now);
 
     if (outputMeter.isSuspended())
         return;

@@ -50,7 +50,11 @@ public:
 
     // [audio] Processes the first numSamples of the bus buffer in place (the host buffer only
     // gives the block's length; the bus never touches it).
-    void process (juce::AudioBuffer<float>& hostBuffer) noexcept;
+    void process (juce::AudioBuffer<float>& hostBuffer) noexcept  { process (hostBuffer, juce::Time::currentTimeMillis()); }
+
+    // [audio] The same with the meter's time given (juce::Time::currentTimeMillis, read once
+    // per block for every bus).
+    void process (juce::AudioBuffer<float>& hostBuffer, juce::int64 meterTimeMs) noexcept;
 
     juce::ValueTree& getState (juce::ValueTree& out) const;   // [message or host]
     void loadState (const juce::ValueTree& saved);            // [message]

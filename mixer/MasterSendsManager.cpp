@@ -122,8 +122,8 @@ void MasterSendsManager::process (juce::AudioBuffer<float>& block, juce::AudioPl
     const int numSamples = juce::jmin (block.getNumSamples(), busBuffers[0].getNumSamples());
 
     // A stop-all reset takes this whole block: the sends forget their tails and nothing of the
-    // mixer is heard.
-    if (resetRequest.exchange (false))
+    // mixer is heard. Looked at before it is taken: an exchange fences the audio thread.
+    if (resetRequest.load (std::memory_order_relaxed) && resetRequest.exchange (false))
     {
         for (auto& send : sends)
             send->reset();
@@ -134,14 +134,16 @@ void MasterSendsManager::process (juce::AudioBuffer<float>& block, juce::AudioPl
     if (numSamples <= 0)
         return;
 
-    processBuses (block, numSamples);
+    // One reading of the clock serves the meters of every bus in the block.
+    const auto meterTimeMs = juce::Time::currentTimeMillis();
+    processBuses (block, numSamples, meterTimeMs);
 
     if (seriesFlag.load() == 0)
         processSendsParallel (block, playHead, tempo, numSamples);
     else
         processSendsChained (block, playHead, tempo, numSamples);
 
-    buses[0]->process (block);
+    buses[0]->process (block, meterTimeMs);
     addMasterToOutput (block, numSamples);
 }
 
@@ -156,12 +158,12 @@ void MasterSendsManager::addBusToMaster (int busIndex, int numSamples) noexcept
     busClear[0] = false;
 }
 
-void MasterSendsManager::processBuses (juce::AudioBuffer<float>& block, int numSamples) noexcept
+void MasterSendsManager::processBuses (juce::AudioBuffer<float>& block, int numSamples, juce::int64 meterTimeMs) noexcept
 {
     for (int i = 1; i < numBusBuffers; ++i)
     {
         auto& bus = *buses[(size_t) i];
-        bus.process (block);
+        bus.process (block, meterTimeMs);
 
         const int output = bus.getOutputRouting();
 

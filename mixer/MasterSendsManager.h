@@ -71,7 +71,7 @@ public:
 
 private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
-    void processBuses (juce::AudioBuffer<float>& block, int numSamples) noexcept;
+    void processBuses (juce::AudioBuffer<float>& block, int numSamples, juce::int64 meterTimeMs) noexcept;
     void processSendsParallel (juce::AudioBuffer<float>& block, juce::AudioPlayHead* playHead, double tempo, int numSamples) noexcept;
     void processSendsChained (juce::AudioBuffer<float>& block, juce::AudioPlayHead* playHead, double tempo, int numSamples) noexcept;
     void addBusToMaster (int busIndex, int numSamples) noexcept;
