@@ -299,8 +299,9 @@ void PadController::process (juce::AudioBuffer<float>& destination, juce::MidiBu
 void PadController::processInBlockPass (juce::AudioBuffer<float>& destination, juce::MidiBuffer& midi,
                                         bool transportPlaying, juce::int64 meterTimeMs) noexcept
 {
-    // Announced, and the pass's fence lies between that mark and this look at the flag.
-    if (! suspended.load (std::memory_order_relaxed))
+    // Announced, and the pass's fence lies between that mark and this look at the flag (an
+    // acquire, as the counted entry's look is: what a resume published before it is seen).
+    if (! suspended.load (std::memory_order_acquire))
         processEntered (destination, midi, transportPlaying, meterTimeMs);
 
     leaveBlockPass();
