@@ -421,13 +421,13 @@ void RimbaltoAudioProcessor::storeHostTempo (double bpm) noexcept
 
 void RimbaltoAudioProcessor::renderPreviewSource (juce::AudioBuffer<float>& block) noexcept
 {
-    // Raised before the pointer is read and lowered after the last call into the source, so
-    // clearPreviewSource knows when no call can still reach a detached source.
     // With no source attached (most blocks) nothing is read that a clear could take away,
     // so the fenced hand-over is left out.
     if (previewSource.load (std::memory_order_relaxed) == nullptr)
         return;
 
+    // Raised before the pointer is read and lowered after the last call into the source, so
+    // clearPreviewSource knows when no call can still reach a detached source.
     previewInUse.store (true);
     renderAttachedPreview (block);
     previewInUse.store (false);

@@ -165,8 +165,7 @@ void BusProcessor::process (juce::AudioBuffer<float>& hostBuffer, juce::int64 me
     for (int channel = 0; channel < 2; ++channel)
         outputLevels[(size_t) channel].store (silent ? 0.0f : BlockOps::peak (busBuffer, channel, 0, numSamples));
 
-    const auto now = meterTimeMs;
-    outputMeter.stampMeasurement (now);
+    outputMeter.stampMeasurement (meterTimeMs);
 
     if (outputMeter.isSuspended())
         return;
@@ -174,7 +173,7 @@ void BusProcessor::process (juce::AudioBuffer<float>& hostBuffer, juce::int64 me
     for (int channel = 0; channel < juce::jmin (2, outputMeter.getNumChannels()); ++channel)
     {
         const float level = silent ? 0.0f : outputLevels[(size_t) channel].load();
-        outputMeter.getChannel (channel).setLevels (now, level, level, outputMeter.peakHoldTimeMs, outputMeter.levelHoldTimeMs);
+        outputMeter.getChannel (channel).setLevels (meterTimeMs, level, level, outputMeter.peakHoldTimeMs, outputMeter.levelHoldTimeMs);
     }
 
     if (! silent)

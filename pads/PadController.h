@@ -11,9 +11,9 @@
 // layers' note-ons, releases the pad's note, asks the audio thread to fade the pad out (at
 // most 500 ms) and then also makes sure no audio-side call is inside the pad any more (every
 // audio-side entry announces itself, on an atomic counter or as the block pass of every pad,
-// and backs off when the pad is suspended), so a layer is never read while it is replaced or deleted. While blocks arrive and
-// the pad does not answer in time, the edit is refused ("Another action already in progress")
-// and nothing changes.
+// and backs off when the pad is suspended), so a layer is never read while it is replaced or
+// deleted. While blocks arrive and the pad does not answer in time, the edit is refused
+// ("Another action already in progress") and nothing changes.
 #pragma once
 
 
