@@ -3,6 +3,7 @@
 #include "files/KitFileReader.h"
 #include "files/PictureReader.h"
 #include "gui/kit/ImageResampler.h"
+#include "BinaryData.h"
 
 namespace
 {
@@ -180,15 +181,18 @@ void DrumKitInfo::setImage (int kind, const juce::String& picturePath)
 
 juce::Image DrumKitInfo::makePlaceholder (int kind)
 {
-    // Temporary drawn placeholders until the embedded placeholder pictures arrive.
-    static const char* const names[] { "KIT", "IMPORT", "PATTERN", "BANK" };
-    juce::Image image (juce::Image::ARGB, 200, 200, true);
-    juce::Graphics g (image);
-    g.setColour (juce::Colour (0xff3d8eff).withAlpha (0.25f));
-    g.fillRoundedRectangle (8.0f, 8.0f, 184.0f, 184.0f, 12.0f);
-    g.setColour (juce::Colour (0xff3d8eff));
-    g.drawRoundedRectangle (8.0f, 8.0f, 184.0f, 184.0f, 12.0f, 3.0f);
-    g.setFont (28.0f);
-    g.drawText (names[juce::jlimit (0, 3, kind)], 0, 0, 200, 200, juce::Justification::centred);
-    return image;
+    // The embedded pictures are decoded once; juce::Image shares its pixels, so every box
+    // showing a placeholder holds the same picture.
+    switch (kind)
+    {
+        case importedKit:
+            return juce::ImageCache::getFromMemory (BinaryData::ImporterKit_png, BinaryData::ImporterKit_pngSize);
+        case pattern:
+            return juce::ImageCache::getFromMemory (BinaryData::PatternPlaceholder_png, BinaryData::PatternPlaceholder_pngSize);
+        case patternBank:
+            return juce::ImageCache::getFromMemory (BinaryData::PatternBankPlaceholder_png, BinaryData::PatternBankPlaceholder_pngSize);
+        case pictureFile:
+        default:
+            return juce::ImageCache::getFromMemory (BinaryData::PulsekitPlaceholder_png, BinaryData::PulsekitPlaceholder_pngSize);
+    }
 }

@@ -5,6 +5,8 @@
 #include "gui/editor/SaveAsDialogComp.h"
 #include "gui/editor/LoadKitDialogComp.h"
 #include "gui/editor/ConfirmationBox.h"
+#include "gui/kit/ImageResampler.h"
+#include "BinaryData.h"
 
 class EditorDialogsTest : public EditorFixture
 {
@@ -183,6 +185,88 @@ TEST_F (EditorDialogsTest, KitInfoBoxReadsFilesByKind)
     info.setFile (sfz, true);
     EXPECT_TRUE (info.getImagePath().isEmpty());
     EXPECT_TRUE (info.getPicture().isValid());
+}
+
+namespace
+{
+    juce::Image embeddedPicture (const void* data, int size)
+    {
+        return juce::PNGImageFormat::loadFrom (data, (size_t) size);
+    }
+
+    // Largest difference of any channel between two pictures of one size (256 when they differ in size).
+    int largestDifference (const juce::Image& a, const juce::Image& b)
+    {
+        if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+            return 256;
+
+        int largest = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                for (auto d : { p.getRed() - q.getRed(), p.getGreen() - q.getGreen(), p.getBlue() - q.getBlue(),
+                                p.getAlpha() - q.getAlpha() })
+                    largest = juce::jmax (largest, std::abs (d));
+            }
+        return largest;
+    }
+}
+
+TEST_F (EditorDialogsTest, WithoutAPictureTheKitInfoShowsThePlaceholderOfItsKindInEitherSkin)
+{
+    KitTestFolderForEditor temp;
+    const auto kit = temp.folder.getChildFile ("NoPicture.pulsekit");
+    ASSERT_TRUE (kit.replaceWithText ("<Rimbalto2 FileType=\"DrumKit\"/>"));
+    const auto pattern = temp.folder.getChildFile ("P.pulsepat");
+    ASSERT_TRUE (pattern.replaceWithText ("<Pattern PatName=\"Groove\"/>"));
+    const auto bank = temp.folder.getChildFile ("B.pulsebank");
+    ASSERT_TRUE (bank.replaceWithText ("<PatternBank/>"));
+    const auto sfz = temp.folder.getChildFile ("S.sfz");
+    ASSERT_TRUE (sfz.replaceWithText ("<region>"));
+
+    const auto kitPicture = embeddedPicture (BinaryData::PulsekitPlaceholder_png, BinaryData::PulsekitPlaceholder_pngSize);
+    struct KindCase { juce::File file; bool forceKit; juce::Image expected; };
+    const KindCase cases[] = {
+        { kit, false, kitPicture },
+        { pattern, false, embeddedPicture (BinaryData::PatternPlaceholder_png, BinaryData::PatternPlaceholder_pngSize) },
+        { bank, false, embeddedPicture (BinaryData::PatternBankPlaceholder_png, BinaryData::PatternBankPlaceholder_pngSize) },
+        { sfz, false, embeddedPicture (BinaryData::ImporterKit_png, BinaryData::ImporterKit_pngSize) },
+        { sfz, true, kitPicture },
+    };
+
+    auto& e = openEditor (750);
+    for (const bool light : { false, true })
+    {
+        SCOPED_TRACE (light ? "light" : "dark");
+        processor->skinManager.setBuiltInSkin (light);
+
+        // The browser's read-only preview, drawn as the user sees it: the placeholder
+        // resampled into the picture square over the box's background.
+        DrumKitInfo info (processor->skinManager, appState());
+        info.setLookAndFeel (&processor->lookAndFeel);
+        info.setBounds (0, 0, 300, 120);
+        info.hasFile = true;
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.file.getFileName() + (c.forceKit ? " as kit" : ""));
+            info.setFile (c.file, c.forceKit);
+            EXPECT_EQ (largestDifference (info.getPicture(), c.expected), 0);
+
+            const auto area = info.getImageArea();
+            ASSERT_FALSE (area.isEmpty());
+            const auto shown = info.createComponentSnapshot (info.getLocalBounds()).getClippedImage (area);
+            EXPECT_LE (largestDifference (shown.convertedToFormat (juce::Image::ARGB),
+                                          ImageResampler (c.expected, area.getWidth(), area.getHeight())), 2);
+        }
+        info.setLookAndFeel (nullptr);
+
+        // The save-as dialog of a kit never saved shows the kit placeholder.
+        e.showSaveAsDialog (true);
+        ASSERT_NE (e.getSaveAsDialog(), nullptr);
+        EXPECT_EQ (largestDifference (e.getSaveAsDialog()->getKitInfo().getPicture(), kitPicture), 0);
+        e.showSaveAsDialog (false);
+    }
 }
 
 TEST_F (EditorDialogsTest, AKitWithAMissingSampleWalksThroughTheLoadingViews)
