@@ -708,51 +708,51 @@ void RimbaltoAudioProcessorEditor::showMenu (juce::PopupMenu menu, juce::Compone
                         });
 }
 
-juce::PopupMenu RimbaltoAudioProcessorEditor::buildMakerLogoMenu (bool busy)
+juce::PopupMenu RimbaltoAudioProcessorEditor::buildMakerLogoMenu()
 {
-    const bool enabled = ! busy;
-
+    // Every item is enabled, busy or not: sizes, skins, devices and the about box never touch a
+    // running load, save or render; an action that would is refused when it is chosen.
     juce::PopupMenu sizeMenu;
-    sizeMenu.addItem (sizeDefaultId, "Set as Default", enabled);
+    sizeMenu.addItem (sizeDefaultId, "Set as Default");
     sizeMenu.addSeparator();
     for (auto& choice : sizeChoices)
-        sizeMenu.addItem (choice.itemId, choice.text, enabled);
+        sizeMenu.addItem (choice.itemId, choice.text);
 
     juce::PopupMenu skinMenu;
     const auto activeSkin = skins->getActiveSkinName();
-    skinMenu.addItem (skinDefaultId, "Set as Default", enabled);
-    skinMenu.addItem (showSkinsFolderId, "Show Skins Folder", enabled);
+    skinMenu.addItem (skinDefaultId, "Set as Default");
+    skinMenu.addItem (showSkinsFolderId, "Show Skins Folder");
     skinMenu.addSeparator();
-    skinMenu.addItem (darkSkinId, "Dark", enabled, activeSkin == "Dark");
-    skinMenu.addItem (lightSkinId, "Light", enabled, activeSkin == "Light");
+    skinMenu.addItem (darkSkinId, "Dark", true, activeSkin == "Dark");
+    skinMenu.addItem (lightSkinId, "Light", true, activeSkin == "Light");
     skinMenu.addSeparator();
 
     skinMenuFiles = skins->findUserSkinFiles();
     const auto activeFile = skins->resolveSkinName (activeSkin);
     for (int i = 0; i < skinMenuFiles.size(); ++i)
-        skinMenu.addItem (firstSkinFileId + i, skinMenuFiles[i].getFileNameWithoutExtension(), enabled,
+        skinMenu.addItem (firstSkinFileId + i, skinMenuFiles[i].getFileNameWithoutExtension(), true,
                           activeFile != juce::File() && skinMenuFiles[i] == activeFile);
 
     juce::PopupMenu menu;
     menu.setLookAndFeel (&processor.lookAndFeel);
     menu.addSectionHeader ("GUI");
-    menu.addSubMenu ("Size: " + appState.getProperty (StateIds::guiSizePercent, 0).toString() + "%", sizeMenu, enabled);
-    menu.addSubMenu ("Skin", skinMenu, enabled);
+    menu.addSubMenu ("Size: " + appState.getProperty (StateIds::guiSizePercent, 0).toString() + "%", sizeMenu);
+    menu.addSubMenu ("Skin", skinMenu);
 
     if (isStandalone())
     {
         menu.addSeparator();
         menu.addSectionHeader ("App");
-        menu.addItem (devicesId, "Audio/MIDI Devices", enabled);
+        menu.addItem (devicesId, "Audio/MIDI Devices");
     }
 
     menu.addSeparator();
     menu.addSectionHeader ("Misc");
-    menu.addItem (resetSettingsId, "Reset All Settings", enabled);
-    menu.addItem (userGuideId, "User Guide (web)", enabled && WebLinks::getUrl (WebLinks::userGuide).isNotEmpty());
-    menu.addItem (contentId, "Content (web)", enabled && WebLinks::getUrl (WebLinks::content).isNotEmpty());
-    menu.addItem (checkUpdatesId, "Check for Updates", enabled && Settings::isUpdateCheckAvailable());
-    menu.addItem (aboutId, "About", enabled);
+    menu.addItem (resetSettingsId, "Reset All Settings");
+    menu.addItem (userGuideId, "User Guide (web)", WebLinks::getUrl (WebLinks::userGuide).isNotEmpty());
+    menu.addItem (contentId, "Content (web)", WebLinks::getUrl (WebLinks::content).isNotEmpty());
+    menu.addItem (checkUpdatesId, "Check for Updates", Settings::isUpdateCheckAvailable());
+    menu.addItem (aboutId, "About");
     return menu;
 }
 
@@ -785,8 +785,15 @@ void RimbaltoAudioProcessorEditor::handleMakerLogoMenuChoice (int itemId)
         case lightSkinId:       skins->setBuiltInSkin (true); break;
         case devicesId:         showDevicesDialog (true); break;
         case resetSettingsId:
-            ConfirmationBox::ask (*this, "Rimbalto2", "Reset all settings to their defaults?", "Reset",
-                                  [this] { settings->resetAllSettings(); });
+            // The preferences a running load or save reads (folders, sample options) must not
+            // change under it: refused with the alert while busy, and checked again once confirmed.
+            if (loadSave->isActionInProgress (true))
+                break;
+            ConfirmationBox::ask (*this, "Rimbalto2", "Reset all settings to their defaults?", "Reset", [this]
+            {
+                if (! loadSave->isActionInProgress (true))
+                    settings->resetAllSettings();
+            });
             break;
         case userGuideId:       WebLinks::open (WebLinks::userGuide); break;
         case contentId:         WebLinks::open (WebLinks::content); break;
@@ -799,7 +806,7 @@ void RimbaltoAudioProcessorEditor::handleMakerLogoMenuChoice (int itemId)
 void RimbaltoAudioProcessorEditor::tavimoraLogoButtonClicked()
 {
     closeDialogs();
-    showMenu (buildMakerLogoMenu (loadSave->isActionInProgress (true)), makerLogoButton,
+    showMenu (buildMakerLogoMenu(), makerLogoButton,
               &RimbaltoAudioProcessorEditor::handleMakerLogoMenuChoice);
 }
 

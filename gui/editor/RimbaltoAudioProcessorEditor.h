@@ -87,7 +87,7 @@ public:
     // Menus: built as data, handled by id.
     juce::PopupMenu buildMainMenu (bool busy) const;
     void handleMainMenuChoice (int itemId);
-    juce::PopupMenu buildMakerLogoMenu (bool busy);
+    juce::PopupMenu buildMakerLogoMenu();
     void handleMakerLogoMenuChoice (int itemId);
 
     void menuButtonClicked();

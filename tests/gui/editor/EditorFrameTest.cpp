@@ -101,7 +101,7 @@ TEST_F (EditorFrameTest, ASizeFromTheMenuRelaysOutAtOnce)
     e.handleMakerLogoMenuChoice (RimbaltoAudioProcessorEditor::sizeDefaultId);
     EXPECT_EQ ((int) prefTree()[StateIds::DefaultHeight], 1125);
     prefTree().setProperty (StateIds::DefaultHeight, 750, nullptr);   // the file outlives this test
-    const auto title = linesOf (e.buildMakerLogoMenu (false))[1].text;
+    const auto title = linesOf (e.buildMakerLogoMenu())[1].text;
     EXPECT_EQ (title, "Size: 150%");
 }
 

@@ -1,5 +1,5 @@
 // The main and maker-logo menus read as item lists and chosen by id: their lines in a plug-in and
-// in the standalone application, the busy rule, sizes, skins, the confirmations that protect
+// in the standalone application, the busy rules (main menu greyed; maker-logo menu always working), sizes, skins, the confirmations that protect
 // unsaved work, and the save button.
 #include "gui/editor/EditorTestSupport.h"
 #include "gui/editor/SaveAsDialogComp.h"
@@ -45,9 +45,6 @@ TEST_F (EditorMenusTest, MainMenuLinesAndTheBusyRule)
     for (auto& line : linesOf (e.buildMainMenu (true)))
         if (! line.header)
             EXPECT_FALSE (line.enabled) << line.text;
-    for (auto& line : linesOf (e.buildMakerLogoMenu (true)))
-        if (! line.header && ! line.separator)
-            EXPECT_FALSE (line.enabled) << line.text;
     appState().setProperty (StateIds::stateKitLoading, false, nullptr);
 }
 
@@ -59,13 +56,13 @@ TEST_F (EditorMenusTest, TheStandaloneAddsStateFilesAndDevices)
     EXPECT_EQ (textsOf (linesOf (e.buildMainMenu (false))),
                juce::StringArray ({ "DrumKit", "New DrumKit", "Load/Import DrumKit...", "Save DrumKit As...", "---", "App",
                                     "Save current State...", "Load a saved State...", "Reset to Default State" }));
-    EXPECT_TRUE (textsOf (linesOf (e.buildMakerLogoMenu (false))).contains ("Audio/MIDI Devices"));
+    EXPECT_TRUE (textsOf (linesOf (e.buildMakerLogoMenu())).contains ("Audio/MIDI Devices"));
 }
 
 TEST_F (EditorMenusTest, MakerLogoMenuLines)
 {
     auto& e = openEditor (750);
-    const auto menu = e.buildMakerLogoMenu (false);
+    const auto menu = e.buildMakerLogoMenu();
     const auto lines = linesOf (menu);
 
     EXPECT_EQ (textsOf (lines), juce::StringArray ({ "GUI", "Size: 100%", "Skin", "---", "Misc", "Reset All Settings",
@@ -98,7 +95,7 @@ TEST_F (EditorMenusTest, SkinMenuTicksAndChoosesSkins)
     const auto blue = folder.getChildFile ("Blue.pulseskin");
     ASSERT_TRUE (blue.replaceWithText ("<RimbaltoSkin LightTheme=\"0\" mainColor=\"FF2040FF\"/>"));
 
-    auto skinLines = [&] { return linesOf (*subMenuOf (e.buildMakerLogoMenu (false), "Skin")); };
+    auto skinLines = [&] { return linesOf (*subMenuOf (e.buildMakerLogoMenu(), "Skin")); };
     auto lineNamed = [] (const std::vector<MenuLine>& lines, const juce::String& text)
     {
         for (auto& line : lines)
@@ -283,4 +280,64 @@ TEST_F (EditorMenusTest, StateFilesOfTheStandalone)
     appState().setProperty (StateIds::guiDevicesDialogToggle, true, nullptr);
     EXPECT_EQ (e.getDevicesDialog(), nullptr);
     EXPECT_FALSE ((bool) appState()[StateIds::guiDevicesDialogToggle]);
+}
+
+TEST_F (EditorMenusTest, WhileBusyTheMakerLogoMenuWorksAndOnlyTheSettingsResetIsRefused)
+{
+    PretendStandalone standalone;
+    FakeShell shell;
+    auto& e = openEditor (750);
+    const auto idle = linesOf (e.buildMakerLogoMenu());
+
+    struct BusyCase { const char* name; juce::Identifier flag; };
+    for (const auto& c : { BusyCase { "kit loading", StateIds::stateKitLoading }, BusyCase { "kit saving", StateIds::stateKitSaving },
+                           BusyCase { "rendering", StateIds::stateRendering } })
+    {
+        SCOPED_TRACE (c.name);
+        appState().setProperty (c.flag, true, nullptr);
+        appState().setProperty (StateIds::guiAlertPopupText, juce::String(), nullptr);
+        e.getAlertPopup().setVisible (false);
+
+        // Opening it says nothing, and every line is as enabled as when idle.
+        e.tavimoraLogoButtonClicked();
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpMessages (20);
+        EXPECT_FALSE (e.getAlertPopup().isVisible());
+        const auto busy = linesOf (e.buildMakerLogoMenu());
+        ASSERT_EQ (busy.size(), idle.size());
+        for (size_t i = 0; i < busy.size(); ++i)
+            EXPECT_EQ (busy[i].enabled, idle[i].enabled) << busy[i].text;
+        for (auto* name : { "Size", "Skin" })
+            for (auto& line : linesOf (*subMenuOf (e.buildMakerLogoMenu(), name)))
+                if (! line.separator)
+                    EXPECT_TRUE (line.enabled) << line.text;
+
+        // Size, skin, about and devices work.
+        e.handleMakerLogoMenuChoice (RimbaltoAudioProcessorEditor::size150Id);
+        EXPECT_EQ (e.getWidth(), 1800);
+        e.handleMakerLogoMenuChoice (RimbaltoAudioProcessorEditor::size100Id);
+        EXPECT_EQ (e.getWidth(), 1200);
+        e.handleMakerLogoMenuChoice (RimbaltoAudioProcessorEditor::lightSkinId);
+        EXPECT_EQ (appState()[StateIds::guiActiveSkin].toString(), "Light");
+        e.handleMakerLogoMenuChoice (RimbaltoAudioProcessorEditor::darkSkinId);
+        EXPECT_EQ (appState()[StateIds::guiActiveSkin].toString(), "Dark");
+        e.handleMakerLogoMenuChoice (RimbaltoAudioProcessorEditor::aboutId);
+        EXPECT_NE (e.getAboutDialog(), nullptr);
+        e.closeDialogs();
+        e.handleMakerLogoMenuChoice (RimbaltoAudioProcessorEditor::devicesId);
+        EXPECT_NE (e.getDevicesDialog(), nullptr);
+        e.closeDialogs();
+
+        // Resetting the settings under a running load is refused with the alert, unasked.
+        ConfirmationBox::setAnswerForTesting (true);
+        prefTree().setProperty (StateIds::ShowTips, false, nullptr);
+        e.handleMakerLogoMenuChoice (RimbaltoAudioProcessorEditor::resetSettingsId);
+        EXPECT_EQ (ConfirmationBox::getQuestionsAskedForTesting().size(), 0);
+        EXPECT_FALSE ((bool) prefTree()[StateIds::ShowTips]);
+        EXPECT_TRUE (e.getAlertPopup().isVisible());
+        EXPECT_EQ (e.getAlertPopup().getText(), "Another action already in progress");
+        ConfirmationBox::setAnswerForTesting (std::nullopt);
+
+        appState().setProperty (c.flag, false, nullptr);
+    }
 }

@@ -329,7 +329,7 @@ protected:
                 break;
             case 1:
                 if (auto* editor = gui.editorAs<RimbaltoAudioProcessorEditor>())
-                    if (auto id = randomItemOf (editor->buildMakerLogoMenu (false), random); id != 0)
+                    if (auto id = randomItemOf (editor->buildMakerLogoMenu(), random); id != 0)
                         editor->handleMakerLogoMenuChoice (id);
                 break;
             case 2:
