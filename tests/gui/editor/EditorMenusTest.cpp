@@ -1,6 +1,6 @@
 // The main and maker-logo menus read as item lists and chosen by id: their lines in a plug-in and
-// in the standalone application, the busy rules (main menu greyed; maker-logo menu always working), sizes, skins, the confirmations that protect
-// unsaved work, and the save button.
+// in the standalone application, the busy rules (the main menu greyed, the maker-logo menu
+// working), sizes, skins, the confirmations that protect unsaved work, and the save button.
 #include "gui/editor/EditorTestSupport.h"
 #include "gui/editor/SaveAsDialogComp.h"
 #include "gui/editor/AboutDialogComp.h"
