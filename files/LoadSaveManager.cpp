@@ -1,4 +1,5 @@
 #include "files/PictureReader.h"
+#include "files/ImageResampler.h"
 #include "files/LoadSaveManager.h"
 #include "files/KitFileProcessorEngine.h"
 #include "files/KitFileSampleCopier.h"
@@ -200,7 +201,7 @@ void LoadSaveManager::writeKitPicture (const juce::File& kitFile, const juce::Fi
     if (! image.isValid())
         return;
 
-    const auto scaled = image.rescaled (pictureSize, pictureSize, juce::Graphics::highResamplingQuality);
+    const auto scaled = ImageResampler (image, pictureSize, pictureSize);
     const auto target = kitFile.getParentDirectory().getChildFile (kitFile.getFileNameWithoutExtension()
                                                                    + picture.getFileExtension());
     KitFileWriter::writeImage (scaled, target);

@@ -3,6 +3,7 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #if ! JUCE_INCLUDE_PNGLIB_CODE
@@ -10,6 +11,35 @@
 #endif
 #if ! JUCE_INCLUDE_JPEGLIB_CODE
  #include <jpeglib.h>
+#endif
+
+// GIF pictures go through stb_image's GIF reader (bounds-checked, its size limit set to ours)
+// rather than JUCE's, which reads outside its buffers.
+#if defined (__GNUC__)
+ #pragma GCC diagnostic push
+ #pragma GCC diagnostic ignored "-Wall"
+ #pragma GCC diagnostic ignored "-Wextra"
+ #pragma GCC diagnostic ignored "-Wconversion"
+ #pragma GCC diagnostic ignored "-Wsign-conversion"
+ #pragma GCC diagnostic ignored "-Wshadow"
+ #pragma GCC diagnostic ignored "-Wcast-align"
+ #pragma GCC diagnostic ignored "-Wold-style-cast"
+ #pragma GCC diagnostic ignored "-Wuseless-cast"
+ #pragma GCC diagnostic ignored "-Wzero-as-null-pointer-constant"
+ #pragma GCC diagnostic ignored "-Wunused-function"
+ #pragma GCC diagnostic ignored "-Wdouble-promotion"
+ #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#endif
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_GIF
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_MAX_DIMENSIONS 4096
+#include <stb/stb_image.h>
+#if defined (__GNUC__)
+ #pragma GCC diagnostic pop
 #endif
 
 namespace
@@ -76,13 +106,21 @@ bool jpegHeaderIsSane (const juce::uint8* data, size_t size)
     return false;
 }
 
-// Which of JUCE's readers will take the bytes, in the order JUCE asks them, and whether the
-// picture they describe is one the instrument agrees to decode. GIF pictures are not: JUCE's GIF
-// decoder reads outside its buffers on every file, well-formed or not.
+bool isGif (const juce::uint8* data, size_t size)
+{
+    return size >= 6 && (std::memcmp (data, "GIF87a", 6) == 0 || std::memcmp (data, "GIF89a", 6) == 0);
+}
+
+// Which reader will take the bytes and whether the picture they describe is one the instrument
+// agrees to decode.
 bool headerIsSaneImpl (const juce::MemoryBlock& bytes)
 {
     const auto* data = static_cast<const juce::uint8*> (bytes.getData());
     const auto size = bytes.getSize();
+
+    // The logical screen: little-endian width and height after the signature.
+    if (isGif (data, size))
+        return size >= 10 && sideIsSane (data[6] | (data[7] << 8)) && sideIsSane (data[8] | (data[9] << 8));
 
     if (size >= 4 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G')
         return pngHeaderIsSane (data, size);
@@ -238,10 +276,45 @@ juce::Image decodeJpeg (const juce::MemoryBlock& bytes)
 }
 #endif
 
+// The first frame of a GIF, transparency kept.
+juce::Image decodeGif (const juce::MemoryBlock& bytes)
+{
+    if (bytes.getSize() > (size_t) std::numeric_limits<int>::max())
+        return {};
+
+    int width = 0, height = 0, channels = 0;
+    auto* pixels = stbi_load_from_memory (static_cast<const stbi_uc*> (bytes.getData()), (int) bytes.getSize(),
+                                          &width, &height, &channels, 4);
+    if (pixels == nullptr)
+        return {};
+
+    juce::Image image;
+
+    if (sideIsSane (width) && sideIsSane (height))
+    {
+        image = juce::Image (juce::Image::ARGB, width, height, false);
+        juce::Image::BitmapData destination (image, juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < height; ++y)
+        {
+            const auto* source = pixels + (size_t) y * (size_t) width * 4;
+            for (int x = 0; x < width; ++x, source += 4)
+                destination.setPixelColour (x, y, juce::Colour (source[0], source[1], source[2], source[3]));
+        }
+    }
+
+    stbi_image_free (pixels);
+    return image;
+}
+
 // Decodes a picture whose header was accepted.
 juce::Image decodeImage (const juce::MemoryBlock& bytes)
 {
     const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+
+    if (isGif (data, bytes.getSize()))
+        return decodeGif (bytes);
+
     const bool isPng = bytes.getSize() >= 4 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G';
 
    #if ! JUCE_INCLUDE_PNGLIB_CODE

@@ -2,7 +2,7 @@
 #include "gui/kit/SkinManager.h"
 #include "files/KitFileReader.h"
 #include "files/PictureReader.h"
-#include "gui/kit/ImageResampler.h"
+#include "files/ImageResampler.h"
 #include "BinaryData.h"
 
 namespace

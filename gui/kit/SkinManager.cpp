@@ -84,24 +84,6 @@ bool liesInside (const juce::File& file, const juce::File& folder)
     return folderPath.isNotEmpty() && filePath.isNotEmpty() && juce::File (filePath).isAChildOf (juce::File (folderPath));
 }
 
-bool isHexDigit (juce::juce_wchar c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// The opaque colour of six hexadecimal digits, or nothing.
-std::optional<juce::Colour> parseRrggbb (const juce::String& text)
-{
-    if (text.length() != 6)
-        return std::nullopt;
-
-    for (auto c : text)
-        if (! isHexDigit (c))
-            return std::nullopt;
-
-    return juce::Colour (0xff000000u | (juce::uint32) text.getHexValue32());
-}
-
 // The colour attributes a skin file may set, each with its field.
 struct SkinColourKey
 {
@@ -413,17 +395,15 @@ bool SkinManager::loadSkinFile (const juce::File& skinFile)
 juce::Colour SkinManager::readSkinColour (const juce::ValueTree& skinTree, const juce::Identifier& colourId,
                                           const juce::String& fallbackText)
 {
-    // Only the last six characters count, so "#63AAF1", "63aaf1" and "8063aaf1" are one colour:
-    // skins are always opaque. Text that does not end in six hexadecimal digits is no colour.
+    // Only the last six characters count, behind an opaque alpha, read the framework's way
+    // (characters that are no hexadecimal digit skipped): "#63AAF1", "63aaf1" and "8063aaf1"
+    // are one colour. Skins are always opaque, whatever digits such a text shifts into the
+    // alpha. Spaces around the text are no part of it.
     const auto text = skinTree.getProperty (colourId, fallbackText).toString().trim();
+    const auto argb = "ff" + text.getLastCharacters (6);
+    const auto opaque = [] (const juce::String& t) { return juce::Colour::fromString (t).withAlpha ((juce::uint8) 0xff); };
 
-    if (auto colour = parseRrggbb (text.getLastCharacters (6)))
-        return *colour;
-
-    if (auto colour = parseRrggbb (fallbackText.trim().getLastCharacters (6)))
-        return *colour;
-
-    return juce::Colours::black;
+    return argb.length() == 8 ? opaque (argb) : opaque ("FF" + fallbackText.trim());
 }
 
 juce::Image SkinManager::loadSkinImage (const juce::File& skinFolder, const juce::String& imageName)

@@ -127,9 +127,9 @@ public:
     // The look-and-feel registers itself when it is built and leaves when it is destroyed.
     void setLookAndFeel (TLookAndFeel* lookAndFeelToUse) noexcept    { lookAndFeel = lookAndFeelToUse; }
 
-    // A colour of a skin tree: the last six characters of the text as RRGGBB, always opaque; the
-    // fallback text (RRGGBB) when the key is absent or its text does not end in six hexadecimal
-    // digits.
+    // A colour of a skin tree: "ff" and the last six characters of the (trimmed) text read as
+    // JUCE reads a colour text, always opaque; the fallback text (RRGGBB) when the key is absent
+    // or its text is shorter than six characters.
     static juce::Colour readSkinColour (const juce::ValueTree& skinTree, const juce::Identifier& colourId,
                                         const juce::String& fallbackText);
 

@@ -2,6 +2,7 @@
 // refused files and failed writes, and the rules that keep one load or save at a time.
 #include "files/KitFileTestSupport.h"
 #include "files/KitFileSampleCopier.h"
+#include "files/ImageResampler.h"
 
 #include <sys/resource.h>
 #include <csignal>
@@ -229,6 +230,42 @@ TEST_F (LoadSaveFixture, KitPictureIsWrittenBesideTheKitAt200x200)
     const auto other = temp["Other.pulsekit"];
     ASSERT_TRUE (manager->saveKit (other, false, nullptr));
     EXPECT_EQ (readKit (other)["KitInfo"].toString(), "Tight acoustic kit");
+}
+
+// The saved picture is the image resampler's: a one-pixel checkerboard, too fine for 200 pixels,
+// becomes the even grey a band-limited filter leaves, not the moiré of a plain rescale.
+TEST_F (LoadSaveFixture, SavedKitPictureIsTheResamplersOutput)
+{
+    for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+    {
+        SCOPED_TRACE (format == juce::Image::ARGB ? "ARGB" : "RGB");
+        juce::Image checkerboard (format, 333, 311, true);
+        for (int y = 0; y < checkerboard.getHeight(); ++y)
+            for (int x = 0; x < checkerboard.getWidth(); ++x)
+                checkerboard.setPixelAt (x, y, ((x + y) & 1) != 0 ? juce::Colours::white : juce::Colours::black);
+
+        const auto picture = temp["checkerboard.png"];
+        ASSERT_TRUE (KitFileWriter::writeImage (checkerboard, picture));
+        const KitFileInfo info { "Checks", picture };
+        const auto kitFile = temp["Checks.pulsekit"];
+        ASSERT_TRUE (manager->saveKit (kitFile, false, &info));
+
+        const auto written = juce::PNGImageFormat::loadFrom (temp["Checks.png"]);
+        const auto expected = ImageResampler (juce::PNGImageFormat::loadFrom (picture), 200, 200);
+        ASSERT_TRUE (written.isValid());
+        ASSERT_EQ (written.getBounds(), expected.getBounds());
+
+        int largest = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x)
+            {
+                const auto p = written.getPixelAt (x, y), q = expected.getPixelAt (x, y);
+                for (auto d : { p.getRed() - q.getRed(), p.getGreen() - q.getGreen(), p.getBlue() - q.getBlue(),
+                                p.getAlpha() - q.getAlpha() })
+                    largest = juce::jmax (largest, std::abs (d));
+            }
+        EXPECT_LE (largest, 1);
+    }
 }
 
 TEST_F (LoadSaveFixture, BadKitFilesAreRefusedAndChangeNothing)

@@ -1,5 +1,5 @@
 #include "screenshots/WidgetSheet.h"
-#include "gui/kit/ImageResampler.h"
+#include "files/ImageResampler.h"
 #include "core/StateIds.h"
 #include "BinaryData.h"
 

@@ -5,7 +5,7 @@
 #include "gui/editor/SaveAsDialogComp.h"
 #include "gui/editor/LoadKitDialogComp.h"
 #include "gui/editor/ConfirmationBox.h"
-#include "gui/kit/ImageResampler.h"
+#include "files/ImageResampler.h"
 #include "BinaryData.h"
 
 class EditorDialogsTest : public EditorFixture

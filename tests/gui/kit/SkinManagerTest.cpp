@@ -253,13 +253,16 @@ TEST_F (SkinManagerTest, UserSkinColoursAndDerivedColoursFollowTheFile)
     expectNear (iconPixel (*mute.normal, 5, 12), juce::Colour (0xcce6e6e6));
 }
 
+// The last six characters behind "ff", read as JUCE reads a colour text (characters that are no
+// hexadecimal digit skipped, the last eight digits counting), always opaque; fewer than six
+// characters give the fallback.
 TEST_F (SkinManagerTest, ColourTextsReadAsOpaqueRrggbbOrFallBack)
 {
     struct Case { const char* text; juce::uint32 expected; };
     for (auto c : { Case { "#63AAF1", 0xff63aaf1 }, Case { "63aaf1", 0xff63aaf1 }, Case { "8063aaf1", 0xff63aaf1 },
                     Case { "80FF0000", 0xffff0000 }, Case { " 0x00ff00 ", 0xff00ff00 }, Case { "abc", 0xff123456 },
-                    Case { "", 0xff123456 }, Case { "#12345", 0xff123456 }, Case { "zz12zz", 0xff123456 },
-                    Case { "red", 0xff123456 }, Case { "ff-12345", 0xff123456 } })
+                    Case { "", 0xff123456 }, Case { "#12345", 0xfff12345 }, Case { "zz12zz", 0xff00ff12 },
+                    Case { "red", 0xff123456 }, Case { "ff-12345", 0xfff12345 }, Case { "#63 AA F1", 0xffffaaf1 } })
     {
         SCOPED_TRACE (c.text);
         juce::ValueTree tree ("RimbaltoSkin");
@@ -373,7 +376,13 @@ TEST_F (SkinManagerTest, KnobImagesComeOnlyFromRegularFilesInsideTheSkinFolder)
     skinsFolder.getChildFile ("folder.png").createDirectory();
     skinsFolder.getChildFile ("text.png").replaceWithText ("not a picture");
 
-    // GIF pictures are refused: JUCE's decoder is not safe on them.
+    // GIF pictures: the smallest (one transparent pixel) and four by two in four colours.
+    const unsigned char colourGif[] = { 0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x04, 0x00, 0x02, 0x00, 0x81, 0x00, 0x00, 0xff,
+                                        0x00, 0x00, 0x00, 0xff, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0xff, 0x2c, 0x00, 0x00,
+                                        0x00, 0x00, 0x04, 0x00, 0x02, 0x00, 0x00, 0x02, 0x05, 0x44, 0xa8, 0x71, 0x62, 0x50,
+                                        0x00, 0x3b };
+    writeBytes (skinsFolder.getChildFile ("colours.gif"), juce::MemoryBlock (colourGif, sizeof (colourGif)));
+    writeBytes (skinsFolder.getChildFile ("cut.gif"), juce::MemoryBlock (colourGif, 30));
     const unsigned char gif[] = { 0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xff,
                                   0xff, 0xff, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2c,
                                   0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00,
@@ -429,7 +438,9 @@ TEST_F (SkinManagerTest, KnobImagesComeOnlyFromRegularFilesInsideTheSkinFolder)
         { "folder.png", 0 },
         { "text.png", 0 },
         { "huge.png", 0 },
-        { "tiny.gif", 0 },
+        { "tiny.gif", 1 },
+        { "colours.gif", 4 },
+        { "cut.gif", -1 },
         { "warning.png", 0 },
         { "knob.jpg", 48 },
         { "cut.jpg", -1 },
@@ -451,6 +462,17 @@ TEST_F (SkinManagerTest, KnobImagesComeOnlyFromRegularFilesInsideTheSkinFolder)
             EXPECT_TRUE (looksAlike (image, base));
         else
             EXPECT_TRUE (image.isValid());
+    }
+
+    // The GIF's pixels as drawn: red, green, blue, white, then the other way round.
+    ASSERT_TRUE (skins.loadSkinFile (writeSkin ("Gif.pulseskin", "<RimbaltoSkin knobMainImage=\"colours.gif\"/>")));
+    const auto& gifKnob = skins.getCurrentSkin().knobMainImage;
+    ASSERT_EQ (gifKnob.getHeight(), 2);
+    const juce::uint32 expected[] = { 0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffffff };
+    for (int x = 0; x < 4; ++x)
+    {
+        EXPECT_EQ (gifKnob.getPixelAt (x, 0).getARGB(), expected[x]) << x;
+        EXPECT_EQ (gifKnob.getPixelAt (x, 1).getARGB(), expected[3 - x]) << x;
     }
 
     EXPECT_FALSE (SkinManager::loadSkinImage (skinsFolder.getChildFile ("sub"), "../knob.png").isValid());

@@ -1,7 +1,8 @@
 // High-quality resizing of pictures: knob images to the knob's diameter, kit pictures to the
 // 200 × 200 picture saved beside a kit and to the kit information box. A band-limited Mitchell
 // filter (low ringing) from stb_image_resize; every channel, alpha included, is filtered alike.
-// Stateless; any thread (callers use the message thread).
+// Here beside the picture reader, so the kit saving and the editor share it. Stateless; any
+// thread (callers use the message thread).
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>

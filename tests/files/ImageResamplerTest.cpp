@@ -1,7 +1,7 @@
 // The image resampler: exact size, the source's format, alpha filtered with the colour, and an
 // invalid image for what it cannot resize.
 #include <gtest/gtest.h>
-#include "gui/kit/ImageResampler.h"
+#include "files/ImageResampler.h"
 
 namespace
 {

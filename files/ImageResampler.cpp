@@ -1,4 +1,4 @@
-#include "gui/kit/ImageResampler.h"
+#include "files/ImageResampler.h"
 
 #include <cstring>
 
