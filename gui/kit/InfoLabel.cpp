@@ -30,11 +30,20 @@ InfoLabel::InfoLabel (SkinManager& skins, TLookAndFeel& lookAndFeel, juce::Value
     labelFunction.setMinimumHorizontalScale (0.9f);
     setLookAndFeel (&lookAndFeel);
     startTimer (firstIdleDelayMs);
+    appState.addListener (this);
 }
 
 InfoLabel::~InfoLabel()
 {
+    appState.removeListener (this);
     setLookAndFeel (nullptr);
+}
+
+void InfoLabel::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key)
+{
+    // A control's texts stay until their time is up; the idle texts show the new name now.
+    if (key == StateIds::loadedDrumKitName && tree == appState && ! isTimerRunning())
+        timerCallback();
 }
 
 juce::String InfoLabel::shortenValue (const juce::String& value)

@@ -2,7 +2,8 @@
 // it does (middle) and its value (right). Every widget of the kit calls showInfo while the mouse
 // moves over it or while it is moved. 2500 ms after the last news the line falls back to its
 // idle texts: "DrumKit" and the loaded kit's name ("loadedDrumKitName" in "AppState"), or an
-// empty object text and "Rimbalto" when no kit is loaded.
+// empty object text and "Rimbalto" when no kit is loaded. While idle it follows a new kit name
+// at once (a save under a new name, a load).
 //
 // Timer: one, 500 ms after construction (so the idle texts show once the editor is open), then
 // 2500 ms after each showInfo; stopped while idle. Message thread only.
@@ -15,7 +16,7 @@ class RimbaltoAudioProcessor;
 class SkinManager;
 class TLookAndFeel;
 
-class InfoLabel final : public juce::Component, public juce::Timer
+class InfoLabel final : public juce::Component, public juce::Timer, private juce::ValueTree::Listener
 {
 public:
     static constexpr int revertDelayMs = 2500;
@@ -45,6 +46,8 @@ public:
     void lookAndFeelChanged() override;
 
 private:
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key) override;
+
     SkinManager& skinManager;
     juce::ValueTree appState;
     juce::Label labelObject { "LabelObject", "Object" };

@@ -73,6 +73,30 @@ TEST_F (EditorDialogsTest, SaveAsWritesTheKitUnderItsFinalName)
     processor->settings.setFileChooserAnswererForTesting (nullptr);
 }
 
+TEST_F (EditorDialogsTest, TheFirstSaveAsOfANewKitNamesItInTheInfoLine)
+{
+    KitTestFolderForEditor temp;
+    auto& e = openEditor (750);
+    processor->loadSaveManager.newKit();
+    ASSERT_TRUE (waitFor ([&] { return ! processor->loadSaveManager.isActionInProgress (false); }));
+    e.getInfoLabel().timerCallback();
+    ASSERT_EQ (e.getInfoLabel().getFunctionText(), "*");
+
+    processor->settings.setFileChooserAnswererForTesting ([&] (const Settings::FileChooserRequest&)
+    {
+        return juce::Array<juce::File> { temp.folder.getChildFile ("First") };
+    });
+    e.handleMainMenuChoice (RimbaltoAudioProcessorEditor::saveKitAsId);
+    ASSERT_NE (e.getSaveAsDialog(), nullptr);
+    e.getSaveAsDialog()->getSaveButton().triggerClick();
+    ASSERT_TRUE (waitFor ([&] { return e.getSaveAsDialog() == nullptr; }));
+    processor->settings.setFileChooserAnswererForTesting (nullptr);
+
+    // Idle again, the line names the kit just saved.
+    EXPECT_TRUE (waitFor ([&] { return e.getInfoLabel().getFunctionText() == "First"; }, 6000))
+        << e.getInfoLabel().getFunctionText();
+}
+
 TEST_F (EditorDialogsTest, OptionsAndKitInfoGoIntoTheSavedKit)
 {
     KitTestFolderForEditor temp;
