@@ -52,11 +52,16 @@ public:
         const auto editorPosition = area.getTopLeft().toFloat().transformedBy (editor->getTransform().inverted());
 
         if (preventResizingEditor)
+        {
             editor->setTopLeftPosition (editorPosition.roundToInt());
+        }
         else
+        {
+            const ScopedValueSetter<bool> fromWindow (resizingFromWindow, true);
             editor->setBoundsConstrained (editor->getLocalArea (this, area.toFloat())
                                                 .withPosition (editorPosition)
                                                 .toNearestInt());
+        }
     }
 
     AudioProcessorEditor* getEditor() const noexcept    { return editor.get(); }
@@ -72,12 +77,18 @@ private:
         {
             const auto editorArea = getLocalArea (editor.get(), editor->getLocalBounds());
             setSize (editorArea.getWidth(), editorArea.getHeight());
+
+            // The window has grown from its top-left corner: put it back on its screen. Not
+            // while the user drags the window's edge, which the constrainer keeps in bounds.
+            if (! resizingFromWindow)
+                owner.keepOnScreen();
         }
     }
 
     StandaloneFilterWindow& owner;
     std::unique_ptr<AudioProcessorEditor> editor;
     bool preventResizingEditor = false;
+    bool resizingFromWindow = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
 };
@@ -286,6 +297,32 @@ void StandaloneFilterWindow::placeWindow()
 
     intendedPosition = position;
     setBoundsConstrained ({ position.x, position.y, width, height });
+}
+
+void StandaloneFilterWindow::keepOnScreen()
+{
+    const auto& displays = Desktop::getInstance().getDisplays();
+    const auto* display = displays.getDisplayForRect (getBounds());
+
+    if (display == nullptr)
+        return;
+
+    // The frame the window manager draws counts too, so the title bar stays reachable.
+    BorderSize<int> frame;
+    if (auto* peer = getPeer())
+        if (const auto size = peer->getFrameSizeIfPresent())
+            frame = *size;
+
+    const auto framed = frame.addedTo (getBounds());
+    const auto position = clampToUserArea (framed.getPosition(), framed.getWidth(), framed.getHeight(), display->userArea)
+                              .translated (frame.getLeft(), frame.getTop());
+
+    if (position == getPosition())
+        return;
+
+    // The settling timer, if still running, keeps the window here rather than where it opened.
+    intendedPosition = position;
+    setTopLeftPosition (position);
 }
 
 void StandaloneFilterWindow::visibilityChanged()

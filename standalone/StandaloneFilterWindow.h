@@ -2,7 +2,8 @@
 // button, the instrument's editor as its content, its size following the editor's and a drag of
 // its edge resizing the editor within the editor's own limits. Owns the plug-in holder (the
 // processor, its devices and its saved state), keeps its screen position in the standalone
-// settings ("windowX", "windowY") and resets the instrument to its default state on request.
+// settings ("windowX", "windowY"), moves back onto its screen after the editor changed its size,
+// and resets the instrument to its default state on request.
 // While it exists it is the registered StandaloneShell through which the editor reaches the
 // device manager, the last state file and the reset. One short timer (20 ms, from the first
 // showing until the window has stayed where it was meant to open for 200 ms, at most 3 s):
@@ -97,6 +98,10 @@ private:
 
     void updateContent();
     void placeWindow();
+    // After the editor changed the window's size: moves the window (with its frame) back into
+    // the user area of the screen it is on, as at start-up; a window larger than the screen
+    // goes to the area's top-left corner.
+    void keepOnScreen();
     void visibilityChanged() override;
     void timerCallback() override;
     bool isFramed() const;

@@ -185,3 +185,36 @@ TEST_F (StandaloneFilterWindowTest, TheWindowFollowsTheEditorAndADragOfItsEdgeKe
         EXPECT_EQ (window->getHeight(), editorSize.getHeight());
     }
 }
+
+// A size chosen from the editor's menu grows the window from its top-left corner; the window is
+// then pulled back onto its screen as it is at start-up (at the screen's corner when larger).
+TEST_F (StandaloneFilterWindowTest, AfterASizeChangeTheWindowLiesOnItsScreen)
+{
+    using Editor = RimbaltoAudioProcessorEditor;
+    const auto area = primaryUserArea();
+    auto window = makeWindow (settings.get());
+    auto* editor = dynamic_cast<Editor*> (window->getAudioProcessor()->getActiveEditor());
+    ASSERT_NE (editor, nullptr);
+
+    struct SizeCase { const char* name; int fromId, toId; juce::Point<int> start, expected; };
+    const SizeCase cases[] = {
+        { "100 % to 200 % near the far corner", Editor::size100Id, Editor::size200Id,
+          { area.getRight() - 1250, area.getBottom() - 800 }, area.getTopLeft() },
+        { "50 % to 100 % near the far corner", Editor::size50Id, Editor::size100Id,
+          { area.getRight() - 650, area.getBottom() - 400 }, { area.getRight() - 1200, area.getBottom() - 750 } },
+        { "150 % to 100 % stays put", Editor::size150Id, Editor::size100Id,
+          { area.getX() + 40, area.getY() + 30 }, { area.getX() + 40, area.getY() + 30 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        editor->handleMakerLogoMenuChoice (c.fromId);
+        window->setTopLeftPosition (c.start);
+        ASSERT_EQ (window->getPosition(), c.start);
+
+        editor->handleMakerLogoMenuChoice (c.toId);
+        EXPECT_EQ (window->getPosition(), c.expected);
+        EXPECT_EQ (window->getWidth(), editor->getWidth());
+    }
+}
