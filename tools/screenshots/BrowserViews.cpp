@@ -35,7 +35,8 @@ namespace
         return folder;
     }
 
-    juce::Component* showBrowserTab (ScreenshotContext& context, int type)
+    // The tab of the type with the named file selected (its information strip shows it).
+    juce::Component* showBrowserTab (ScreenshotContext& context, int type, const char* selectedName)
     {
         auto* editor = dynamic_cast<RimbaltoAudioProcessorEditor*> (&context.editor);
         if (editor == nullptr)
@@ -54,7 +55,7 @@ namespace
         for (int i = 0; i < 20 && tab->getFileBrowser().getContents().isStillLoading(); ++i)
             ScreenshotContext::settle (20);
         ScreenshotContext::settle();
-        auto selected = folder.getChildFile (type == 1 ? "Kick 1.wav" : "Studio Kit.pulsekit");
+        auto selected = folder.getChildFile (selectedName);
         tab->getFileBrowser().getDisplayComponent()->setSelectedFile (selected);
         if (auto* preview = tab->getPreview())
             preview->stopPreview();
@@ -64,6 +65,9 @@ namespace
 }
 
 static const ScreenshotRegistration browserViews {
-    { "browser-kits", [] (ScreenshotContext& c) { return showBrowserTab (c, 0); } },
-    { "browser-samples", [] (ScreenshotContext& c) { return showBrowserTab (c, 1); } },
+    { "browser-kits", [] (ScreenshotContext& c) { return showBrowserTab (c, 0, "Studio Kit.pulsekit"); } },
+    { "browser-kits-imported", [] (ScreenshotContext& c) { return showBrowserTab (c, 0, "Old Kit.pulsek"); } },
+    { "browser-kits-pattern", [] (ScreenshotContext& c) { return showBrowserTab (c, 0, "Groove A.pulsepat"); } },
+    { "browser-kits-bank", [] (ScreenshotContext& c) { return showBrowserTab (c, 0, "Groove Bank.pulsebank"); } },
+    { "browser-samples", [] (ScreenshotContext& c) { return showBrowserTab (c, 1, "Kick 1.wav"); } },
 };

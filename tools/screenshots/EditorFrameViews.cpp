@@ -1,10 +1,12 @@
 // The editor frame with each of its dialogs open (about, save-as, the kit-loading dialog in its
-// three views), an alert, the browser panel and the overlay shown while the window is resized.
+// three views, the confirmation box), an alert, the browser panel and the overlay shown while the
+// window is resized.
 #include "screenshots/ScreenshotRegistry.h"
 #include "gui/editor/RimbaltoAudioProcessorEditor.h"
 #include "gui/editor/LoadKitDialogComp.h"
 #include "gui/editor/SaveAsDialogComp.h"
 #include "gui/editor/ResizeOverlayComp.h"
+#include "gui/editor/ConfirmationBox.h"
 
 namespace
 {
@@ -41,6 +43,13 @@ juce::Component* showLoadKit (ScreenshotContext& context, int view)
         else if (view == 1)  dialog->showSearching();
         else                 dialog->showLoading();
     }
+    ScreenshotContext::settle();
+    return &context.editor;
+}
+
+juce::Component* showConfirmation (ScreenshotContext& context)
+{
+    ConfirmationBox::ask (context.editor, "Rimbalto2", "The current drumkit has unsaved changes. Discard them?", "Discard", {});
     ScreenshotContext::settle();
     return &context.editor;
 }
@@ -82,6 +91,7 @@ static const ScreenshotRegistration editorFrameViews {
     { "frame-loadkit-searching", [] (ScreenshotContext& c) { return showLoadKit (c, 1); }, { 50, 100, 200 } },
     { "frame-loadkit-loading", [] (ScreenshotContext& c) { return showLoadKit (c, 2); }, { 50, 100, 200 } },
     { "frame-alert", showAlert, { 50, 100, 200 } },
+    { "frame-confirmation", showConfirmation, { 50, 100, 200 } },
     { "frame-browser-panel", showBrowserPanel },
     { "frame-sequencer-page", showSequencerPage },
     { "frame-resize-overlay", showResizeOverlay },
