@@ -3,6 +3,7 @@
 #include "files/KitFileTestSupport.h"
 #include "files/KitFileSampleCopier.h"
 #include "files/ImageResampler.h"
+#include "support/ImageDifference.h"
 
 #include <sys/resource.h>
 #include <csignal>
@@ -253,18 +254,8 @@ TEST_F (LoadSaveFixture, SavedKitPictureIsTheResamplersOutput)
         const auto written = juce::PNGImageFormat::loadFrom (temp["Checks.png"]);
         const auto expected = ImageResampler (juce::PNGImageFormat::loadFrom (picture), 200, 200);
         ASSERT_TRUE (written.isValid());
-        ASSERT_EQ (written.getBounds(), expected.getBounds());
-
-        int largest = 0;
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 200; ++x)
-            {
-                const auto p = written.getPixelAt (x, y), q = expected.getPixelAt (x, y);
-                for (auto d : { p.getRed() - q.getRed(), p.getGreen() - q.getGreen(), p.getBlue() - q.getBlue(),
-                                p.getAlpha() - q.getAlpha() })
-                    largest = juce::jmax (largest, std::abs (d));
-            }
-        EXPECT_LE (largest, 1);
+        EXPECT_EQ (written.getWidth(), 200);
+        EXPECT_LE (largestChannelDifference (written, expected), 1);
     }
 }
 

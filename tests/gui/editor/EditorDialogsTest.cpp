@@ -6,6 +6,7 @@
 #include "gui/editor/LoadKitDialogComp.h"
 #include "gui/editor/ConfirmationBox.h"
 #include "files/ImageResampler.h"
+#include "support/ImageDifference.h"
 #include "BinaryData.h"
 
 class EditorDialogsTest : public EditorFixture
@@ -218,36 +219,22 @@ namespace
         return juce::PNGImageFormat::loadFrom (data, (size_t) size);
     }
 
-    // Largest difference of any channel between two pictures of one size (256 when they differ in size).
-    int largestDifference (const juce::Image& a, const juce::Image& b)
+    // A small file of the given text in the folder.
+    juce::File writeText (const juce::File& folder, const char* name, const char* text)
     {
-        if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
-            return 256;
-
-        int largest = 0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-            {
-                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-                for (auto d : { p.getRed() - q.getRed(), p.getGreen() - q.getGreen(), p.getBlue() - q.getBlue(),
-                                p.getAlpha() - q.getAlpha() })
-                    largest = juce::jmax (largest, std::abs (d));
-            }
-        return largest;
+        const auto file = folder.getChildFile (name);
+        EXPECT_TRUE (file.replaceWithText (text)) << name;
+        return file;
     }
 }
 
 TEST_F (EditorDialogsTest, WithoutAPictureTheKitInfoShowsThePlaceholderOfItsKindInEitherSkin)
 {
     KitTestFolderForEditor temp;
-    const auto kit = temp.folder.getChildFile ("NoPicture.pulsekit");
-    ASSERT_TRUE (kit.replaceWithText ("<Rimbalto2 FileType=\"DrumKit\"/>"));
-    const auto pattern = temp.folder.getChildFile ("P.pulsepat");
-    ASSERT_TRUE (pattern.replaceWithText ("<Pattern PatName=\"Groove\"/>"));
-    const auto bank = temp.folder.getChildFile ("B.pulsebank");
-    ASSERT_TRUE (bank.replaceWithText ("<PatternBank/>"));
-    const auto sfz = temp.folder.getChildFile ("S.sfz");
-    ASSERT_TRUE (sfz.replaceWithText ("<region>"));
+    const auto kit = writeText (temp.folder, "NoPicture.pulsekit", "<Rimbalto2 FileType=\"DrumKit\"/>");
+    const auto pattern = writeText (temp.folder, "P.pulsepat", "<Pattern PatName=\"Groove\"/>");
+    const auto bank = writeText (temp.folder, "B.pulsebank", "<PatternBank/>");
+    const auto sfz = writeText (temp.folder, "S.sfz", "<region>");
 
     const auto kitPicture = embeddedPicture (BinaryData::PulsekitPlaceholder_png, BinaryData::PulsekitPlaceholder_pngSize);
     struct KindCase { juce::File file; bool forceKit; juce::Image expected; };
@@ -275,12 +262,12 @@ TEST_F (EditorDialogsTest, WithoutAPictureTheKitInfoShowsThePlaceholderOfItsKind
         {
             SCOPED_TRACE (c.file.getFileName() + (c.forceKit ? " as kit" : ""));
             info.setFile (c.file, c.forceKit);
-            EXPECT_EQ (largestDifference (info.getPicture(), c.expected), 0);
+            EXPECT_EQ (largestChannelDifference (info.getPicture(), c.expected), 0);
 
             const auto area = info.getImageArea();
             ASSERT_FALSE (area.isEmpty());
             const auto shown = info.createComponentSnapshot (info.getLocalBounds()).getClippedImage (area);
-            EXPECT_LE (largestDifference (shown.convertedToFormat (juce::Image::ARGB),
+            EXPECT_LE (largestChannelDifference (shown.convertedToFormat (juce::Image::ARGB),
                                           ImageResampler (c.expected, area.getWidth(), area.getHeight())), 2);
         }
         info.setLookAndFeel (nullptr);
@@ -288,7 +275,7 @@ TEST_F (EditorDialogsTest, WithoutAPictureTheKitInfoShowsThePlaceholderOfItsKind
         // The save-as dialog of a kit never saved shows the kit placeholder.
         e.showSaveAsDialog (true);
         ASSERT_NE (e.getSaveAsDialog(), nullptr);
-        EXPECT_EQ (largestDifference (e.getSaveAsDialog()->getKitInfo().getPicture(), kitPicture), 0);
+        EXPECT_EQ (largestChannelDifference (e.getSaveAsDialog()->getKitInfo().getPicture(), kitPicture), 0);
         e.showSaveAsDialog (false);
     }
 }
