@@ -9,24 +9,21 @@ juce::PopupMenu LayerMenu::buildLayerMenu() const
 {
     auto* pad = page.getPad();
     const bool hasLayer = pad != nullptr && pad->getActiveLayer() != nullptr;
-    const juce::File editor (page.prefTree.getProperty (StateIds::ExternalEditor, "").toString());
     juce::PopupMenu menu;
     menu.addItem (PadLayerComp::deleteId, "Delete", hasLayer);
     menu.addItem (PadLayerComp::duplicateId, "Duplicate", hasLayer);
-    menu.addSeparator();
-    const auto& clipboard = page.pads.layerClipboard;
-    menu.addItem (PadLayerComp::copyId, "Copy", hasLayer);
-    menu.addItem (PadLayerComp::pasteReplaceId, "Paste (Replace)", hasLayer && clipboard.canReplaceLayer());
-    menu.addItem (PadLayerComp::pasteNewId, clipboard.size() > 1 ? "Paste as New Layers" : "Paste as New Layer",
-                  pad != nullptr && ! clipboard.isEmpty() && pad->getNumLayers() < PadController::maxLayers);
     menu.addSeparator();
     menu.addItem (PadLayerComp::renderId, "Render...", hasLayer);
     menu.addItem (PadLayerComp::renderReplaceId, "Render (Replace)...", hasLayer);
     menu.addSeparator();
     menu.addItem (PadLayerComp::toSlicerId, "Load file in Slicer", hasLayer);
     menu.addItem (PadLayerComp::showFileId, "Show file...", hasLayer);
+    // Only an absolute path can be started; any other is shown as missing, disabled.
     const auto editorPath = page.prefTree.getProperty (StateIds::ExternalEditor, "").toString();
-    menu.addItem (PadLayerComp::editWithId, "Edit with " + editor.getFileNameWithoutExtension(), hasLayer && editorPath.isNotEmpty());
+    const bool editorUsable = editorPath.isNotEmpty() && juce::File::isAbsolutePath (editorPath);
+    const auto editorName = editorUsable ? juce::File (editorPath).getFileNameWithoutExtension()
+                                         : editorPath.fromLastOccurrenceOf ("/", false, false).upToLastOccurrenceOf (".", false, false);
+    menu.addItem (PadLayerComp::editWithId, "Edit with " + editorName, hasLayer && editorUsable);
     return menu;
 }
 
@@ -39,9 +36,6 @@ void LayerMenu::handleLayerMenuChoice (int itemId)
     {
         case PadLayerComp::deleteId:        if (pad->getNumLayers() > 0) pad->removeSelectedLayers(); break;
         case PadLayerComp::duplicateId:     if (pad->getNumLayers() > 0) pad->moveOrDuplicateLayer (false, pad->activeLayer.load(), -1); break;
-        case PadLayerComp::copyId:          page.pads.layerClipboard.copyLayers (page.padIndex); break;
-        case PadLayerComp::pasteReplaceId:  pasteLayers (pad->activeLayer.load()); break;
-        case PadLayerComp::pasteNewId:      pasteLayers (-1); break;
         case PadLayerComp::renderId:        exportRenderToFile (false); break;
         case PadLayerComp::renderReplaceId: exportRenderToFile (true); break;
         case PadLayerComp::toSlicerId:      loadActiveLayerInSlicer(); break;
@@ -49,13 +43,6 @@ void LayerMenu::handleLayerMenuChoice (int itemId)
         case PadLayerComp::editWithId:      editActiveLayerExternally(); break;
         default: break;
     }
-}
-
-void LayerMenu::pasteLayers (int targetLayer)
-{
-    // The pad re-binds the page itself (its layer-view signal); the pasted layer is active.
-    if (page.pads.layerClipboard.pasteLayers (page.padIndex, targetLayer))
-        page.stripClicks.clearLayerMultiSelection (false);
 }
 
 void LayerMenu::onLayerButtonPopupMenu (int layer)

@@ -1,5 +1,5 @@
-// The layer menu (right-click on a layer button) and its actions: delete, duplicate, copy and paste
-// layers (the pad manager's layer clipboard), render to a WAV file (through the settings' chooser),
+// The layer menu (right-click on a layer button) and its actions: delete, duplicate, render to a
+// WAV file (through the settings' chooser),
 // load the sample into the slicer, show its folder and open it in the external editor (through
 // the launcher). The menu is built by one function and handled by another, so tests read and
 // choose its items. Message thread only; the menu and the chooser answer asynchronously.
@@ -23,8 +23,6 @@ public:
     void editActiveLayerExternally();
 
 private:
-    void pasteLayers (int targetLayer);
-
     PadLayerComp& page;
 
     JUCE_DECLARE_NON_COPYABLE (LayerMenu)

@@ -54,7 +54,7 @@ void LayerPageBinding::attachLayerParameters()
     if (main.getParameter (juce::String ("LayersSumGain") + pad->getIdSuffix()) != nullptr)
         page.sumGainAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
             main, juce::String ("LayersSumGain") + pad->getIdSuffix(), page.sumGain);
-    page.sumGain.setDoubleClickReturnValue (true, 0.0);
+    page.sumGain.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::ctrlModifier);
 
     page.layerTree.removeListener (&page);
     page.layerTree = {};
@@ -72,11 +72,11 @@ void LayerPageBinding::attachLayerParameters()
         {
             const auto& spec = PadLayerComp::knobSpecs[k++];
             page.dataManager.sliderAttachments.push_back (std::make_unique<OwnedSliderAttachment> (parameters, spec.key, knob->getKnob()));
-            knob->getKnob().setDoubleClickReturnValue (true, spec.reset);
+            knob->getKnob().setDoubleClickReturnValue (true, spec.reset, juce::ModifierKeys::ctrlModifier);
         }
         page.dataManager.sliderAttachments.push_back (std::make_unique<OwnedSliderAttachment> (parameters, "StretchRatio", page.stretchRatio));
         page.beatNumber.value.referTo (layer->numBeats);
-        page.stretchRatio.setDoubleClickReturnValue (true, 1.0);
+        page.stretchRatio.setDoubleClickReturnValue (true, 1.0, juce::ModifierKeys::ctrlModifier);
         const std::pair<juce::Button*, const char*> buttons[] = {
             { &page.muteButton, "Mute" }, { &page.soloButton, "Solo" }, { &page.pitchEnvelopeButton, "PitchEnvIsOn" },
             { &page.stretchButton, "StretchIsOn" }, { &page.phaseButton, "IsPhaseInvert" }, { &page.reverseButton, "IsReverse" } };
@@ -147,7 +147,6 @@ void LayerPageBinding::updatePitchEnvelopeControls()
     const bool on = page.pitchEnvelopeButton.isEnabled() && page.pitchEnvelopeButton.getToggleState();
     for (auto* knob : { &page.envP1Knob, &page.envT1Knob, &page.envP2Knob, &page.envT2Knob })
         knob->setEnabled (on);
-    page.copyParameterToSelectedLayers ("PitchEnvIsOn");
 }
 
 void LayerPageBinding::updateStretchControls()

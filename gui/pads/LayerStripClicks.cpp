@@ -35,7 +35,11 @@ void LayerStripClicks::handleLayerButtonClick (const juce::MouseEvent& e)
     if (! multiToggle && ! e.mods.isShiftDown() && ! e.mods.isRightButtonDown())
         page.deselectOnMouseUp = true;
 
-    if (e.mods.isShiftDown() && ! middle && (e.mods.isLeftButtonDown() || e.mods.isRightButtonDown()))
+    // SHIFT + left/right toggles Mute/Solo; with any other button SHIFT does nothing at all.
+    if (e.mods.isShiftDown() && (middle || ! (e.mods.isLeftButtonDown() || e.mods.isRightButtonDown())))
+        return finish();
+
+    if (e.mods.isShiftDown())
     {
         const char* key = e.mods.isLeftButtonDown() ? "Mute" : "Solo";
         if (c != active)

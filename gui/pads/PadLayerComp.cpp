@@ -111,8 +111,6 @@ PadLayerComp::PadLayerComp (RimbaltoAudioProcessor& p, InfoLabel& info)
     }
     setInfo (muteButton, "LAYER", "Mute");
     setInfo (soloButton, "LAYER", "Solo");
-    muteButton.onClick = [this] { onToggleClicked (muteButton, "Mute"); };
-    soloButton.onClick = [this] { onToggleClicked (soloButton, "Solo"); };
     addAndMakeVisible (muteButton);
     addAndMakeVisible (soloButton);
 
@@ -121,11 +119,18 @@ PadLayerComp::PadLayerComp (RimbaltoAudioProcessor& p, InfoLabel& info)
     setInfo (reverseButton, "LAYER", "Sample Reverse");
     setInfo (phaseButton, "LAYER", "Phase Invert");
     setInfo (pitchEnvelopeButton, "LAYER", "Pitch Envelope");
-    stretchButton.onClick = [this] { binding.updateStretchControls(); copyParameterToSelectedLayers ("StretchIsOn"); infoLabel.showInfo (stretchButton.getControlInfo()); };
-    velocityRespectButton.onClick = [this] { onToggleClicked (velocityRespectButton, "VelPlusMode"); };
-    reverseButton.onClick = [this] { binding.updateSliceButtonEnablement(); copyParameterToSelectedLayers ("IsReverse"); infoLabel.showInfo (reverseButton.getControlInfo()); };
-    phaseButton.onClick = [this] { copyParameterToSelectedLayers ("IsPhaseInvert"); infoLabel.showInfo (phaseButton.getControlInfo()); };
-    pitchEnvelopeButton.onClick = [this] { binding.updatePitchEnvelopeControls(); infoLabel.showInfo (pitchEnvelopeButton.getControlInfo()); };
+    // onClick runs for every change of the attached parameter, whoever made it: it only makes the
+    // page show the new state. What follows the user alone hangs on the user's own click.
+    stretchButton.onClick = [this] { binding.updateStretchControls(); };
+    reverseButton.onClick = [this] { binding.updateSliceButtonEnablement(); };
+    pitchEnvelopeButton.onClick = [this] { binding.updatePitchEnvelopeControls(); };
+    const std::pair<SvgButton*, const char*> userToggles[] = {
+        { &muteButton, ParamKeys::Mute }, { &soloButton, ParamKeys::Solo }, { &pitchEnvelopeButton, "PitchEnvIsOn" },
+        { &stretchButton, "StretchIsOn" }, { &reverseButton, "IsReverse" }, { &phaseButton, "IsPhaseInvert" },
+        { &velocityRespectButton, ParamKeys::VelPlusMode } };
+    for (auto [button, key] : userToggles)
+        userClicks.push_back (std::make_unique<UserButtonClick> (*button, [this, button = button, key = key]
+                                                                 { onToggleClicked (*button, key); }));
     for (auto* b : layerSwitches())
     {
         b->getProperties().set ("hideBackground", false);
@@ -188,18 +193,14 @@ PadLayerComp::PadLayerComp (RimbaltoAudioProcessor& p, InfoLabel& info)
     stretchRatio.setNumDecimalPlacesToDisplay (3);
     stretchRatio.wheelFactor = 0.755f;
     setInfo (stretchRatio, "LAYER", "Stretch Ratio");
-    stretchRatio.onUserEdit = [this] { copyParameterToSelectedLayers ("StretchRatio"); infoLabel.showInfo (stretchRatio.getControlInfo()); };
+    // The stretch ratio and "Sum Gain" stay with the active layer and pad: a ratio copied to other
+    // layers would start a re-stretch on each.
+    stretchRatio.onUserEdit = [this] { infoLabel.showInfo (stretchRatio.getControlInfo()); };
     addAndMakeVisible (stretchRatio);
     sumGain.enableOnClick = false;
     sumGain.setSliderStyle (juce::Slider::LinearHorizontal);
     setInfo (sumGain, "LAYERS", "Layers Sum Gain");
-    sumGain.onUserEdit = [this]
-    {
-        if (! pads.PadSelection.isZero() && ! isRebinding)
-            if (auto* parameter = sumGain.findTargetParameter())
-                pads.setParameterOnSelectedPads (padIndex, "LayersSumGain", parameter->getValue());
-        infoLabel.showInfo (sumGain.getControlInfo());
-    };
+    sumGain.onUserEdit = [this] { infoLabel.showInfo (sumGain.getControlInfo()); };
     addAndMakeVisible (sumGain);
 
     for (int i = 0; i < 16; ++i)
@@ -421,24 +422,25 @@ void PadLayerComp::onComboChanged (ComboBoxNormal& box, const juce::Identifier& 
     infoLabel.showInfo (box.getControlInfo());
 }
 
-void PadLayerComp::onToggleClicked (juce::Button& button, const char* key)
+void PadLayerComp::onToggleClicked (SvgButton& button, const char* key)
 {
+    // Called for the user's own clicks only (UserButtonClick). Mute, Solo and the pitch envelope
+    // go to the selected layers; stretching, reverse and phase stay with the active layer.
     const juce::String id (key);
-    if (id == "Mute" || id == "Solo")
+    if (id == ParamKeys::Mute || id == ParamKeys::Solo || id == "PitchEnvIsOn")
     {
         copyParameterToSelectedLayers (id);
     }
-    else if (id == "VelPlusMode")
+    else if (key == ParamKeys::VelPlusMode)
     {
         if (! isRebinding && button.getToggleState())
-            showView (1);
+            viewButtons[1]->setToggleState (true, juce::sendNotification);
         if (! pads.PadSelection.isZero() && ! isRebinding)
             if (auto* pad = getPad())
-                if (auto* parameter = processor.getMainApvts().getParameter (id + pad->getIdSuffix()))
-                    pads.setParameterOnSelectedPads (padIndex, key, parameter->getValue());
+                if (auto* parameter = processor.getMainApvts().getParameter (pad->getParamId (ParamKeys::VelPlusMode)))
+                    pads.setParameterOnSelectedPads (padIndex, ParamKeys::VelPlusMode, parameter->getValue());
     }
-    if (auto* extra = dynamic_cast<ButtonExtra*> (&button))
-        infoLabel.showInfo (extra->getControlInfo());
+    infoLabel.showInfo (button.getControlInfo());
 }
 
 void PadLayerComp::stepLayer (bool next)

@@ -34,7 +34,9 @@
 #include "gui/pads/LayerStripClicks.h"
 #include "gui/pads/ProgressAnimation.h"
 #include "gui/pads/SampleNameInfo.h"
+#include "gui/pads/UserButtonClick.h"
 #include "gui/pads/SliceButton.h"
+#include "gui/pads/StretchRatioSlider.h"
 #include "gui/pads/LayerPlayIndicator.h"
 #include "gui/pads/LayerToggleButton.h"
 #include "gui/pads/MuteSoloIndicator.h"
@@ -69,8 +71,7 @@ public:
         return LayerSampleBrowsing::siblingIndex (kind, current, count, random);
     }
 
-    enum LayerMenuIds { deleteId = 1, duplicateId, renderId, renderReplaceId, toSlicerId, showFileId, editWithId,
-                        copyId, pasteReplaceId, pasteNewId };
+    enum LayerMenuIds { deleteId = 1, duplicateId, renderId, renderReplaceId, toSlicerId, showFileId, editWithId };
 
     // JUCE overrides ----------------------------------------------------------------------------
     void mouseDown (const juce::MouseEvent& e) override;
@@ -102,7 +103,7 @@ public:
                  envP1Knob, envT1Knob, envP2Knob, envT2Knob;
     KnobLabel ratioCaption;
     MixerSlider sumGain;
-    TextSlider stretchRatio;
+    StretchRatioSlider stretchRatio;
     MuteSoloButton muteButton, soloButton;
     SvgButton velocityRespectButton, previousLayerButton, nextLayerButton, pitchEnvelopeButton, stretchButton,
               phaseButton, reverseButton, previousSliceButton, nextSliceButton, loadPreviousButton, reloadButton,
@@ -137,7 +138,7 @@ private:
     void stepLayer (bool next);
     void copyParameterToSelectedLayers (const juce::String& parameterId);
     void onComboChanged (ComboBoxNormal& box, const juce::Identifier& key);
-    void onToggleClicked (juce::Button& button, const char* key);
+    void onToggleClicked (SvgButton& button, const char* key);
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key) override;
     void timerCallback() override;
     bool isActiveLayerBusy() const;
@@ -158,6 +159,7 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> sumGainAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> velocityRespectAttachment;
     juce::Random random;
+    std::vector<std::unique_ptr<UserButtonClick>> userClicks;
 
     int padIndex = 0;
     int browseRetries = 0;
