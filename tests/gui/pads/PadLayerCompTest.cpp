@@ -839,6 +839,8 @@ protected:
         for (auto [what, button, key, target] : buttons)
             list.push_back ({ what, target, false, layerParameter (key), [this, button = button] { gui->click (*button); }, key,
                               juce::String (key) == "StretchIsOn" || juce::String (key) == "PitchEnvIsOn" });
+        list.push_back ({ "Solo by the Return key", toLayers, false, layerParameter ("Solo"),
+                          [this] { gui->pressKeyOn (page->soloButton, juce::KeyPress (juce::KeyPress::returnKey)); }, "Solo" });
         list.push_back ({ "Respect Velocity Ranges", toPads, true, [this] (int p, int) { return padValue (p, ParamKeys::VelPlusMode); },
                           [this] { gui->click (page->velocityRespectButton); }, ParamKeys::VelPlusMode });
         list.push_back ({ "Layers Play Mode", toPads, true,
