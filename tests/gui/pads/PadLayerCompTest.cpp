@@ -1,8 +1,10 @@
 // The layer page in the real editor: the velocity range operations, the layer mixer's copy rule,
 // envelope edits handed to the sound, marker clicks and controller values, the enablement of the
 // page's controls, knob edits and their copy to selected layers, the layer strip's clicks, drops
-// and the external editor's argument list; copy and paste of layers, what a busy layer refuses,
-// layers dragged onto the pad grid and the curve handles' first drag step.
+// and the external editor's argument list; what a busy layer refuses, layers dragged onto the pad
+// grid, the curve handles' first drag step, both menus' lists; and, per control, what it copies
+// to the selected layers or pads (only on the user's gesture), its reset gestures and the
+// waveform, ratio and beat gestures.
 #include <map>
 #include <optional>
 #include <gtest/gtest.h>
