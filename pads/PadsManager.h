@@ -16,7 +16,6 @@
 #include "pads/PadRenderer.h"
 #include "pads/PadSelectionActions.h"
 #include "pads/PadClipboardEntry.h"
-#include "pads/LayerClipboard.h"
 
 class RimbaltoAudioProcessor;
 class Settings;
@@ -124,7 +123,6 @@ public:
     PadMoves padMoves { *this, processor };
     PadRenderer padRenderer { *this, processor };
     PadSlicerTarget slicerTarget { *this, processor };
-    LayerClipboard layerClipboard { *this, settings };
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PadsManager)

@@ -89,8 +89,8 @@ void BeatNumber::mouseDown (const juce::MouseEvent& e)
 
     const int zone = leftArrowArea.contains (position) ? 1 : rightArrowArea.contains (position) ? 3 : 0;
     const double beats = roundedBeats ((double) value.getValue(), zone);
-    if (beats > 0.0)
-        layer->setStretchRatioForBeats (beats, true);
+    // Below one beat the layer's ratio limit decides (the shortest stretch it allows).
+    layer->setStretchRatioForBeats (beats, true);
 }
 
 void BeatNumber::paint (juce::Graphics& g)

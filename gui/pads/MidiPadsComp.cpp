@@ -841,9 +841,6 @@ juce::PopupMenu MidiPadsComp::buildContextMenu (int padIndex)
     menu.addItem (cutId, "Cut");
     menu.addItem (copyId, "Copy");
     menu.addItem (pasteId, "Paste");
-    const int copiedLayers = pads.layerClipboard.size();
-    menu.addItem (pasteLayersId, copiedLayers > 1 ? "Paste Layers" : "Paste Layer",
-                  copiedLayers > 0 && pad->getNumLayers() < PadController::maxLayers);
     menu.addSeparator();
     menu.addItem (renderId, "Export Render...", hasLayers);
     menu.addItem (renderReplaceId, "Export Render (Replace)...", hasLayers);
@@ -925,12 +922,6 @@ void MidiPadsComp::handleContextMenuChoice (int pad, int itemId)
         case cutId:            pads.copyPads (true); repaint(); return;
         case copyId:           pads.copyPads (false); return;
         case pasteId:          pads.pastePads (pad); repaint(); return;
-        case pasteLayersId:
-            // The pad that took the layers is shown, as after a layer drag onto it.
-            if (pads.layerClipboard.pasteLayers (pad, -1))
-                setActivePad (pad);
-            repaint();
-            return;
         case renderId:         renderToFile (pad, false); return;
         case renderReplaceId:  renderToFile (pad, true); return;
         case importPadId:      importPad(); return;

@@ -2,9 +2,8 @@
 // rows with pad 1 at the bottom left. A click plays the pad through the sequencer's GUI note
 // queue (velocity from the click height) and makes it active; Ctrl-click, a right-button lasso,
 // Shift-click (mute, solo) and the middle button (reset) edit the selection and the pads; the
-// right button opens the pad menu (which also pastes layers copied on the layer page). Pads are
-// dragged to swap (Alt: copy), and pads, layers, slices, browser items and desktop files are
-// dropped onto pads. Writes "guiActivePad" and the drag flags of "AppState"; follows
+// right button opens the pad menu. Pads are dragged to swap (Alt: copy), and pads, layers,
+// slices, browser items and desktop files are dropped onto pads. Writes "guiActivePad" and the drag flags of "AppState"; follows
 // "guiActivePad", "guiActivePadsLayout" and the repaint signals. Timer: 20 ms while showing,
 // repainting only the pads whose flash or layers changed (busy pads every 11th tick).
 // Message thread only.
@@ -83,7 +82,7 @@ public:
     enum MenuIds
     {
         nameFieldId = 1, addSampleId, resetId, cutId, copyId, pasteId, renderId, renderReplaceId, importPadId,
-        exportPadId, retriggerId, polyId, oneShotId, noteOnId, pasteLayersId, channelsFirstId = 20, normalizeFirstId = 30,
+        exportPadId, retriggerId, polyId, oneShotId, noteOnId, channelsFirstId = 20, normalizeFirstId = 30,
         muteId = 40, soloId, lockId, cutGroupFirstId = 100, cutByGroupFirstId = 200, triggerFirstId = 300
     };
 

@@ -1,13 +1,12 @@
 // The "PAD LAYERS" tab: edits the layers of the active pad. A strip of 16 layer buttons with
-// mute/solo and play bars (select, CTRL multi-select, select all, SHIFT mute/solo, middle-click
-// delete, preview, drag "Lay" to swap or ALT-copy, or onto pads), a toolbar (views, play mode,
-// velocity respect, mute, solo, pitch envelope, stretch, reverse, phase, channels, normalisation,
-// slices, sample browsing through the sample's folder), eleven layer knobs, "Sum Gain", the
-// stretch ratio, and a view area that shows the layer waveform editor, the velocity view or the
-// layer mixer. Files dropped on the view area replace the active layer's sample, on the strip they
-// become new layers. The right-click layer menu deletes, duplicates, copies and pastes layers (the
-// pad manager's layer clipboard), renders, loads the sample into the slicer, shows it, or opens it
-// in the external editor (through the launcher).
+// mute/solo and play bars, a toolbar (views, play mode, velocity respect, mute, solo, pitch
+// envelope, stretch, reverse, phase, channels, normalisation, slices, sample browsing through the
+// sample's folder), eleven layer knobs, "Sum Gain", the stretch ratio, and a view area that shows
+// the layer waveform editor, the velocity view or the layer mixer. This file builds the page, lays
+// it out and holds the control handlers (what each control copies to the selected layers or pads);
+// its parts live beside it: LayerPageBinding (binding and refresh), LayerStripClicks (the layer
+// strip's clicks and drags), LayerPageDrops (drops), LayerMenu (the layer menu and its actions),
+// LayerSampleBrowsing (sample folder browsing, slice stepping, SLICE).
 // Binds to "guiActivePad" and its active layer on every change; the user's edits are copied to
 // the selected layers, never a re-bind, a host change or a MIDI CC. Its 30 ms timer (only while
 // showing) lights the play bars and shows the busy state. Message thread only.
@@ -27,10 +26,17 @@
 #include "gui/kit/TextSlider.h"
 #include "gui/mixer/MixerSlider.h"
 #include "gui/pads/BeatNumber.h"
+#include "gui/pads/LayerMenu.h"
 #include "gui/pads/LayerMixerComp.h"
+#include "gui/pads/LayerPageBinding.h"
+#include "gui/pads/LayerPageDrops.h"
+#include "gui/pads/LayerSampleBrowsing.h"
+#include "gui/pads/LayerStripClicks.h"
 #include "gui/pads/ProgressAnimation.h"
 #include "gui/pads/SampleNameInfo.h"
+#include "gui/pads/UserButtonClick.h"
 #include "gui/pads/SliceButton.h"
+#include "gui/pads/StretchRatioSlider.h"
 #include "gui/pads/LayerPlayIndicator.h"
 #include "gui/pads/LayerToggleButton.h"
 #include "gui/pads/MuteSoloIndicator.h"
@@ -53,41 +59,19 @@ public:
     PadLayerComp (RimbaltoAudioProcessor& processor, InfoLabel& infoLabel);
     ~PadLayerComp() override;
 
-    // Re-binding ------------------------------------------------------------------------------
-    void attachToActivePad (bool force);
-    void attachToActiveLayer();
-    void updateControlsForSound();
-    void updatePitchEnvelopeControls();
-    void updateStretchControls();
-    void updateSliceButtonEnablement();
-    void updateSampleInfo();
-    void updateLayerButtons();
-    void updateMuteSoloIndicators();
-    void applyPadColorToControls (bool force);
+    // What the page's parts do, for the editor and tests -------------------------------------
+    void attachToActiveLayer()                                  { binding.attachToActiveLayer(); }
     void showView (int view);
+    void dropFilesAt (juce::Point<int> position, const juce::StringArray& files) { drops.dropFilesAt (position, files); }
+    juce::PopupMenu buildLayerMenu() const                      { return layerMenu.buildLayerMenu(); }
+    void handleLayerMenuChoice (int itemId)                     { layerMenu.handleLayerMenuChoice (itemId); }
+    void editActiveLayerExternally()                            { layerMenu.editActiveLayerExternally(); }
+    static int siblingIndex (int kind, int current, int count, juce::Random& random)
+    {
+        return LayerSampleBrowsing::siblingIndex (kind, current, count, random);
+    }
 
-    // Interactions ----------------------------------------------------------------------------
-    void clearLayerMultiSelection (bool force);
-    void dropFilesAt (juce::Point<int> position, const juce::StringArray& files);
-    juce::PopupMenu buildLayerMenu() const;
-    void handleLayerMenuChoice (int itemId);
-    void exportRenderToFile (bool replace);
-    void loadActiveLayerInSlicer();
-    void showActiveLayerFile();
-    void editActiveLayerExternally();
-    void loadSiblingSample (int kind, bool retry);
-    void stepSlice (bool next);
-    void makeSliceFromMarkers();
-    void stepLayer (bool next);
-    void copyParameterToSelectedLayers (const juce::String& parameterId);
-
-    // The audio files of a folder in the order sample browsing walks them (by name, case
-    // insensitive) and the index browsing moves to: kind 0 previous, 1 next, 2 reload, 3 random
-    // (random never the current one); -1 when there is nothing to move to.
-    static int siblingIndex (int kind, int current, int count, juce::Random& random);
-
-    enum LayerMenuIds { deleteId = 1, duplicateId, renderId, renderReplaceId, toSlicerId, showFileId, editWithId,
-                        copyId, pasteReplaceId, pasteNewId };
+    enum LayerMenuIds { deleteId = 1, duplicateId, renderId, renderReplaceId, toSlicerId, showFileId, editWithId };
 
     // JUCE overrides ----------------------------------------------------------------------------
     void mouseDown (const juce::MouseEvent& e) override;
@@ -119,7 +103,7 @@ public:
                  envP1Knob, envT1Knob, envP2Knob, envT2Knob;
     KnobLabel ratioCaption;
     MixerSlider sumGain;
-    TextSlider stretchRatio;
+    StretchRatioSlider stretchRatio;
     MuteSoloButton muteButton, soloButton;
     SvgButton velocityRespectButton, previousLayerButton, nextLayerButton, pitchEnvelopeButton, stretchButton,
               phaseButton, reverseButton, previousSliceButton, nextSliceButton, loadPreviousButton, reloadButton,
@@ -141,19 +125,22 @@ public:
     ProgressAnimation busyAnimation { 3 };
 
 private:
-    void handleLayerButtonClick (const juce::MouseEvent& e);
-    void onLayerButtonPopupMenu (int layer);
-    void pasteLayers (int targetLayer);
+    friend class LayerPageBinding;
+    friend class LayerStripClicks;
+    friend class LayerPageDrops;
+    friend class LayerMenu;
+    friend class LayerSampleBrowsing;
+
+    // Layer parameters that the knobs edit, with the value a double-click or CTRL-click restores.
+    struct KnobSpec { const char* caption; const char* key; const char* function; float reset; };
+    static const KnobSpec knobSpecs[11];
+
+    void stepLayer (bool next);
+    void copyParameterToSelectedLayers (const juce::String& parameterId);
     void onComboChanged (ComboBoxNormal& box, const juce::Identifier& key);
-    void onToggleClicked (juce::Button& button, const char* key);
+    void onToggleClicked (SvgButton& button, const char* key);
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key) override;
     void timerCallback() override;
-    void attachLayerParameters();
-    void updateSliceButton (juce::Colour colour, bool force);
-    juce::Colour accentColour() const;
-    void showDropText();
-    void revealSlots();
-    void hideFreeSlots();
     bool isActiveLayerBusy() const;
     PadController* getPad() const;
     std::vector<KnobMainComp*> knobs();
@@ -172,6 +159,7 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> sumGainAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> velocityRespectAttachment;
     juce::Random random;
+    std::vector<std::unique_ptr<UserButtonClick>> userClicks;
 
     int padIndex = 0;
     int browseRetries = 0;
@@ -181,6 +169,13 @@ private:
     bool isRebinding = false;
     bool deselectOnMouseUp = false;
     juce::Rectangle<int> layerStripArea, viewArea;
+
+    // The page's parts: each works on the page's controls and state above.
+    LayerPageBinding binding { *this };
+    LayerStripClicks stripClicks { *this };
+    LayerPageDrops drops { *this };
+    LayerMenu layerMenu { *this };
+    LayerSampleBrowsing sampleBrowsing { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PadLayerComp)
 };

@@ -119,8 +119,9 @@ void SlicerEditorComp::mouseDown (const juce::MouseEvent& e)
             for (int j = 0; j < n; ++j)
                 if (sound->getMarkerTime (j) > anchorTime) { k = j; break; }
 
-            // At or after the last boundary (or before the loop's start) nothing is added.
-            if (k <= 0)
+            // At or after the last boundary, or before the loop's start, nothing is added; before
+            // the first boundary the new one becomes the first.
+            if (k < 0 || anchorTime < 0.0)
                 return;
 
             const double oldBoundary = sound->getMarkerTime (k);

@@ -132,8 +132,11 @@ void WaveformEditorComp::mouseDown (const juce::MouseEvent& e)
     const double s = rangeAtPress.getStart(), L = rangeAtPress.getLength();
     if (e.mods.isLeftButtonDown() && (bool) prefTree.getProperty (StateIds::PreviewLayerOnClick, false))
     {
-        const auto inOverlay = e.getEventRelativeTo (&overlay);
-        const double t = s + inOverlay.position.x * L / juce::jmax (1, overlay.getWidth());
+        // The envelope overlay passes its presses on in its own coordinates; anything else is
+        // converted. The overlay starts 1 % in from the editor's left edge.
+        const bool fromOverlay = e.originalComponent == &overlay || overlay.isParentOf (e.originalComponent);
+        const float x = fromOverlay ? e.position.x : e.getEventRelativeTo (&overlay).position.x;
+        const double t = s + x * L / juce::jmax (1, overlay.getWidth());
         anchorTime = t;
         const int padIndex = (int) appState.getProperty (StateIds::guiActivePad, 0);
         if (auto* pad = processor.padsManager.getPad (padIndex))
@@ -170,7 +173,8 @@ void WaveformEditorComp::mouseUp (const juce::MouseEvent&)
 
 void WaveformEditorComp::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (e.eventComponent == &ruler && e.mods.isAltDown())
+    // The ruler passes its ALT + double-clicks on re-addressed to this editor: it is their origin.
+    if (e.originalComponent == &ruler && e.mods.isAltDown())
         if (auto* sound = layer != nullptr ? layer->getLayerSound() : nullptr)
         {
             const auto [start, end] = sound->getMarkersSeconds();

@@ -1,14 +1,17 @@
 // The layer page in the real editor: the velocity range operations, the layer mixer's copy rule,
 // envelope edits handed to the sound, marker clicks and controller values, the enablement of the
 // page's controls, knob edits and their copy to selected layers, the layer strip's clicks, drops
-// and the external editor's argument list; copy and paste of layers, what a busy layer refuses,
-// layers dragged onto the pad grid and the curve handles' first drag step.
+// and the external editor's argument list; what a busy layer refuses, layers dragged onto the pad
+// grid, the curve handles' first drag step, both menus' lists; and, per control, what it copies
+// to the selected layers or pads (only on the user's gesture), its reset gestures and the
+// waveform, ratio and beat gestures.
 #include <map>
 #include <optional>
 #include <gtest/gtest.h>
 
 #include "core/Launcher.h"
 #include "gui/editor/RimbaltoAudioProcessorEditor.h"
+#include "gui/kit/MidiLearnMenu.h"
 #include "gui/pads/MidiPadsComp.h"
 #include "gui/pads/PadLayerComp.h"
 #include "slicer/BufferProcessor.h"
@@ -465,21 +468,17 @@ TEST_F (PadLayerTest, LayerStripClicks)
     EXPECT_FALSE ((bool) app.getProperty (StateIds::layerButtonSelectAll, false));
     EXPECT_EQ ((int) app.getProperty (StateIds::layerButtonClicked, 0), -1);
 
-    // A middle click deletes the pressed layer and plays nothing.
+    // SHIFT + middle click does nothing at all; a plain middle click deletes the pressed layer
+    // and plays nothing.
+    gui->middleClick (*buttons[1], juce::ModifierKeys::shiftModifier);
+    gui->pump (60);
+    EXPECT_EQ (pad (5).getNumLayers(), 4);
+    EXPECT_FALSE ((bool) app.getProperty (StateIds::layerButtonDelete, false));
     processor->getPrefTree().setProperty (StateIds::PreviewLayerOnClick, true, nullptr);
     gui->middleClick (*buttons[1]);
     ASSERT_TRUE (gui->pumpUntil ([&] { return pad (5).getNumLayers() == 3 && ! pad (5).isBusy (false); }, 5000));
     EXPECT_FALSE ((bool) app.getProperty (StateIds::layerButtonDelete, false));
     EXPECT_FALSE (buttons[3]->isVisible());
-
-    // The layer menu's items.
-    const auto menu = page->buildLayerMenu();
-    juce::StringArray texts;
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-        if (! it.getItem().isSeparator)
-            texts.add (it.getItem().text);
-    EXPECT_EQ (texts, juce::StringArray ({ "Delete", "Duplicate", "Copy", "Paste (Replace)", "Paste as New Layer", "Render...",
-                                           "Render (Replace)...", "Load file in Slicer", "Show file...", "Edit with " }));
 }
 
 TEST_F (PadLayerTest, DropsReplaceOrAddLayers)
@@ -513,9 +512,17 @@ TEST_F (PadLayerTest, ExternalEditorStartsWithAnArgumentList)
     juce::Array<juce::StringArray> started;
     Launcher::setRecorderForTesting ([&] (const juce::StringArray& arguments) { started.add (arguments); return true; });
 
-    // No editor: the item is disabled and nothing starts.
-    page->editActiveLayerExternally();
-    EXPECT_TRUE (started.isEmpty());
+    // No editor, or one named by a path that is not absolute: the item is disabled and nothing starts.
+    for (auto* path : { "", "audacity", "bin/my editor.sh" })
+    {
+        SCOPED_TRACE (path);
+        processor->getPrefTree().setProperty (StateIds::ExternalEditor, path, nullptr);
+        for (auto [text, enabled] : menuItems (page->buildLayerMenu()))
+            if (text.startsWith ("Edit with"))
+                EXPECT_FALSE (enabled) << text;
+        page->editActiveLayerExternally();
+        EXPECT_TRUE (started.isEmpty());
+    }
 
     auto editor = folder().getChildFile ("my editor");
     editor.replaceWithText ("#!/bin/sh\n");
@@ -536,128 +543,18 @@ TEST_F (PadLayerTest, ExternalEditorStartsWithAnArgumentList)
         EXPECT_NE (PadLayerComp::siblingIndex (3, 4, 6, random), 4);
 }
 
-TEST_F (PadLayerTest, CopiedLayersPasteOntoLayersAndPads)
+TEST_F (PadLayerTest, PadsCopiedTwiceLeaveTheKnobsBound)
 {
-    loadFiles (2, { toneFile ("copy-source-a.wav", 330.0), toneFile ("copy-source-b.wav", 550.0) });
-    loadFiles (3, { toneFile ("copy-target-a.wav", 880.0), toneFile ("copy-target-b.wav", 990.0) });
-    makeActive (2);
-    pad (2).setActiveLayer (1, false);
-    page->attachToActiveLayer();
-    auto& source = pad (2).getLayer (1)->getParameters();
-    for (auto [id, value] : { std::pair<const char*, float> { "Volume", 0.3f }, { "Pitch", 0.8f }, { "LowPass", 0.4f }, { "VelocityMin", 0.5f } })
-        source.getParameter (id)->setValueNotifyingHost (value);
-    const auto sourcePath = samplePath (2, 1);
-    const auto sourceAudio = audioOf (2, 1);
-    ASSERT_FALSE (sourceAudio.empty());
-
-    // Nothing copied yet: the paste items are disabled.
-    auto items = menuItems (page->buildLayerMenu());
-    EXPECT_TRUE (items["Copy"]);
-    EXPECT_FALSE (items["Paste (Replace)"]);
-    EXPECT_FALSE (items["Paste as New Layer"]);
-
-    page->handleLayerMenuChoice (PadLayerComp::copyId);
-    EXPECT_TRUE (pad (2).selectedLayers.isZero());   // copying selects nothing
-
-    // Onto layer 1 of pad 3: sample, audio and every setting of the source; layer 0 untouched.
-    makeActive (3);
-    pad (3).setActiveLayer (1, false);
-    page->attachToActiveLayer();
-    const auto untouched = samplePath (3, 0);
-    items = menuItems (page->buildLayerMenu());
-    ASSERT_TRUE (items["Paste (Replace)"]);
-    page->handleLayerMenuChoice (PadLayerComp::pasteReplaceId);
-    ASSERT_TRUE (gui->pumpUntil ([&] { return idle (3); }));
-    ASSERT_EQ (pad (3).getNumLayers(), 2);
-    EXPECT_EQ (samplePath (3, 1), sourcePath);
-    EXPECT_EQ (audioOf (3, 1), sourceAudio);
-    EXPECT_EQ (samplePath (3, 0), untouched);
-    for (auto* id : { "Volume", "Pitch", "LowPass", "VelocityMin", "Pan" })
-        EXPECT_FLOAT_EQ (layerValue (3, 1, id), source.getParameter (id)->getValue()) << id;
-    EXPECT_EQ (pad (3).activeLayer.load(), 1);
-    EXPECT_EQ (page->sampleName.isVisible(), true);
-
-    // The copy owns its audio: with the source layer gone it still pastes, here as a new layer.
-    pad (2).setActiveLayer (1, false);
-    pad (2).removeActiveLayer();
-    ASSERT_TRUE (gui->pumpUntil ([&] { return idle (2) && pad (2).getNumLayers() == 1; }));
-    page->handleLayerMenuChoice (PadLayerComp::pasteNewId);
-    ASSERT_TRUE (gui->pumpUntil ([&] { return idle (3) && pad (3).getNumLayers() == 3; }));
-    EXPECT_EQ (samplePath (3, 2), sourcePath);
-    EXPECT_EQ (audioOf (3, 2), sourceAudio);
-    EXPECT_EQ (pad (3).activeLayer.load(), 2);
-
-    // The pad menu pastes the copy onto an empty pad, which becomes the shown pad.
-    auto* grid = gui->findByClass<MidiPadsComp>();
-    ASSERT_NE (grid, nullptr);
-    EXPECT_TRUE (menuItems (grid->buildContextMenu (9))["Paste Layer"]);
-    grid->handleContextMenuChoice (9, MidiPadsComp::pasteLayersId);
-    ASSERT_TRUE (gui->pumpUntil ([&] { return idle (9) && pad (9).getNumLayers() == 1; }));
-    EXPECT_EQ (samplePath (9, 0), sourcePath);
-    EXPECT_FLOAT_EQ (layerValue (9, 0, "Volume"), 0.3f);
-    EXPECT_EQ ((int) processor->getAppState()[StateIds::guiActivePad], 9);
-    EXPECT_EQ (page->getPadIndex(), 9);
-
-    // Two selected layers: only "as new layers", which appends both in order.
-    makeActive (3);
-    pad (3).setActiveLayer (0, false);
-    pad (3).selectedLayers.setBit (0);
-    pad (3).selectedLayers.setBit (1);
-    page->attachToActiveLayer();
-    page->handleLayerMenuChoice (PadLayerComp::copyId);
-    EXPECT_EQ (processor->padsManager.layerClipboard.size(), 2);
-
-    // The copies it replaced are gone, and the page's knobs still edit the active layer.
-    const float panBefore = layerValue (3, 0, "Pan");
-    gui->drag (page->panKnob.getKnob(), { 0, -40 });
-    EXPECT_NE (layerValue (3, 0, "Pan"), panBefore);
-    pad (3).selectedLayers.clear();
-    makeActive (9);
-    items = menuItems (page->buildLayerMenu());
-    EXPECT_FALSE (items["Paste (Replace)"]);
-    EXPECT_TRUE (items["Paste as New Layers"]);
-    page->handleLayerMenuChoice (PadLayerComp::pasteReplaceId);
-    gui->pump();
-    EXPECT_EQ (pad (9).getNumLayers(), 1);
-    page->handleLayerMenuChoice (PadLayerComp::pasteNewId);
-    ASSERT_TRUE (gui->pumpUntil ([&] { return idle (9) && pad (9).getNumLayers() == 3; }));
-    EXPECT_EQ (samplePath (9, 1), untouched);
-    EXPECT_EQ (samplePath (9, 2), sourcePath);
-
-    // Refusals leave the pad as it was: a locked pad, a busy pad.
-    struct RefusalCase { bool locked, busy; const char* alert; };
-    for (const auto& c : { RefusalCase { true, false, "The Pad is locked!" },
-                           RefusalCase { false, true, "Another action already in progress" } })
-    {
-        SCOPED_TRACE (c.alert);
-        takeAlert();
-        const auto before = layerObjects (9);
-        processor->padsManager.PadLockSet.setBit (9, c.locked);
-        pad (9).busy = c.busy;
-        page->handleLayerMenuChoice (PadLayerComp::pasteNewId);
-        grid->handleContextMenuChoice (9, MidiPadsComp::pasteLayersId);
-        pad (9).busy = false;
-        processor->padsManager.PadLockSet.clearBit (9);
-        EXPECT_EQ (takeAlert(), c.alert);
-        EXPECT_EQ (layerObjects (9), before);
-    }
-
     // Pads copied twice on the pad grid (the first copies are deleted): the knobs still edit.
-    page->attachToActiveLayer();
+    loadLayers (9, 2);
     for (int i = 0; i < 2; ++i)
         processor->padsManager.copyPads (false);
+    page->attachToActiveLayer();
     const int shown = pad (9).activeLayer.load();
     const float volumeBefore = layerValue (9, shown, "Volume");
     gui->drag (page->volumeKnob.getKnob(), { 0, 40 });
     EXPECT_NE (layerValue (9, shown, "Volume"), volumeBefore);
     processor->padsManager.deleteClipboardEntries();
-
-    // A copy refused on a busy pad keeps the clipboard as it was (still the two layers).
-    pad (9).busy = true;
-    page->handleLayerMenuChoice (PadLayerComp::copyId);
-    pad (9).busy = false;
-    EXPECT_EQ (takeAlert(), "Another action already in progress");
-    EXPECT_EQ (processor->padsManager.layerClipboard.size(), 2);
 }
 
 TEST_F (PadLayerTest, BusyLayerRefusesEditsAndKeepsThePad)
@@ -726,7 +623,6 @@ TEST_F (PadLayerTest, BusyLayerRefusesEditsAndKeepsThePad)
     struct MenuCase { int id; const char* alert; };
     for (const auto& c : { MenuCase { PadLayerComp::deleteId, "Another action already in progress" },
                            MenuCase { PadLayerComp::duplicateId, "Another action already in progress" },
-                           MenuCase { PadLayerComp::copyId, "Another action already in progress" },
                            MenuCase { PadLayerComp::renderId, "" },
                            MenuCase { PadLayerComp::renderReplaceId, "" } })
     {
@@ -737,7 +633,6 @@ TEST_F (PadLayerTest, BusyLayerRefusesEditsAndKeepsThePad)
         EXPECT_EQ (takeAlert(), c.alert);
     }
     EXPECT_TRUE (gui->chooserRequests().empty());
-    EXPECT_TRUE (processor->padsManager.layerClipboard.isEmpty());
 
     // Files dropped on the busy layer's view or on the strip load nothing.
     const auto dropped = toneFile ("busy-dropped.wav", 700.0);
@@ -846,4 +741,340 @@ TEST_F (PadLayerTest, CurveHandleFirstDragStepKeepsTheCurve)
             if (sCurve)
                 overlay.toggleSCurve (segment);
         }
+}
+
+//==============================================================================
+// What each control of the page copies, driven as the user drives it, and what no user made.
+namespace
+{
+class LayerPageCopyTest : public PadLayerTest
+{
+protected:
+    enum Target { toLayers, toPads, toNothing };
+
+    // Pad 4 with three stereo layers, stretching and the pitch envelope on (so their controls
+    // are enabled); layers 0 (active) and 2 selected, pads 4 (active) and 5 selected.
+    void SetUp() override
+    {
+        PadLayerTest::SetUp();
+        loadLayers (4, 3, 2);
+        for (auto* id : { "StretchIsOn", "PitchEnvIsOn" })
+            pad (4).getLayer (0)->getParameters().getParameter (id)->setValueNotifyingHost (1.0f);
+        settle();
+        pad (4).setActiveLayer (0, false);
+        pad (4).selectedLayers.setBit (0);
+        pad (4).selectedLayers.setBit (2);
+        processor->padsManager.PadSelection.setBit (4);
+        processor->padsManager.PadSelection.setBit (5);
+        page->attachToActiveLayer();
+    }
+
+    void settle()
+    {
+        ASSERT_TRUE (gui->pumpUntil ([&] {
+            for (int i = 0; i < pad (4).getNumLayers(); ++i)
+                if (pad (4).isLayerBusy (i))
+                    return false;
+            return idle (4); }, 10000));
+    }
+
+    float padValue (int padIndex, const char* key)
+    {
+        return processor->getMainApvts().getParameter (pad (padIndex).getParamId (key))->getValue();
+    }
+
+    // A drag that moves the slider whichever end it starts at.
+    void dragSlider (juce::Slider& slider, bool horizontal, const std::function<float()>& read)
+    {
+        const float before = read();
+        gui->drag (slider, horizontal ? juce::Point<int> { 40, 0 } : juce::Point<int> { 0, -40 });
+        if (read() == before)
+            gui->drag (slider, horizontal ? juce::Point<int> { -40, 0 } : juce::Point<int> { 0, 40 });
+    }
+
+    static void chooseNext (juce::ComboBox& box)
+    {
+        box.setSelectedItemIndex ((box.getSelectedItemIndex() + 1) % box.getNumItems(), juce::sendNotificationSync);
+    }
+
+    struct Control
+    {
+        juce::String what;
+        Target target;
+        bool onPad;                                          // a pad value (else one of the layer)
+        std::function<float (int padIndex, int layer)> read;
+        std::function<void()> act;                           // the user's gesture on it
+        juce::String parameterKey = {};                      // what a host automates (none: a tree value)
+        bool switchOffFirst = false;                         // a toggle that is on: the user switches it on again
+    };
+
+    std::vector<Control> controls()
+    {
+        std::vector<Control> list;
+        const auto layerParameter = [this] (const char* id) { return [this, id] (int p, int l) { return layerValue (p, l, id); }; };
+        const auto layerProperty = [this] (const juce::Identifier& key) {
+            return [this, key] (int p, int l) { return (float) pad (p).getLayer (l)->getStateTree (false).getProperty (key, 0); }; };
+        KnobMainComp* knobs[] = { &page->volumeKnob, &page->panKnob, &page->pitchKnob, &page->lowPassKnob, &page->highPassKnob,
+                                  &page->offsetKnob, &page->stretchPitchKnob, &page->envP1Knob, &page->envT1Knob,
+                                  &page->envP2Knob, &page->envT2Knob };
+        for (int k = 0; k < 11; ++k)
+        {
+            auto* knob = knobs[k];
+            const char* key = knobKeys[k];
+            const bool stays = juce::String (key) == "StretchPitch";
+            list.push_back ({ key, stays ? toNothing : toLayers, false, layerParameter (key),
+                              [this, knob, key] { dragSlider (knob->getKnob(), false, [this, key] { return layerValue (4, 0, key); }); },
+                              key });
+        }
+        list.push_back ({ "Stretch Ratio", toNothing, false, layerParameter ("StretchRatio"),
+                          [this] { dragSlider (page->stretchRatio, false, [this] { return layerValue (4, 0, "StretchRatio"); }); },
+                          "StretchRatio" });
+        list.push_back ({ "Sum Gain", toNothing, true, [this] (int p, int) { return padValue (p, ParamKeys::LayersSumGain); },
+                          [this] { dragSlider (page->sumGain, true, [this] { return padValue (4, ParamKeys::LayersSumGain); }); },
+                          ParamKeys::LayersSumGain });
+        const std::tuple<const char*, juce::Button*, const char*, Target> buttons[] = {
+            { "Mute", &page->muteButton, "Mute", toLayers }, { "Solo", &page->soloButton, "Solo", toLayers },
+            { "Sample Reverse", &page->reverseButton, "IsReverse", toNothing },
+            { "Phase Invert", &page->phaseButton, "IsPhaseInvert", toNothing },
+            { "Stretching", &page->stretchButton, "StretchIsOn", toNothing },
+            { "Pitch Envelope", &page->pitchEnvelopeButton, "PitchEnvIsOn", toLayers } };
+        for (auto [what, button, key, target] : buttons)
+            list.push_back ({ what, target, false, layerParameter (key), [this, button = button] { gui->click (*button); }, key,
+                              juce::String (key) == "StretchIsOn" || juce::String (key) == "PitchEnvIsOn" });
+        list.push_back ({ "Solo by the Return key", toLayers, false, layerParameter ("Solo"),
+                          [this] { gui->pressKeyOn (page->soloButton, juce::KeyPress (juce::KeyPress::returnKey)); }, "Solo" });
+        list.push_back ({ "Respect Velocity Ranges", toPads, true, [this] (int p, int) { return padValue (p, ParamKeys::VelPlusMode); },
+                          [this] { gui->click (page->velocityRespectButton); }, ParamKeys::VelPlusMode });
+        list.push_back ({ "Layers Play Mode", toPads, true,
+                          [this] (int p, int) { return (float) pad (p).getPadTree().getProperty (StateIds::LayerMode, 0); },
+                          [this] { chooseNext (page->layerModeBox); } });
+        list.push_back ({ "Stretch Mode", toNothing, false, layerProperty (StateIds::StretchMode),
+                          [this] { chooseNext (page->stretchModeBox); } });
+        list.push_back ({ "Sound Normalization", toLayers, false, layerProperty (StateIds::NormalizeType),
+                          [this] { chooseNext (page->normalizeBox); } });
+        list.push_back ({ "Channels Mode", toLayers, false, layerProperty (StateIds::ChannelsMode),
+                          [this] { chooseNext (page->channelsModeBox); } });
+        return list;
+    }
+
+    static constexpr const char* knobKeys[11] = { "Volume", "Pan", "Pitch", "LowPass", "HighPass", "SampleOffset", "StretchPitch",
+                                                   "PitchEnvP1", "PitchEnvT1", "PitchEnvP2", "PitchEnvT2" };
+
+    // The active value, its selected copy and an unselected one: layers 0, 2, 1 of pad 4, or pads 4, 5, 6.
+    std::array<float, 3> readAll (const Control& c)
+    {
+        return c.onPad ? std::array<float, 3> { c.read (4, 0), c.read (5, 0), c.read (6, 0) }
+                       : std::array<float, 3> { c.read (4, 0), c.read (4, 2), c.read (4, 1) };
+    }
+
+    void sendCc (int controller, int value)
+    {
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, controller, value), 0);
+        runBlock (blockSize);
+        midi.clear();
+        processor->midiManager.publishPending();
+        gui->pump();
+    }
+};
+}
+
+TEST_F (LayerPageCopyTest, EachControlCopiesToWhatItsListSays)
+{
+    for (const auto& c : controls())
+    {
+        SCOPED_TRACE (c.what.toStdString());
+        if (c.switchOffFirst)
+            pad (4).getLayer (0)->getParameters().getParameter (c.parameterKey)->setValueNotifyingHost (0.0f);
+        settle();
+        const auto before = readAll (c);
+        c.act();
+        gui->pump();
+        const auto after = readAll (c);
+        ASSERT_NE (after[0], before[0]) << "the gesture changed nothing";
+        EXPECT_EQ (after[1], c.target == toNothing ? before[1] : after[0]) << "selected";
+        EXPECT_EQ (after[2], before[2]) << "unselected";
+    }
+    // The user's own "Respect Velocity Ranges" brought the velocity view to the front.
+    EXPECT_TRUE (page->velocityEditor.isVisible());
+}
+
+TEST_F (LayerPageCopyTest, HostAndControllerChangesAreShownNeverCopied)
+{
+    // Every control with a parameter, changed by the host on the active layer or pad.
+    for (const auto& c : controls())
+    {
+        if (c.parameterKey.isEmpty())
+            continue;
+        SCOPED_TRACE (("host " + c.what).toStdString());
+        settle();
+        const auto before = readAll (c);
+        auto* parameter = c.onPad ? processor->getMainApvts().getParameter (pad (4).getParamId (c.parameterKey == ParamKeys::LayersSumGain
+                                                                                                    ? ParamKeys::LayersSumGain
+                                                                                                    : ParamKeys::VelPlusMode))
+                                  : pad (4).getLayer (0)->getParameters().getParameter (c.parameterKey);
+        ASSERT_NE (parameter, nullptr);
+        parameter->setValueNotifyingHost (parameter->getValue() > 0.5f ? 0.1f : 0.9f);
+        gui->pump();
+        const auto after = readAll (c);
+        EXPECT_NE (after[0], before[0]);
+        EXPECT_EQ (after[1], before[1]);
+        EXPECT_EQ (after[2], before[2]);
+        EXPECT_TRUE (page->waveformEditor.isVisible()) << "the view stays";
+    }
+
+    // The toggles of the strip below the layer buttons, learned on a MIDI controller and moved by it.
+    const std::pair<SvgButton*, const char*> learned[] = {
+        { &page->muteButton, "Mute" }, { &page->soloButton, "Solo" }, { &page->stretchButton, "StretchIsOn" },
+        { &page->reverseButton, "IsReverse" }, { &page->phaseButton, "IsPhaseInvert" },
+        { &page->pitchEnvelopeButton, "PitchEnvIsOn" }, { &page->velocityRespectButton, nullptr } };
+    int cc = 20;
+    for (auto [button, key] : learned)
+    {
+        SCOPED_TRACE (key != nullptr ? key : "VelPlusMode");
+        settle();
+        const auto read = [&, key = key] (int p, int l) { return key != nullptr ? layerValue (p, l, key) : padValue (p, ParamKeys::VelPlusMode); };
+        const bool onPad = key == nullptr;
+        button->handleMidiLearnChoice (MidiLearnMenu::learnItemId);
+        sendCc (cc, 0);                      // learnt, not applied
+        const float active = read (4, 0);
+        const float selected = onPad ? read (5, 0) : read (4, 2);
+        sendCc (cc, active > 0.5f ? 0 : 127);
+        EXPECT_NE (read (4, 0), active) << "the controller reached the active " << (onPad ? "pad" : "layer");
+        EXPECT_EQ (onPad ? read (5, 0) : read (4, 2), selected);
+        EXPECT_TRUE (page->waveformEditor.isVisible()) << "the view stays";
+        ++cc;
+    }
+}
+
+TEST_F (LayerPageCopyTest, ResetIsCtrlClickOrDoubleClickNeverAltClick)
+{
+    std::vector<std::pair<juce::String, SliderBase*>> sliders;
+    for (auto* knob : { &page->volumeKnob, &page->panKnob, &page->pitchKnob, &page->lowPassKnob, &page->highPassKnob,
+                        &page->offsetKnob, &page->stretchPitchKnob, &page->envP1Knob, &page->envT1Knob, &page->envP2Knob,
+                        &page->envT2Knob })
+        sliders.push_back ({ knob->getKnob().getProperties()["controlInfoFunc"].toString(), &knob->getKnob() });
+    sliders.push_back ({ "Sum Gain", &page->sumGain });
+    sliders.push_back ({ "Stretch Ratio", &page->stretchRatio });
+    struct Gesture { const char* what; juce::ModifierKeys mods; bool twice; bool resets; };
+    for (auto [name, slider] : sliders)
+        for (const auto& g : { Gesture { "CTRL-click", juce::ModifierKeys::ctrlModifier, false, true },
+                               Gesture { "ALT-click", juce::ModifierKeys::altModifier, false, false },
+                               Gesture { "double-click", {}, true, true } })
+        {
+            SCOPED_TRACE ((name + " " + g.what).toStdString());
+            // The ratio field's first click opens its text for typing (the kit's text slider), so
+            // a double-click types; CTRL-click is its reset.
+            if (slider == &page->stretchRatio && g.twice)
+                continue;
+            settle();
+            const double reset = slider->getDoubleClickReturnValue();
+            double away = slider->proportionOfLengthToValue (0.3);
+            if (std::abs (away - reset) < 1e-6)
+                away = slider->proportionOfLengthToValue (0.7);
+            slider->setValue (away, juce::sendNotificationSync);
+            away = slider->getValue();
+            // On the thumb: a press elsewhere on "Sum Gain" moves the thumb there.
+            const auto at = slider->isHorizontal() ? juce::Point<int> { juce::roundToInt (slider->getPositionOfValue (away)), slider->getHeight() / 2 }
+                                                   : slider->getLocalBounds().getCentre();
+            if (g.twice)
+                gui->doubleClick (*slider, {}, at);
+            else
+                gui->click (*slider, g.mods, at);
+            gui->pump();
+            // A press on the thumb may move it by a pixel's worth, never to the reset value.
+            EXPECT_NEAR (slider->getValue(), g.resets ? reset : away, g.resets ? 1e-6 : 0.01 * (slider->getMaximum() - slider->getMinimum()));
+            if (! g.resets)
+                EXPECT_GT (std::abs (slider->getValue() - reset), 1e-3);
+        }
+}
+
+TEST_F (LayerPageCopyTest, WaveformRulerAuditionRatioAndBeatGestures)
+{
+    auto& editor = page->waveformEditor;
+    auto& overlay = editor.getOverlay();
+    auto* sound = pad (4).getActiveLayer()->getLayerSound();
+    ASSERT_NE (sound, nullptr);
+    auto& model = editor.getModel();
+    model.setVisibleRange (model.getTotalRange());
+    const double length = model.getTotalRange().getLength();
+    sound->setMarkers (0.3 * length, 0.6 * length);
+    overlay.reloadMarkers (false);
+    gui->pump();
+
+    // ALT + double-click on the ruler zooms to the markers.
+    gui->doubleClick (editor.getRuler(), juce::ModifierKeys::altModifier);
+    EXPECT_NEAR (model.getVisibleRange().getStart(), 0.3 * length, 1e-6);
+    EXPECT_NEAR (model.getVisibleRange().getEnd(), 0.6 * length, 1e-6);
+    model.setVisibleRange (model.getTotalRange());
+    gui->pump();
+
+    // A click auditions the layer only between the markers: just outside either one plays nothing.
+    processor->getPrefTree().setProperty (StateIds::PreviewLayerOnClick, true, nullptr);
+    const auto xOf = [&] (double t) { return juce::roundToInt ((t - model.getVisibleRange().getStart()) * overlay.getWidth()
+                                                               / model.getVisibleRange().getLength()); };
+    const auto silence = [&] { for (int i = 0; i < 200 && runBlock (blockSize).getMagnitude (0, blockSize) > 0.0f; ++i) {} };
+    struct Click { const char* what; int x; bool plays; };
+    const int endX = xOf (0.6 * length), startX = xOf (0.3 * length);
+    for (const auto& c : { Click { "just right of the end", endX + 4, false }, Click { "just left of the start", startX - 4, false },
+                           Click { "inside", (startX + endX) / 2, true } })
+    {
+        SCOPED_TRACE (c.what);
+        silence();
+        gui->click (overlay, {}, juce::Point<int> { c.x, juce::roundToInt (0.6f * (float) overlay.getHeight()) });
+        float peak = 0.0f;
+        for (int i = 0; i < 4; ++i)
+            peak = juce::jmax (peak, runBlock (blockSize).getMagnitude (0, blockSize));
+        EXPECT_EQ (peak > 0.0f, c.plays) << peak;
+    }
+    processor->getPrefTree().setProperty (StateIds::PreviewLayerOnClick, false, nullptr);
+
+    // The stretch ratio's wheel: plain steps without SHIFT, scaled by 0.755 with it.
+    settle();
+    auto& ratio = page->stretchRatio;
+    const auto wheelStep = [&] (juce::ModifierKeys mods)
+    {
+        ratio.setValue (1.0, juce::sendNotificationSync);
+        const double before = ratio.valueToProportionOfLength (ratio.getValue());
+        gui->wheel (ratio, 0.25f, mods);
+        return ratio.valueToProportionOfLength (ratio.getValue()) - before;
+    };
+    const double plain = wheelStep ({}), shifted = wheelStep (juce::ModifierKeys::shiftModifier);
+    ASSERT_GT (plain, 0.0);
+    EXPECT_NEAR (shifted / plain, 0.755, 0.03);
+    settle();
+
+    // A left beat arrow below one beat gives the shortest ratio the layer allows, not nothing.
+    processor->getAppState().setProperty (StateIds::stateHostBpm, 120.0, nullptr);
+    ratio.setValue (1.0, juce::sendNotificationSync);
+    settle();
+    auto& beats = page->beatNumber;
+    ASSERT_LT ((double) beats.value.getValue(), 1.0);
+    gui->click (beats, {}, juce::Point<int> { 1, beats.getHeight() / 2 });
+    settle();
+    EXPECT_NEAR (ratio.getValue(), 0.25, 1e-3);
+}
+
+TEST_F (PadLayerTest, MenusHoldTheirListsInOrder)
+{
+    loadLayers (3, 2);
+    const auto texts = [] (const juce::PopupMenu& menu)
+    {
+        juce::StringArray result;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            result.add (it.getItem().isSeparator ? juce::String ("---") : it.getItem().text);
+        return result;
+    };
+    processor->getPrefTree().setProperty (StateIds::ExternalEditor, "/usr/bin/audacity", nullptr);
+    EXPECT_EQ (texts (page->buildLayerMenu()),
+               juce::StringArray ({ "Delete", "Duplicate", "---", "Render...", "Render (Replace)...", "---", "Load file in Slicer",
+                                    "Show file...", "Edit with audacity" }));
+
+    auto* grid = gui->findByClass<MidiPadsComp>();
+    ASSERT_NE (grid, nullptr);
+    EXPECT_EQ (texts (grid->buildContextMenu (3)),
+               juce::StringArray ({ "", "---", "Add sample...", "Reset Pad", "---", "Cut", "Copy", "Paste", "---", "Export Render...",
+                                    "Export Render (Replace)...", "---", "Import Pad...", "Export Pad...", "---",
+                                    "Voice Mode: Retrigger", "Play Mode: One Shot", "Cut group: -", "Cut by group: -",
+                                    "Trigger: None", "---", "Layers Channels", "Layers Normalize", "---", "Mute", "Solo", "Lock" }));
 }

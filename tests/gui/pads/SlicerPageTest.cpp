@@ -158,6 +158,34 @@ TEST_F (SlicerPageTest, ShiftClickInsertsABoundaryAndPlaysTheNewSlice)
     }
 }
 
+TEST_F (SlicerPageTest, ShiftClickBeforeTheFirstBoundaryInsertsANewFirstOne)
+{
+    loadLoop();
+    // The first slice's start marker dragged to 0.2 s moves the first boundary there.
+    auto& marker = editor->getMarkersOverlay().getStartMarker();
+    sound().currentSlice = 0;
+    editor->selectCurrentSlice();
+    const auto from = editor->getLocalPoint (&marker, juce::Point<int> (0, marker.getHeight() / 2));
+    const auto target = from + juce::Point<int> (pointAt (0.2).x - pointAt (0.0).x, 0);
+    gui->mouseDown (*editor, from);
+    for (int step = 1; step <= 4; ++step)
+        gui->mouseDragTo (*editor, from + (target - from) * step / 4);
+    gui->mouseUp (*editor, target);
+    gui->pump();
+    ASSERT_NEAR (sound().getMarkerTime (0), 0.2, 0.01);
+
+    gui->click (*editor, juce::ModifierKeys::shiftModifier, pointAt (0.1));
+    const auto markers = sound().getMarkers();
+    const std::vector<double> expected { 0.1, 0.2, 0.4, 0.8, 1.2, 1.6, 2.0 };
+    ASSERT_EQ (markers.size(), expected.size());
+    for (size_t k = 0; k < markers.size(); ++k)
+        EXPECT_NEAR (markers[k], expected[k], 0.01) << k;
+    EXPECT_EQ (sound().currentSlice.load(), 0);
+    EXPECT_NEAR (sampleRange().getStart(), 0.1, 0.01);
+    EXPECT_NEAR (sampleRange().getEnd(), 0.2, 0.01);
+    EXPECT_TRUE (slicer().synth.getCurrentVoice()->isVoiceActive());
+}
+
 TEST_F (SlicerPageTest, MarkerDragsMoveAndMergeBoundaries)
 {
     loadLoop();
