@@ -86,7 +86,7 @@ void EQAnalyzerVUComp::timerCallback()
 
 void EQAnalyzerVUComp::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (tree == appState && property == StateIds::guiActivePad)
+    if (tree == appState && (property == StateIds::guiActivePad || property == StateIds::guiReconnectToPadControllers))
         attachToActivePad();
     else if ((tree == padTree && property == StateIds::PadColor)
              || (tree == prefTree && property == StateIds::ApplyPadColorToControls))

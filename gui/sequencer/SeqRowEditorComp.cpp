@@ -277,9 +277,9 @@ void SeqRowEditorComp::valueTreePropertyChanged (juce::ValueTree& tree, const ju
 {
     if (tree == appState)
     {
-        if (key == StateIds::guiActivePad)
+        if (key == StateIds::guiActivePad || key == StateIds::guiReconnectToPadControllers)
         {
-            activePad = juce::jlimit (0, 63, (int) appState.getProperty (key, 0));
+            activePad = juce::jlimit (0, 63, (int) appState.getProperty (StateIds::guiActivePad, 0));
             attachPadKnobs();
             applyControlColour (false);
         }
@@ -294,6 +294,9 @@ void SeqRowEditorComp::valueTreePropertyChanged (juce::ValueTree& tree, const ju
     }
     else if (tree == padTree && key == StateIds::PadColor)
     {
+        // Recoloured from anywhere (pad strip, paste, load): the colour button shows it too.
+        padColour = SeqLanes::readPadColour (padTree);
+        colourButton.setAccentColour (padColour);
         applyControlColour (false);
     }
 }
