@@ -73,7 +73,13 @@ bool EQAnalyzerVUComp::pollSources()
 {
     meter.pollRepaint();
     analyser.setPaused (false);
-    if (! analyser.takeRepaintTick())
+    // The spectrum keeps moving for about 1.6 s after the last one with sound: the analyser's
+    // count is made for 16 ms frames, ours come every guiFrameIntervalMs, so only the count
+    // above what that time in our frames leaves of it repaints.
+    constexpr int framesAfterSound = (spectrumIdleMs + guiFrameIntervalMs / 2) / guiFrameIntervalMs;
+    constexpr int lastRepaintingCount = tavi::SpectrumAnalyzerProcessor::activityTicksAfterSound - framesAfterSound;
+    const int count = analyser.getActivityCounter();
+    if (! analyser.takeRepaintTick() || count <= lastRepaintingCount)
         return false;
     spectrum.repaint();
     return true;

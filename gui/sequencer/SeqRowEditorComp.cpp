@@ -29,6 +29,12 @@ SeqRowEditorComp::SeqRowEditorComp (RimbaltoAudioProcessor& p, InfoLabel& info, 
         knob->getKnob().getProperties().set ("controlInfoObject", "PAD");
         knob->getKnob().getProperties().set ("controlInfoFunc", name);
         knob->setKnobSizeFactor (0.8f);
+        // A turn shows on the info line; a re-bind moving the knob does not.
+        knob->getKnob().onValueChange = [this, knob]
+        {
+            if (! rebinding)
+                infoLabel.showInfo (knob->getKnob().getControlInfo());
+        };
         if (onSequencerPage)
             addAndMakeVisible (*knob);
     }
@@ -167,6 +173,7 @@ void SeqRowEditorComp::attachPadKnobs()
     padTree.addListener (this);
     padColour = pad->getColour();
     colourButton.setAccentColour (padColour);
+    const juce::ScopedValueSetter<bool> bindingNow (rebinding, true);
     volume.attachToParameter (pad->getParamId (ParamKeys::Volume), 0.0f);
     pan.attachToParameter (pad->getParamId (ParamKeys::Pan), 0.0f);
 }

@@ -66,6 +66,7 @@ private:
     SvgButton increaseButton, decreaseButton, randomButton, menuButton;
     std::unique_ptr<SeqMutedInfoComp> mutedInfo;
     bool skinColourApplied = false;
+    bool rebinding = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SeqRowEditorComp)
 };
