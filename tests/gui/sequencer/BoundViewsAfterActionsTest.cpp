@@ -155,6 +155,9 @@ protected:
             out[name + " pad"] = juce::String (padOfTree (rowEditor->getPadTree()));
             out[name + " Color"] = hex (rowEditor->getColourButton().getColour());
         }
+        int f = 0;
+        for (auto* footer : allOf<SeqFooterComp> (editorRoot))
+            out["footer " + juce::String (f++) + " Row colour"] = hex (footer->getRowToggle().findColour (juce::TextButton::buttonOnColourId));
         for (auto* tab : allOf<PadSeqComp> (editorRoot))
             describeRow (out, "PAD SEQ row", tab->getRow());
         return out;
