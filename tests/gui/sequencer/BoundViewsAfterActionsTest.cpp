@@ -9,6 +9,7 @@
 
 #include "core/ParamKeys.h"
 #include "gui/editor/RimbaltoAudioProcessorEditor.h"
+#include "gui/mixer/CompressorComp.h"
 #include "gui/mixer/EQAnalyzerVUComp.h"
 #include "gui/mixer/PadEnvComp.h"
 #include "gui/sequencer/PadSeqComp.h"
@@ -100,6 +101,14 @@ protected:
         return -1;
     }
 
+    int padOfGainReduction (const void* source)
+    {
+        for (int i = 0; i < 64; ++i)
+            if (&pads().getPad (i)->getGainReductionMeter() == source)
+                return i;
+        return -1;
+    }
+
     int padOfEqualiser (const EQ4Processor* eq)
     {
         for (int i = 0; i < 64; ++i)
@@ -134,6 +143,9 @@ protected:
             out["EQ panel pad"] = juce::String (padOfTree (panel->getPadTree()));
             out["EQ panel meter colour"] = hex (panel->meter.findColour (tavi::LevelMeter::barColourId));
         }
+        for (auto* compressor : allOf<CompressorComp> (editorRoot))
+            if (compressor->isPadPanel())
+                out["compressor reduction meter"] = juce::String (padOfGainReduction (compressor->gainReduction.getSource()));
         for (auto* envelope : allOf<PadEnvComp> (editorRoot))
             out[envelope->getName() + " Release enabled"] = envelope->release.isEnabled() ? "yes" : "no";
 
