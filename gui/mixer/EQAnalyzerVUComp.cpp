@@ -73,9 +73,9 @@ bool EQAnalyzerVUComp::pollSources()
 {
     meter.pollRepaint();
     analyser.setPaused (false);
-    // The spectrum keeps moving for about 1.6 s after the last one with sound: the analyser's
-    // count is made for 16 ms frames, ours come every guiFrameIntervalMs, so only the count
-    // above what that time in our frames leaves of it repaints.
+    // The spectrum moves on for about 1.6 s after the last spectrum with sound. The analyser
+    // counts down from activityTicksAfterSound, one step per frame of ours; at one frame every
+    // guiFrameIntervalMs only the first framesAfterSound steps of that count repaint.
     constexpr int framesAfterSound = (spectrumIdleMs + guiFrameIntervalMs / 2) / guiFrameIntervalMs;
     constexpr int lastRepaintingCount = tavi::SpectrumAnalyzerProcessor::activityTicksAfterSound - framesAfterSound;
     const int count = analyser.getActivityCounter();
