@@ -85,37 +85,18 @@ protected:
     PatternStore& store()               { return sequencer().getPatternStore(); }
     PadsManager& pads()                 { return processor->padsManager; }
 
-    int padOfTree (const juce::ValueTree& tree)
+    // The number of the pad that has what a view shows (-1: no pad has it).
+    int padWhere (const std::function<bool (PadController&)>& owns)
     {
         for (int i = 0; i < 64; ++i)
-            if (pads().getPad (i)->getPadTree() == tree)
+            if (owns (*pads().getPad (i)))
                 return i;
         return -1;
     }
-
-    int padOfMeter (const void* source)
-    {
-        for (int i = 0; i < 64; ++i)
-            if (&pads().getPad (i)->getMeter() == source)
-                return i;
-        return -1;
-    }
-
-    int padOfGainReduction (const void* source)
-    {
-        for (int i = 0; i < 64; ++i)
-            if (&pads().getPad (i)->getGainReductionMeter() == source)
-                return i;
-        return -1;
-    }
-
-    int padOfEqualiser (const EQ4Processor* eq)
-    {
-        for (int i = 0; i < 64; ++i)
-            if (&pads().getPad (i)->getEqualiser() == eq)
-                return i;
-        return -1;
-    }
+    int padOfTree (const juce::ValueTree& tree)       { return padWhere ([&] (PadController& p) { return p.getPadTree() == tree; }); }
+    int padOfMeter (const void* source)               { return padWhere ([&] (PadController& p) { return &p.getMeter() == source; }); }
+    int padOfGainReduction (const void* source)       { return padWhere ([&] (PadController& p) { return &p.getGainReductionMeter() == source; }); }
+    int padOfEqualiser (const EQ4Processor* eq)       { return padWhere ([&] (PadController& p) { return &p.getEqualiser() == eq; }); }
 
     static juce::String hex (juce::Colour c) { return c.toString(); }
 
