@@ -178,7 +178,7 @@ void SpectrumAnalyzerProcessor::analyseFrame()
     const float peak = fftData.hasBeenCleared() ? 0.0f : fftData.getMagnitude (0, 0, total);
 
     if (! juce::approximatelyEqual (peak, 0.0f))
-        activityCounter.store (100);
+        activityCounter.store (activityTicksAfterSound);
 }
 
 void SpectrumAnalyzerProcessor::run()

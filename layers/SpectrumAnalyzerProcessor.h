@@ -27,6 +27,8 @@ public:
     static constexpr int numBins = fftSize / 2;       // 2048 bins shown
     static constexpr int hopSize = fftSize / 2;       // frames overlap by half
     static constexpr int numAveragedRows = 4;
+    // The activity counter after each spectrum with sound; takeRepaintTick counts it down.
+    static constexpr int activityTicksAfterSound = 100;
 
     SpectrumAnalyzerProcessor();
     ~SpectrumAnalyzerProcessor() override;

@@ -121,8 +121,10 @@ void PadMoves::reconnectPadControllers()
         manager.PadSelection = pendingSelection;
     pendingSelection.clear();
 
+    // Re-sent even when the number stays: another pad has it now, and every view of the active
+    // pad must take that one.
     auto appState = processor.getAppState();
-    appState.setProperty (StateIds::guiActivePad, pendingActivePad, nullptr);
+    processor.settings.setActivePad (pendingActivePad);
     pendingActivePad = -1;
 
     for (auto& pad : manager.pads)

@@ -95,7 +95,8 @@ bool ButtonExtra::routeMouseDown (const juce::MouseEvent& e)
     return e.mods.isLeftButtonDown();
 }
 
-void ButtonExtra::paintButtonBackground (juce::Graphics& g, juce::Button& button, juce::Colour colour, bool isButtonDown)
+void ButtonExtra::paintButtonBackground (juce::Graphics& g, juce::Button& button, juce::Colour colour, bool isButtonDown,
+                                         ButtonOutlineAlphas alphas)
 {
     const auto& properties = button.getProperties();
     const bool hide = static_cast<bool> (properties.getWithDefault ("hideBackground", false));
@@ -103,7 +104,7 @@ void ButtonExtra::paintButtonBackground (juce::Graphics& g, juce::Button& button
     const auto textOff = button.findColour (juce::TextButton::textColourOffId);
 
     auto fill = colour;
-    auto outline = textOff.withAlpha (0.5f);
+    auto outline = textOff.withAlpha (alphas.normal);
 
     if (button.getToggleState())
     {
@@ -115,14 +116,14 @@ void ButtonExtra::paintButtonBackground (juce::Graphics& g, juce::Button& button
     else
     {
         if (isButtonDown)
-            outline = outline.withAlpha (0.3f);
+            outline = outline.withAlpha (alphas.pressed);
         fill = hide ? juce::Colours::transparentBlack : colour.withAlpha (0.6f);
     }
 
     if (! button.isEnabled())
     {
         fill = juce::Colours::transparentBlack;
-        outline = textOff.withAlpha (0.3f);
+        outline = textOff.withAlpha (alphas.disabled);
     }
 
     const auto bounds = button.getLocalBounds().toFloat();

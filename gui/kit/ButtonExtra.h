@@ -15,6 +15,9 @@ class SkinManager;
 class MidiManager;
 class InfoLabel;
 
+// The alphas of a button outline (on the text colour): idle, pressed, disabled.
+struct ButtonOutlineAlphas { float normal = 0.5f, pressed = 0.3f, disabled = 0.3f; };
+
 class ButtonExtra
 {
 public:
@@ -42,7 +45,9 @@ public:
 
     // The background of both button classes: fill and outline by toggle, press and enablement,
     // square corners on connected edges, no outline (and no idle fill) when "hideBackground".
-    static void paintButtonBackground (juce::Graphics& g, juce::Button& button, juce::Colour colour, bool isButtonDown);
+    // The outline is the text colour at these alphas (a few buttons draw it fainter).
+    static void paintButtonBackground (juce::Graphics& g, juce::Button& button, juce::Colour colour, bool isButtonDown,
+                                       ButtonOutlineAlphas alphas = {});
 
 protected:
     // The mouse handling both button classes share.

@@ -135,7 +135,7 @@ void SvgButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlight
         paintButtonBackground (g, *this,
                                findColour (getToggleState() ? juce::TextButton::buttonOnColourId
                                                             : juce::TextButton::buttonColourId),
-                               shouldDrawButtonAsDown);
+                               shouldDrawButtonAsDown, outlineAlphas);
 
     getLookAndFeel().drawDrawableButton (g, *this, shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
 }

@@ -56,6 +56,7 @@ protected:
     juce::Colour iconColour, pressedIconColour;
     std::unique_ptr<juce::Drawable> normalImage, overImage, downImage, disabledImage, normalOn;
     float imageInset = 2.0f;
+    ButtonOutlineAlphas outlineAlphas;
     const char* svgData = nullptr;
     int svgSize = 0;
     const char* onSvgData = nullptr;

@@ -9,6 +9,7 @@ namespace
     constexpr float octavesShown = 10.0f;
     constexpr float gainRangeDb = 24.0f;
     constexpr float minWidth = 0.2f, maxWidth = 5.0f;
+    constexpr float widthFirstStep = 0.2f, widthPerHeight = 4.8f;
     // The response paths' scale: pixels per doubling of the magnitude for the plot's height.
     constexpr float responseScaleDivisor = 15.848933f;
 }
@@ -389,14 +390,17 @@ void EQ4Comp::mouseDown (const juce::MouseEvent& e)
 void EQ4Comp::mouseDrag (const juce::MouseEvent& e)
 {
     pointerOver = true;
-    if (equaliser == nullptr || hoveredBand < 0 || ! bandHovered || plot.isEmpty() || e.mods.isShiftDown())
+    // With Shift held the drag goes on as any other: a Shift-click resets the band, and the
+    // handle then follows the pointer from its reset place.
+    if (equaliser == nullptr || hoveredBand < 0 || ! bandHovered || plot.isEmpty())
         return;
     if (e.mods.isRightButtonDown())
     {
-        // Dragging down widens, up narrows; the whole plot height spans the width's range.
+        // Dragging down widens, up narrows. The first movement already adds one step of 0.2, so a
+        // full plot height down adds 5.0 in all and a full height up takes away 4.6.
         const float travel = juce::jlimit (-(float) plot.getHeight(), (float) plot.getHeight(), (float) (e.y - mouseDownPoint.y));
         setBandValue (hoveredBand, ParamKeys::EqWidth,
-                      juce::jlimit (minWidth, maxWidth, widthAtMouseDown + (maxWidth - minWidth) * travel / (float) plot.getHeight()));
+                      juce::jlimit (minWidth, maxWidth, widthAtMouseDown + widthFirstStep + widthPerHeight * travel / (float) plot.getHeight()));
     }
     else if (e.mods.isLeftButtonDown())
     {

@@ -1,8 +1,9 @@
 // The active pad's four-band equaliser as a transparent display over the spectrum: a frequency
 // (20 Hz to 20.48 kHz, ten octaves) and gain (±24 dB) grid, the summed response curve, and,
 // while the pointer is over it, one numbered handle per active band. Left-drag a handle for
-// frequency and gain, right-drag for width, Shift-click to reset a band (it stays on),
-// double-click to switch bands off; a column of band buttons switches them on and off.
+// frequency and gain, right-drag for width, Shift-click to reset a band (it stays on; a drag
+// that follows moves it on), double-click to switch bands off; a column of band buttons
+// switches them on and off.
 // "guiEqUpdatePlot" may come from any thread (a host moving an equaliser parameter): it is
 // passed to the message thread before the curves are rebuilt. Message thread otherwise; no timers.
 #pragma once

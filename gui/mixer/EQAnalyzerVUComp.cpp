@@ -73,7 +73,13 @@ bool EQAnalyzerVUComp::pollSources()
 {
     meter.pollRepaint();
     analyser.setPaused (false);
-    if (! analyser.takeRepaintTick())
+    // The spectrum moves on for about 1.6 s after the last spectrum with sound. The analyser
+    // counts down from activityTicksAfterSound, one step per frame of ours; at one frame every
+    // guiFrameIntervalMs only the first framesAfterSound steps of that count repaint.
+    constexpr int framesAfterSound = (spectrumIdleMs + guiFrameIntervalMs / 2) / guiFrameIntervalMs;
+    constexpr int lastRepaintingCount = tavi::SpectrumAnalyzerProcessor::activityTicksAfterSound - framesAfterSound;
+    const int count = analyser.getActivityCounter();
+    if (! analyser.takeRepaintTick() || count <= lastRepaintingCount)
         return false;
     spectrum.repaint();
     return true;
@@ -86,7 +92,7 @@ void EQAnalyzerVUComp::timerCallback()
 
 void EQAnalyzerVUComp::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (tree == appState && property == StateIds::guiActivePad)
+    if (tree == appState && (property == StateIds::guiActivePad || property == StateIds::guiReconnectToPadControllers))
         attachToActivePad();
     else if ((tree == padTree && property == StateIds::PadColor)
              || (tree == prefTree && property == StateIds::ApplyPadColorToControls))

@@ -1,7 +1,10 @@
 // The equaliser panel of the pad page: the spectrum of the active pad's output, the equaliser
 // display laid over it, and the pad's level meter at the right. Its 20 ms timer runs only while
-// the panel shows; it repaints the meter and the spectrum only while their sources report new
-// audio, and the analysis thread is paused while the panel is hidden. Message thread only.
+// the panel shows; it repaints the meter only while its source reports new audio and the spectrum
+// until about 1.6 s after the last spectrum with sound, and the analysis thread is paused while
+// the panel is hidden. Meter and colours follow the
+// pad that has the active number: re-bound on "guiActivePad" and "guiReconnectToPadControllers".
+// Message thread only.
 #pragma once
 
 #include "core/TickTimer.h"
@@ -27,6 +30,8 @@ public:
     // One timer step: repaints the meter and the spectrum when their sources have news.
     // Returns whether the spectrum was repainted.
     bool pollSources();
+    static constexpr int spectrumIdleMs = 1600;
+    const juce::ValueTree& getPadTree() const noexcept  { return padTree; }
 
     void lookAndFeelChanged() override;
     void paint (juce::Graphics& g) override;

@@ -83,7 +83,7 @@ void EnvelopesComp::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
 {
     if (tree != appState)
         return;
-    if (property == StateIds::guiActivePad)
+    if (property == StateIds::guiActivePad || property == StateIds::guiReconnectToPadControllers)
     {
         activePad = (int) appState.getProperty (StateIds::guiActivePad, 0);
         attachToActivePad();

@@ -1,6 +1,7 @@
 // The envelope panel of the pad page: a dual header ("VOLUME ENV" / "FILTER ENV", each with its
 // envelope's switch) choosing which of two envelope panels shows ("guiVisibleEnvAF": 0 volume,
-// 1 filter), both bound to the active pad. Message thread only; no timers.
+// 1 filter), both bound to the active pad; re-binds on "guiActivePad" (also to the same number)
+// and "guiReconnectToPadControllers". Message thread only; no timers.
 #pragma once
 
 #include "gui/mixer/SectionHeaderDual.h"

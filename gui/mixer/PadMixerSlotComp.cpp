@@ -232,6 +232,8 @@ void PadMixerSlotComp::mouseUp (const juce::MouseEvent& e)
 void PadMixerSlotComp::lookAndFeelChanged()
 {
     const auto& skin = skins.getCurrentSkin();
+    mute.setColour (juce::TextButton::buttonOnColourId, skin.muteColor);
+    solo.setColour (juce::TextButton::buttonOnColourId, skin.soloColor);
     applyMeterSkinColours (meter, skin);
     if (getPad() != nullptr)
         applyControlColour (true);

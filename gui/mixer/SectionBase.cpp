@@ -240,7 +240,8 @@ void SectionBase::valueTreePropertyChanged (juce::ValueTree& tree, const juce::I
 {
     if (tree == appState)
     {
-        if (property == activeTargetKey)
+        // Pads moved, swapped or rebuilt: the same number may belong to another pad now.
+        if (property == activeTargetKey || (property == StateIds::guiReconnectToPadControllers && isPadPanel()))
         {
             isRebinding = true;
             attachToActiveTarget();

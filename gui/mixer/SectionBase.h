@@ -1,6 +1,7 @@
 // What every effect section panel shares: its target (the active pad for a pad panel, the
 // active bus for a bus panel) with the target's tree and parameter ids, re-binding when
-// "guiActivePad" or "guiActiveBus" changes, copying the user's own edits of the active pad to the
+// "guiActivePad" or "guiActiveBus" changes (also to the same number) and, for a pad panel, on
+// "guiReconnectToPadControllers", copying the user's own edits of the active pad to the
 // other selected pads (never a re-bind, host automation or a MIDI CC), the info line, and the
 // control colour (the pad's colour with "ApplyPadColorToControls", else the skin's "mainColor").
 // Message thread only.

@@ -275,9 +275,9 @@ void PadSeqComp::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Id
     }
     if (tree != appState)
         return;
-    if (key == StateIds::guiActivePad)
+    if (key == StateIds::guiActivePad || key == StateIds::guiReconnectToPadControllers)
     {
-        activePad = juce::jlimit (0, 63, (int) appState.getProperty (key, 0));
+        activePad = juce::jlimit (0, 63, (int) appState.getProperty (StateIds::guiActivePad, 0));
         row.setPadIndex (activePad);
     }
     else if (key == StateIds::guiRecreateSeqGrid)

@@ -1,7 +1,8 @@
 // The "PAD SEQ" bottom tab: the sequencer header and footer in their tab form, a toolbar with
 // the pattern name, seven row actions (copy, paste, clear, shift left/right, alter, randomise),
 // the random mode and the row-preset menu, then the measure line, the active pad's row of the
-// current pattern and the row editor. Follows "guiActivePad"; MIDI, pattern and bank files
+// current pattern and the row editor. Follows "guiActivePad" and, after pad moves,
+// "guiReconnectToPadControllers"; MIDI, pattern and bank files
 // dropped on the row or the row editor load into the active pattern. Message thread only; one
 // 30 ms timer (acts only while showing): play position and the notes live recording wrote.
 #pragma once

@@ -185,9 +185,9 @@ void SeqFooterComp::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
 {
     if (tree != appState)
         return;
-    if (key == StateIds::guiActivePad)
+    if (key == StateIds::guiActivePad || key == StateIds::guiReconnectToPadControllers)
     {
-        activePad = juce::jlimit (0, 63, (int) appState.getProperty (key, 0));
+        activePad = juce::jlimit (0, 63, (int) appState.getProperty (StateIds::guiActivePad, 0));
         attachRowControls();
         applyControlColour (false);
     }

@@ -2,7 +2,8 @@
 // the whole sequencer or for the active pad's row, switched by the row's "RowSVPHuman" toggle
 // ("Row"/"Global"); on the full page also the pad-group buttons and the 16/32-pad switch that
 // choose which rows the page shows. It only binds controls to "SequencerApvts" and writes
-// "guiActivePadsLayout" when the user clicks; construction leaves the stored layout alone.
+// "guiActivePadsLayout" when the user clicks; construction leaves the stored layout alone. The
+// row controls follow "guiActivePad" and, after pad moves, "guiReconnectToPadControllers".
 // Message thread only; no timers.
 #pragma once
 

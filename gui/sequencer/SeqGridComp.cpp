@@ -77,6 +77,15 @@ void SeqGridComp::valueTreePropertyChanged (juce::ValueTree& tree, const juce::I
     {
         const int row = appState.getProperty (key, -1);
         if (auto* r = rows[row])
+        {
+            r->updateStepsSlider();
             r->repaint();
+        }
+    }
+    else if (key == StateIds::guiReconnectToPadControllers)
+    {
+        // Moved pads: each row takes the pad that has its number now.
+        for (auto* r : rows)
+            r->setPadIndex (r->getRow());
     }
 }

@@ -1,5 +1,6 @@
 // The column of the 64 step rows of the sequencer page, row 0 (pad 1) at the bottom. Turns the
-// engine's repaint signals into row refreshes and shows the playing steps. Message thread only;
+// engine's repaint signals into row refreshes (length, shading, cells) and shows the playing
+// steps; after "guiReconnectToPadControllers" each row takes the pad now at its number. Message thread only;
 // no timers (the page's timer calls showPlayingSteps).
 #pragma once
 

@@ -76,6 +76,9 @@ void SeqGridRowComp::rebuildStepCells()
 
 void SeqGridRowComp::updateStepsSlider()
 {
+    // Row actions, pattern shifts and loads rewrite a row's length behind the view's back.
+    if (juce::isPositiveAndBelow (row, PatternStore::numRows))
+        rowLength = sequencer.getPatternStore().getRowLength (currentPattern(), row);
     const int length = patternLength();
     stepsSlider.setRange (1.0, (double) length, 1.0);
     const int shown = (rowLength > 0 && rowLength <= length) ? juce::jmax (1, rowLength) : length;

@@ -37,7 +37,8 @@ public:
 
     // After a pattern change or a new length: new cells, slider and overlays.
     void rebuildStepCells();
-    // After pattern changes and live recording: the row length number and the overlays.
+    // After pattern changes and live recording: the row length (read again from the pattern
+    // store), its number and the overlays.
     void updateStepsSlider();
     // The pad-sequence tab follows the active pad with one row.
     void setPadIndex (int pad);
@@ -50,6 +51,10 @@ public:
     SeqNoteComp* getCell (int step) const noexcept      { return cells[step]; }
     SeqStepsSlider& getStepsSlider() noexcept           { return stepsSlider; }
     juce::Rectangle<int> getNoteArea() const noexcept   { return noteArea; }
+    const juce::ValueTree& getPadTree() const noexcept  { return padTree; }
+    juce::Colour getPadColour() const noexcept          { return padColour; }
+    // Where the grey shading of the steps beyond the row's own length starts (-1: none).
+    int getShadingStart() const noexcept                { return inactiveOverlay != nullptr ? inactiveOverlay->getX() : -1; }
 
 private:
     enum Action { none = 0, add = 1, change = 2, erase = 4 };

@@ -65,6 +65,8 @@ public:
     tavi::LevelMeter& getMeter() noexcept           { return meter; }
     ColorOverlay& getOverlay() noexcept             { return overlay; }
     int getIndex() const noexcept                   { return index; }
+    const juce::ValueTree& getPadTree() const noexcept  { return padTree; }
+    juce::Colour getPadColour() const noexcept      { return padColour; }
 
 private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;

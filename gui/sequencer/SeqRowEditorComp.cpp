@@ -29,6 +29,12 @@ SeqRowEditorComp::SeqRowEditorComp (RimbaltoAudioProcessor& p, InfoLabel& info, 
         knob->getKnob().getProperties().set ("controlInfoObject", "PAD");
         knob->getKnob().getProperties().set ("controlInfoFunc", name);
         knob->setKnobSizeFactor (0.8f);
+        // A turn shows on the info line; a re-bind moving the knob does not.
+        knob->getKnob().onValueChange = [this, knob]
+        {
+            if (! rebinding)
+                infoLabel.showInfo (knob->getKnob().getControlInfo());
+        };
         if (onSequencerPage)
             addAndMakeVisible (*knob);
     }
@@ -167,6 +173,7 @@ void SeqRowEditorComp::attachPadKnobs()
     padTree.addListener (this);
     padColour = pad->getColour();
     colourButton.setAccentColour (padColour);
+    const juce::ScopedValueSetter<bool> bindingNow (rebinding, true);
     volume.attachToParameter (pad->getParamId (ParamKeys::Volume), 0.0f);
     pan.attachToParameter (pad->getParamId (ParamKeys::Pan), 0.0f);
 }
@@ -277,9 +284,9 @@ void SeqRowEditorComp::valueTreePropertyChanged (juce::ValueTree& tree, const ju
 {
     if (tree == appState)
     {
-        if (key == StateIds::guiActivePad)
+        if (key == StateIds::guiActivePad || key == StateIds::guiReconnectToPadControllers)
         {
-            activePad = juce::jlimit (0, 63, (int) appState.getProperty (key, 0));
+            activePad = juce::jlimit (0, 63, (int) appState.getProperty (StateIds::guiActivePad, 0));
             attachPadKnobs();
             applyControlColour (false);
         }
@@ -294,6 +301,9 @@ void SeqRowEditorComp::valueTreePropertyChanged (juce::ValueTree& tree, const ju
     }
     else if (tree == padTree && key == StateIds::PadColor)
     {
+        // Recoloured from anywhere (pad strip, paste, load): the colour button shows it too.
+        padColour = SeqLanes::readPadColour (padTree);
+        colourButton.setAccentColour (padColour);
         applyControlColour (false);
     }
 }

@@ -2,7 +2,8 @@
 // step-value sliders, four buttons for whole-row operations (increase, decrease, add random, and
 // a menu with the random amount, "Ramp", "Invert" and "Reset"), and on the sequencer page the
 // pad's "Volume" and "Pan" knobs and colour button. A banner covers the sliders while MIDI note
-// 11 mutes the sequencer output. Message thread only; one 100 ms timer, for the banner only.
+// 11 mutes the sequencer output. Bound to the pad that has the active number: re-bound on
+// "guiActivePad" and "guiReconnectToPadControllers". Message thread only; one 100 ms timer, for the banner only.
 #pragma once
 
 #include "core/TickTimer.h"
@@ -37,6 +38,8 @@ public:
     FakeTabButton& getLaneTab (int lane)                { return *laneTabs[lane]; }
     KnobMainComp& getVolumeKnob() noexcept              { return volume; }
     KnobMainComp& getPanKnob() noexcept                 { return pan; }
+    ColorButton& getColourButton() noexcept             { return colourButton; }
+    const juce::ValueTree& getPadTree() const noexcept  { return padTree; }
 
     static constexpr int rampItemId = 10, invertItemId = 11, resetItemId = 12;
 
@@ -63,6 +66,7 @@ private:
     SvgButton increaseButton, decreaseButton, randomButton, menuButton;
     std::unique_ptr<SeqMutedInfoComp> mutedInfo;
     bool skinColourApplied = false;
+    bool rebinding = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SeqRowEditorComp)
 };

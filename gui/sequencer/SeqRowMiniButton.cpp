@@ -5,6 +5,7 @@ SeqRowMiniButton::SeqRowMiniButton (RimbaltoAudioProcessor& p, InfoLabel* info, 
     : SvgButton (p, info, name, 0, kind, true)
 {
     getProperties().set ("hideBackground", false);
+    outlineAlphas = { 0.2f, 0.2f, 0.1f };
     updateImages();
 }
 

@@ -189,8 +189,9 @@ TEST_F (EffectPanelsTest, EqualiserMouseTable)
         EXPECT_NEAR (juce::Decibels::gainToDecibels (bandPlain (1, ParamKeys::EqGain)), c.db, 48.0 / plot.getHeight() + 0.05);
     }
 
-    // Right-drag: the width follows the vertical travel, clamped to 0.2 .. 5.
-    for (auto [dy, expected] : { std::pair<int, float> { plot.getHeight() * 2, 5.0f }, { -plot.getHeight() * 2, 0.2f } })
+    // Right-drag: the width follows the vertical travel (at most one plot height), clamped to
+    // 0.2 .. 5; from 5 a drag far up ends at 5 + 0.2 - 4.8.
+    for (auto [dy, expected] : { std::pair<int, float> { plot.getHeight() * 2, 5.0f }, { -plot.getHeight() * 2, 0.4f } })
     {
         const auto handle = eq->getHandlePosition (1).roundToInt();
         gui->dragTo (*eq, handle, handle + juce::Point<int> (0, dy), juce::ModifierKeys::rightButtonModifier);
