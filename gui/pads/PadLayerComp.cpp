@@ -1,4 +1,5 @@
 #include "gui/pads/PadLayerComp.h"
+#include "files/SampleFormats.h"
 #include "gui/kit/VisibleInWindow.h"
 
 #include "BinaryData.h"
@@ -1316,7 +1317,7 @@ void PadLayerComp::loadSiblingSample (int kind, bool retry)
         list.currentIndex = index;
 
     const auto file = juce::File (list.folder).getChildFile (list.files[index]);
-    std::unique_ptr<juce::AudioFormatReader> reader (processor.formatManager.createReaderFor (file));
+    auto reader = SampleFormats::openReader (processor.formatManager, file);
     if (reader != nullptr)
     {
         reader.reset();
