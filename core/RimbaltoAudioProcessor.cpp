@@ -1,6 +1,7 @@
 #include "core/RimbaltoAudioProcessor.h"
 #include "core/PromptThreadStop.h"
 #include "core/BlockOps.h"
+#include "core/HandOverInterval.h"
 #include "core/HostMidiTally.h"
 #include "core/ValueTreeStreamCheck.h"
 #include "gui/browser/SamplePreviewSource.h"
@@ -137,11 +138,13 @@ bool RimbaltoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
 
 void RimbaltoAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
-    // Hosts prepare from threads of their own (Ardour from its audio thread, as it switches to an
-    // export), and this never waits for the message thread. What only the audio side uses is
-    // prepared here; the engine's managers share their pads' layers, meters and effects with the
-    // message thread, so they are prepared there: at once when this is the message thread,
-    // otherwise as soon as it runs. Blocks until then render with the engine's last preparation.
+    // Hosts prepare from threads of their own (Ardour from its real-time thread, as it sets the
+    // plug-in active or changes its buses), and this never waits for the message thread: the
+    // whole engine is prepared here, on the calling thread, so the host's next block plays at the
+    // new rate and size. What the message thread shares is handed over: a pad prepares its
+    // layers from inside the pad, as the audio side enters it (one that an edit holds stays
+    // silent until the message thread has prepared it), and the equaliser curves and the
+    // browser's preview follow on the message thread (finishPreparation).
     currentSampleRate = sampleRate;
     currentBlockSize = maximumBlockSize;
     midiCopy.ensureSize (8192);
@@ -161,13 +164,12 @@ void RimbaltoAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
         masterGain.reset();
     }
 
-    requestedEngineRate.store (sampleRate);
-    requestedEngineBlockSize.store (maximumBlockSize);
-    const auto request = ++engineRequests;
+    prepareEngine (sampleRate, maximumBlockSize);
 
+    const auto request = ++engineRequests;
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        prepareEngine (request);
+        finishPreparation (request);
     }
     else
     {
@@ -175,40 +177,50 @@ void RimbaltoAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
         juce::MessageManager::callAsync ([weakThis, request]
         {
             if (auto* processor = weakThis.get())
-                processor->prepareEngine (request);
+                processor->finishPreparation (request);
         });
     }
 }
 
-void RimbaltoAudioProcessor::prepareEngine (juce::uint32 request)
+void RimbaltoAudioProcessor::prepareEngine (double sampleRate, int maximumBlockSize)
 {
-    // A later preparation is on its way: it prepares for the host's latest figures.
-    if (request != engineRequests.load())
-        return;
-
-    const double sampleRate = requestedEngineRate.load();
-    const int maximumBlockSize = requestedEngineBlockSize.load();
-
     // Blocks keep out of the managers while they change (a real-time block is silent, an offline
     // one waits): every wrapper holds the callback lock around a block, so once the flag is set
-    // under it no block is inside them.
+    // under it no block is inside them. A host that prepares runs no block meanwhile anyway.
     {
         const juce::ScopedLock blockLock (getCallbackLock());
         enginePreparing.store (true);
     }
-
-    if (auto* source = previewSource.load())
-        source->prepareToPlay (maximumBlockSize, sampleRate);
 
     slicerProcessor.prepareToPlay (sampleRate, maximumBlockSize);
     midiManager.prepareToPlay (sampleRate, maximumBlockSize);
     padsManager.prepareToPlay (sampleRate, maximumBlockSize);
     masterSendsManager.prepareToPlay (sampleRate, maximumBlockSize);
 
-    engineSampleRate = sampleRate;
+    engineSampleRate.store (sampleRate);
     engineBlockSize.store (juce::jmax (1, maximumBlockSize));
-    enginePreparedFor.store (request);
     enginePreparing.store (false);
+}
+
+void RimbaltoAudioProcessor::finishPreparation (juce::uint32 request)
+{
+    // A later preparation is on its way: it finishes for the host's latest figures.
+    if (request != engineRequests.load())
+        return;
+
+    if (auto* source = previewSource.load())
+        source->prepareToPlay (engineBlockSize.load(), engineSampleRate.load());
+
+    if (padsManager.finishPreparation())
+        return;
+
+    // A pad that an edit holds: once more as soon as the edit can be over.
+    juce::WeakReference<RimbaltoAudioProcessor> weakThis (this);
+    juce::Timer::callAfterDelay (engineHandOverIntervalMs, [weakThis, request]
+    {
+        if (auto* processor = weakThis.get())
+            processor->finishPreparation (request);
+    });
 }
 
 void RimbaltoAudioProcessor::processBlock (juce::AudioBuffer<float>& block, juce::MidiBuffer& hostMidi)
@@ -218,21 +230,16 @@ void RimbaltoAudioProcessor::processBlock (juce::AudioBuffer<float>& block, juce
         HostMidiTally::add (this, hostMidi.getNumEvents());
     waitForLoadWhenRenderingOffline();
 
-    // A kit load holds the pads, or the message thread prepares the engine (an offline block
-    // only gets here when its wait gave up), or the host prepared an engine that the message
-    // thread has not prepared yet at all.
-    const int engineBlock = engineBlockSize.load();
-    if (loadSuspended.load() || enginePreparing.load() || (engineBlock <= 0 && engineRequests.load() != 0))
+    // A kit load holds the pads, or another thread prepares the engine right now (an offline
+    // block only gets here when its wait gave up).
+    if (loadSuspended.load() || enginePreparing.load())
     {
         block.clear();
         return;
     }
 
-    // The engine renders at most the size it was last prepared for, which the host's latest
-    // preparation may exceed until the message thread has prepared the engine again.
-    const int renderSize = engineBlock > 0 && currentBlockSize > 0 ? juce::jmin (currentBlockSize, engineBlock) : currentBlockSize;
-    if (renderSize > 0 && block.getNumSamples() > renderSize)
-        renderInChunks (block, hostMidi, renderSize);
+    if (currentBlockSize > 0 && block.getNumSamples() > currentBlockSize)
+        renderInChunks (block, hostMidi, currentBlockSize);
     else
         renderBlock (block, hostMidi, getPlayHead());
 }
@@ -265,9 +272,9 @@ void RimbaltoAudioProcessor::waitForLoadWhenRenderingOffline() noexcept
     while (isLoadPending() && juce::Time::getMillisecondCounter() < deadline)
     {
         // Meanwhile the audio side is out of every pad: the load takes pads over without a
-        // fade, and a take-over that already asked for one is answered here. Not while the
-        // message thread prepares the engine: it raises its flag under the callback lock and
-        // then resizes the pads' buffers, so the pads are left alone until it is done.
+        // fade, and a take-over that already asked for one is answered here. Not while another
+        // thread prepares the engine: it raises its flag under the callback lock and then
+        // resizes the pads' buffers, so the pads are left alone until it is done.
         {
             const juce::ScopedLock blockLock (getCallbackLock());
             if (! enginePreparing.load())
@@ -517,7 +524,7 @@ void RimbaltoAudioProcessor::setPreviewSource (SamplePreviewSource* source)
 {
     if (source != nullptr)
         source->prepareToPlay (engineBlockSize.load() > 0 ? engineBlockSize.load() : 1024,
-                               engineSampleRate > 0.0 ? engineSampleRate : 44100.0);
+                               engineSampleRate.load() > 0.0 ? engineSampleRate.load() : 44100.0);
     previewSource.store (source);
 }
 

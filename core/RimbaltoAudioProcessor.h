@@ -2,10 +2,10 @@
 // Owns the settings, the host parameters and every engine manager, and runs the audio block
 // that drives them in a fixed order. Threads: construction, destruction, editor creation and
 // the listener callbacks on the message thread (host parameter callbacks may come from any
-// thread and only raise an atomic flag); prepareToPlay on any thread while no block runs, never
-// waiting for the message thread: it prepares the audio side's own buffers and hands the
-// managers' preparation to the message thread (blocks meanwhile render with the managers' last
-// preparation, in chunks of the size they were prepared for); processBlock on
+// thread and only raise an atomic flag); prepareToPlay and releaseResources on any thread while
+// no block runs, never waiting for the message thread: prepareToPlay prepares the whole engine
+// there, for the next block, and hands the message thread's parts over to it (a pad that an
+// edit holds stays silent until then); processBlock on
 // the audio thread, never allocating and never waiting (a block longer than the prepared size
 // runs as consecutive prepared-size blocks), except in an offline render (the host says so with
 // setNonRealtime), which waits for a kit load still decoding or being applied. A kit load holds
@@ -60,7 +60,7 @@ public:
 
     const juce::String getName() const override { return "Rimbalto2"; }
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
-    void releaseResources() override {}
+    void releaseResources() override {}   // keeps everything for the next preparation
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
     double getTailLengthSeconds() const override { return 0.0; }
@@ -142,15 +142,17 @@ private:
     bool isLoadPending() const noexcept
     {
         return kitLoading.load() || loadSuspended.load() || restoresSettled.load() != restoreRequests.load()
-            || enginePreparing.load() || enginePreparedFor.load() != engineRequests.load();
+            || enginePreparing.load() || padsManager.isAwaitingPreparation();
     }
     static constexpr int maxOfflineLoadWaitMs = 10000;
     void settleRestoreIfDone();   // [message]
     void renderBlock (juce::AudioBuffer<float>& block, juce::MidiBuffer& hostMidi, juce::AudioPlayHead* playHead);
     void renderInChunks (juce::AudioBuffer<float>& block, juce::MidiBuffer& hostMidi, int chunkSize);
-    // [message] Prepares the managers for the host's latest preparation, unless a later one is
-    // on its way.
-    void prepareEngine (juce::uint32 request);
+    // [any, while no block runs] Prepares the managers on the calling thread.
+    void prepareEngine (double sampleRate, int maximumBlockSize);
+    // [message] What the message thread owns of a preparation (the preview source, pads an edit
+    // held, the equaliser curves), unless a later preparation is on its way.
+    void finishPreparation (juce::uint32 request);
     void processSlicerBus (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi) noexcept;
     void renderPreviewSource (juce::AudioBuffer<float>& block) noexcept;
     void storeHostTempo (double bpm) noexcept;   // [audio] into the settings, when it moved
@@ -211,15 +213,12 @@ private:
     double currentSampleRate = 0.0;   // the host's latest preparation (audio side)
     int currentBlockSize = 0;
 
-    // The engine's managers are prepared on the message thread (prepareEngine) for the host's
-    // latest preparation; blocks keep out of them while that runs.
-    std::atomic<double> requestedEngineRate { 0.0 };
-    std::atomic<int> requestedEngineBlockSize { 0 };
+    // The engine's managers are prepared by prepareToPlay on the host's thread (prepareEngine);
+    // blocks keep out of them while that runs, and the message thread finishes each preparation.
     std::atomic<juce::uint32> engineRequests { 0 };      // preparations the host asked for
-    std::atomic<juce::uint32> enginePreparedFor { 0 };   // the last one the engine was prepared for
     std::atomic<bool> enginePreparing { false };
     std::atomic<int> engineBlockSize { 0 };              // the size the engine was last prepared for
-    double engineSampleRate = 0.0;                        // [message] the rate it was last prepared for
+    std::atomic<double> engineSampleRate { 0.0 };        // the rate it was last prepared for
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (RimbaltoAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RimbaltoAudioProcessor)

@@ -1,5 +1,6 @@
 #include "files/KitFileSoundsLoader.h"
 #include "files/KitFileReader.h"
+#include "files/SampleFormats.h"
 #include "core/StateIds.h"
 #include "files/SoundsLoadingDataBase.h"
 #include "slicer/BufferProcessor.h"
@@ -147,7 +148,7 @@ void KitFileSoundsLoader::decodeJob (DecodeJob& job) const
         if (! KitFileReader::isRegularFile (job.file))
             return;
 
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (job.file));
+        auto reader = SampleFormats::openReader (formats, job.file);
 
         if (reader == nullptr)
             return;

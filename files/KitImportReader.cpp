@@ -1,4 +1,5 @@
 #include "KitImportReader.h"
+#include "files/SampleFormats.h"
 
 #include <cctype>
 #include <cmath>
@@ -270,7 +271,7 @@ std::unique_ptr<juce::AudioFormatReader> KitImportReader::openSample (juce::Audi
     if (! isRegularFile (file))
         return nullptr;
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    auto reader = SampleFormats::openReader (formats, file);
 
     if (reader == nullptr || ! std::isfinite (reader->sampleRate) || reader->sampleRate <= 0.0
         || reader->lengthInSamples < 0)

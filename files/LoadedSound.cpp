@@ -1,5 +1,6 @@
 #include "LoadedSound.h"
 #include "files/KitFileReader.h"
+#include "files/SampleFormats.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -93,7 +94,7 @@ std::unique_ptr<LoadedSound> LoadedSound::decodeFile (juce::AudioFormatManager& 
     if (! KitFileReader::isRegularFile (file))
         return {};
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    auto reader = SampleFormats::openReader (formats, file);
 
     if (reader == nullptr || ! sizeIsPlausible (*reader, wantedRange))
         return {};

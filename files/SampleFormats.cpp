@@ -17,3 +17,26 @@ void SampleFormats::registerAll (juce::AudioFormatManager& formats)
    #endif
     formats.registerFormat (new Mpg123AudioFormat(), false);
 }
+
+std::unique_ptr<juce::AudioFormatReader> SampleFormats::openReader (juce::AudioFormatManager& formats, const juce::File& file)
+{
+    // JUCE's manager asks only the readers of the file's extension. Each reader here gets a
+    // stream of its own: a refusing reader deletes it, and none is left part-read for the next.
+    for (const bool named : { true, false })
+    {
+        for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+        {
+            auto* format = formats.getKnownFormat (i);
+            if (format->canHandleFile (file) != named)
+                continue;
+
+            auto stream = file.createInputStream();
+            if (stream == nullptr)
+                return {};
+
+            if (auto* reader = format->createReaderFor (stream.release(), true))
+                return std::unique_ptr<juce::AudioFormatReader> (reader);
+        }
+    }
+    return {};
+}

@@ -277,6 +277,12 @@ const std::vector<double>& EQ4Processor::getTotalResponse() const
 //==============================================================================
 void EQ4Processor::prepareToPlay (double newSampleRate, int)
 {
+    prepareDisplay (newSampleRate);
+    prepareFilters (newSampleRate);
+}
+
+void EQ4Processor::prepareDisplay (double newSampleRate)
+{
     sampleRate = newSampleRate;
 
     // The panel hears of the new curves once.
@@ -287,9 +293,18 @@ void EQ4Processor::prepareToPlay (double newSampleRate, int)
     }
 
     updateTotalResponse();
+}
 
+void EQ4Processor::prepareFilters (double newSampleRate)
+{
+    // Every band then takes its settings at the next block, those set before any preparation too
+    // (with no rate yet, a change marks no band).
     for (int i = 0; i < numBands; ++i)
-        bandFilters[(size_t) i]->prime (sampleRate, rawValue (i, frequencyParameter), rawValue (i, widthParameter), rawValue (i, gainParameter));
+    {
+        bandFilters[(size_t) i]->prime (newSampleRate, rawValue (i, frequencyParameter), rawValue (i, widthParameter), rawValue (i, gainParameter));
+        bandFilters[(size_t) i]->markDirty();
+    }
+    anyBandDirty.store (true);
 }
 
 void EQ4Processor::pullParameterChanges() noexcept

@@ -61,7 +61,12 @@ public:
     ~EQ4Processor() override;
 
     // juce::AudioProcessor (the rest are ParameterTreeHost's no-ops)
-    void prepareToPlay (double sampleRate, int maximumBlockSize) override;   // audio stopped
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;   // [message] audio stopped
+    // The two halves of prepareToPlay. The band filters, which only the audio side runs: on any
+    // thread while no block runs (a host may prepare from its own). The panel's curves and the
+    // rate that parameter changes are worked out at, then the panel's notice: message thread.
+    void prepareFilters (double sampleRate);
+    void prepareDisplay (double sampleRate);
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;   // [audio]
     using ParameterTreeHost::processBlock;
 

@@ -197,8 +197,17 @@ void LayerProcessor::addParameterListeners()
 //==============================================================================
 void LayerProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {
-    synth->prepare (newSampleRate, maximumBlockSize);
+    prepareLayer (newSampleRate, maximumBlockSize, true);
+}
+
+bool LayerProcessor::prepareLayer (double newSampleRate, int maximumBlockSize, bool mayWait)
+{
+    if (! synth->prepare (newSampleRate, maximumBlockSize, mayWait))
+        return false;
     meterSource.resize (2, juce::roundToInt (newSampleRate * 0.1 / juce::jmax (1, maximumBlockSize)));
+    preparedRate = newSampleRate;
+    preparedBlockSize = maximumBlockSize;
+    return true;
 }
 
 void LayerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

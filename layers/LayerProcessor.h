@@ -89,6 +89,16 @@ public:
 
     // juce::AudioProcessor (the rest are ParameterTreeHost's no-ops) -------------------------
     void prepareToPlay (double newSampleRate, int maximumBlockSize) override;
+    // The same from the pad's preparation, which may run on a host's thread inside the pad
+    // (while no block runs): with mayWait false it never waits for the synthesiser's lock and
+    // returns false, nothing prepared, while the message thread holds it.
+    bool prepareLayer (double newSampleRate, int maximumBlockSize, bool mayWait);
+    // Whether the last preparation was for these figures (read by the pad's owner inside the
+    // suspend hand-over, or before the layer joins the pad).
+    bool isPreparedFor (double rate, int maximumBlockSize) const noexcept
+    {
+        return preparedRate == rate && preparedBlockSize == maximumBlockSize;
+    }
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;   // [audio]
     using ParameterTreeHost::processBlock;
 
@@ -237,6 +247,8 @@ private:
     std::unique_ptr<UntimedParameterState> apvts;
     juce::ValueTree layerState { "Layer" };
     tavi::LevelMeterSource meterSource;
+    double preparedRate = 0.0;      // the last preparation's figures (isPreparedFor)
+    int preparedBlockSize = 0;
     std::unique_ptr<LayerSynth> synth;
 
     // Job buffers: private copies the queued jobs work on until they are swapped in. Declared

@@ -1,4 +1,5 @@
 #include "LayerSynth.h"
+#include <optional>
 
 namespace
 {
@@ -399,9 +400,15 @@ std::unique_ptr<LoadedSound> LayerSynth::replaceLoadedSound (std::unique_ptr<Loa
     return sound->exchangeLoadedSound (std::move (record));
 }
 
-void LayerSynth::prepare (double newSampleRate, int blockSize)
+bool LayerSynth::prepare (double newSampleRate, int blockSize, bool mayWait)
 {
-    const juce::ScopedLock sl (lock);
+    const juce::ScopedTryLock tried (lock);
+    if (! tried.isLocked() && ! mayWait)
+        return false;
+    std::optional<juce::ScopedLock> waited;
+    if (! tried.isLocked())
+        waited.emplace (lock);
+
     setCurrentPlaybackSampleRate (newSampleRate);
 
     if (voiceScratch.getNumChannels() != 2 || voiceScratch.getNumSamples() != juce::jmax (1, blockSize))
@@ -409,6 +416,7 @@ void LayerSynth::prepare (double newSampleRate, int blockSize)
 
     for (auto* voice : voices)
         static_cast<LayerVoice*> (voice)->prepare (blockSize);
+    return true;
 }
 
 void LayerSynth::setVelocityTable (const VelocityLookupTable* table)

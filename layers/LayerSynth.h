@@ -24,7 +24,8 @@ struct SliceInfo;
 // hand over at once waits in a small queue that the next rendered block plays first, and a
 // block that finds the lock busy renders nothing (see LayerProcessor::processBlock). So the
 // message thread takes the lock only for structural changes (a new sound or record, prepare,
-// hard stops), which silence the layer anyway: its notes, note-offs, direct triggers, tail-off
+// hard stops), which silence the layer anyway (a host preparing the pad on its own thread only
+// tries it, see prepare): its notes, note-offs, direct triggers, tail-off
 // stops and playhead resets go to the audio thread through a lock-free queue that the next
 // block plays first (under the lock, if the queue is full), the play position is published by
 // the audio thread, and the velocity table is an atomic pointer in each voice. A layer that
@@ -76,7 +77,9 @@ public:
     // The sound when it holds an audio record, else null.
     LayerSound* getLayerSound() const;
 
-    void prepare (double newSampleRate, int blockSize);                           // [message]
+    // [message, or a host's thread inside the pad while no block runs] With mayWait false the
+    // lock is only tried: false, and nothing prepared, while the message thread holds it.
+    bool prepare (double newSampleRate, int blockSize, bool mayWait = true);
     void setVelocityTable (const VelocityLookupTable* table);                 // [message]
     void setNoteOffEnabled (bool enabled);                                     // [message]
 

@@ -35,7 +35,7 @@ public:
 
     ~MidiManager() override;
 
-    void prepareToPlay (double sampleRate, int maximumBlockSize);                   // [message]
+    void prepareToPlay (double sampleRate, int maximumBlockSize);                   // [any, no block running]
     void process (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi,
                   juce::AudioPlayHead* playHead, bool hostPlaying) noexcept;      // [audio]
 

@@ -47,7 +47,7 @@ public:
 
     //==========================================================================================
     // Audio
-    void prepareToPlay (double sampleRate, int maximumBlockSize) override;          // [message]
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;          // [any, no block running]
 
     // [audio] Once per block, before the MIDI manager's own input pass. On return `midi`
     // holds the block's input, the queued GUI notes and the sequencer's events.

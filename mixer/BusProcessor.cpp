@@ -205,8 +205,20 @@ void BusProcessor::applyVolumePan (juce::dsp::AudioBlock<float>& block, bool sil
         setPanTargets (pan);
     }
 
+    // A silent block still takes its length off the ramps: a fader moved while nothing plays
+    // has reached its level when the next sound arrives, instead of gliding from the old one
+    // over that sound's first 5 ms. Zeros stay zeros through the gain.
     if (silent)
+    {
+        if (volumeGain.isSmoothing())
+        {
+            juce::dsp::ProcessContextReplacing<float> context (block);
+            volumeGain.process (context);
+        }
+        for (auto& panGain : panGains)
+            panGain.skip ((int) block.getNumSamples());
         return;
+    }
 
     // A gain that holds still multiplies every sample by the same value, as the smoothers'
     // per-sample values would; unity changes no sample at all.

@@ -112,8 +112,8 @@ PadController::PadController (RimbaltoAudioProcessor& p, int padIndex)
 
     layersGain.setRampDurationSeconds (0.005);
     volumeGain.setRampDurationSeconds (0.005);
-    panLeft.reset (sampleRate, 0.005);
-    panRight.reset (sampleRate, 0.005);
+    panLeft.reset (sampleRate.load(), 0.005);
+    panRight.reset (sampleRate.load(), 0.005);
 
     filterModulation.noteOnSignal = &noteOnSignal;
     filterModulation.noteOffSignal = &noteOffSignal;
@@ -167,39 +167,107 @@ bool PadController::isSilenced() const noexcept
 }
 
 //==============================================================================
-void PadController::prepareToPlay (double newSampleRate, int newBlockSize)
+bool PadController::prepareToPlay (double newSampleRate, int newBlockSize)
 {
-    if (padBuffer.getNumSamples() != newBlockSize)
-        padBuffer.setSize (2, juce::jmax (1, newBlockSize));
+    sampleRate.store (newSampleRate);
+    blockSize.store (newBlockSize);
+    const auto request = ++preparationsAsked;
+
+    // Inside the pad as any audio-side caller is: an edit takes the pad only once this has left,
+    // and one that holds it now keeps this out. An offline render that raised its flag waits for
+    // this to leave as well, so one that runs is never crossed either.
+    bool prepared = false;
+    if (enterAudioSide())
+    {
+        if (! offlineRenderRunning.load())
+            prepared = prepareEntered (juce::MessageManager::existsAndIsCurrentThread());
+        if (prepared)
+            preparationsDone.store (request);
+        exitAudioSide();
+    }
+    return prepared;
+}
+
+bool PadController::finishPreparation()
+{
+    if (isAwaitingPreparation())
+    {
+        // An edit that holds the pad hands it back in its own time.
+        if (suspended.load())
+            return false;
+
+        // The pad is silent while it waits, so no fade: it is taken once the audio side left.
+        suspended.store (true);
+        const bool taken = waitForAudioToLeave();
+        if (taken)
+        {
+            const auto request = preparationsAsked.load();
+            prepareEntered (true);
+            preparationsDone.store (request);
+        }
+        suspended.store (false);
+        if (! taken)
+            return false;
+    }
+
+    // The equaliser's filters are prepared with the pad; its curves follow here.
+    if (auto* eq = equaliser.load(); eq != nullptr && eq->getPreparedSampleRate() != sampleRate.load())
+        eq->prepareDisplay (sampleRate.load());
+    return true;
+}
+
+bool PadController::prepareEntered (bool onMessageThread)
+{
+    const double rate = sampleRate.load();
+    const int size = blockSize.load();
+
+    if (padBuffer.getNumSamples() != size)
+        padBuffer.setSize (2, juce::jmax (1, size));
     zeroedSamples = 0;
 
     roundRobinCounter.store (0);
-    sampleRate = newSampleRate;
-    blockSize = newBlockSize;
 
-    fxChain.prepare ({ sampleRate, (juce::uint32) juce::jmax (1, blockSize), 2 }, filterMode.load());
+    fxChain.prepare ({ rate, (juce::uint32) juce::jmax (1, size), 2 }, filterMode.load());
 
-    juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (1, blockSize), 2 };
+    juce::dsp::ProcessSpec spec { rate, (juce::uint32) juce::jmax (1, size), 2 };
     layersGain.prepare (spec);
     volumeGain.prepare (spec);
     layersGain.setGainLinear (decibelsToGain (cached (cLayersSumGain)));
     volumeGain.setGainLinear (decibelsToGain (cached (cVolume)));
     layersGain.reset();
     volumeGain.reset();
-    panLeft.reset (sampleRate, 0.005);
-    panRight.reset (sampleRate, 0.005);
+    panLeft.reset (rate, 0.005);
+    panRight.reset (rate, 0.005);
 
-    padMeter.resize (2, tavi::LevelMeterSource::rmsWindowFor (sampleRate, blockSize));
+    padMeter.resize (2, tavi::LevelMeterSource::rmsWindowFor (rate, size));
     {
-        const std::lock_guard<std::mutex> hold (equaliserLock);
-        equaliserRate = sampleRate;
-        equaliserBlockSize = blockSize;
+        // The message thread holds this only while it makes the equaliser.
+        std::unique_lock<std::mutex> hold (equaliserLock, std::defer_lock);
+        if (onMessageThread)
+            hold.lock();
+        else if (! hold.try_lock())
+            return false;
+
+        equaliserRate = rate;
+        equaliserBlockSize = size;
         if (equaliserStorage != nullptr)
-            equaliserStorage->prepareToPlay (sampleRate, blockSize);
+            equaliserStorage->prepareFilters (rate);   // its curves: finishPreparation
     }
 
-    for (auto& layer : layers)
-        layer->prepareToPlay (sampleRate, blockSize);
+    // The message thread's own list; off it, the published layers that the audio side plays
+    // (the same ones while no edit holds the pad; an edit publishes layers prepared anew).
+    if (onMessageThread)
+    {
+        for (auto& layer : layers)
+            layer->prepareToPlay (rate, size);
+        return true;
+    }
+
+    for (int i = 0; i < numLayers.load(); ++i)
+        if (auto* layer = publishedLayers[(size_t) i].load())
+            if (! layer->prepareLayer (rate, size, false))
+                return false;
+    return true;
 }
 
 EQ4Processor& PadController::getEqualiser()
@@ -313,6 +381,18 @@ void PadController::processEntered (juce::AudioBuffer<float>& destination, juce:
     // The request is read once per block: a request that arrives in the middle of a block is
     // answered by the next one, which then fades as a whole.
     const bool fading = fadeOutRequested.load();
+
+    // A pad that waits for the message thread to prepare it plays nothing (its layers and
+    // chain may not fit the block); a fade asked for meanwhile has nothing to fade.
+    if (isAwaitingPreparation())
+    {
+        if (fading && fadeOutRequested.exchange (false))
+        {
+            suspended.store (true);
+            fadeDone.signal();
+        }
+        return;
+    }
 
     // Looked at before it is taken: an exchange fences the audio thread once per pad and block.
     if (releaseRequested.load (std::memory_order_relaxed) && releaseRequested.exchange (false))
@@ -799,9 +879,17 @@ bool PadController::isLayerBusy (int layerIndex) const
     return layers[(size_t) layerIndex]->isBusy();
 }
 
-void PadController::publishLayers() noexcept
+void PadController::publishLayers()
 {
-    // Only called while the audio side is out of the pad (suspended and no audio user).
+    // Only called while the audio side is out of the pad (suspended and no audio user). A layer
+    // made before a host prepared the pad anew (on its own thread) is prepared again here: the
+    // audio side only ever plays layers prepared for the pad's figures.
+    const double rate = sampleRate.load();
+    const int size = blockSize.load();
+    for (auto& layer : layers)
+        if (! layer->isPreparedFor (rate, size))
+            layer->prepareToPlay (rate, size);
+
     const int count = juce::jmin ((int) layers.size(), maxLayers);
     for (auto& layer : layers)
         layer->joinedPad = true;
@@ -907,7 +995,7 @@ void PadController::updateLayerSoloFlags()
 std::unique_ptr<LayerProcessor> PadController::createPreparedLayer()
 {
     auto layer = std::make_unique<LayerProcessor> (processor);
-    layer->prepareToPlay (sampleRate, blockSize);
+    layer->prepareToPlay (sampleRate.load(), blockSize.load());
     return layer;
 }
 

@@ -3,7 +3,8 @@
 // volume, sends), meters and note-side state.
 // Its 51 parameters live in "MainApvts" under ids "<Key><index>".
 // Threads: construction, destruction, property and structural edits on the message thread;
-// process() and the note-side calls (setHumanizeOffsets, setLayersArmed, triggerNote,
+// prepareToPlay on any thread while no block runs (a host's own thread included: it enters the
+// pad as the audio side does and never waits); process() and the note-side calls (setHumanizeOffsets, setLayersArmed, triggerNote,
 // stopAllVoices) on the audio thread; parameterChanged on whatever thread changed "Mute".
 // Everything the audio thread shares with other threads is an atomic.
 //
@@ -77,7 +78,22 @@ public:
     void cacheParameters();                                                   // [message]
 
     // Playback
-    void prepareToPlay (double sampleRate, int blockSize);                    // [message]
+    // [any thread, while no block runs] Prepares the pad for the host's rate and block size on
+    // the calling thread, never waiting for the message thread: it enters the pad as the audio
+    // side does, so an edit can neither be inside nor begin meanwhile, and it prepares the
+    // layers the audio side plays. A pad it cannot prepare at once (an edit or an offline
+    // render holds it, or the message thread holds its equaliser or a layer's synthesiser right
+    // then) renders silence until finishPreparation has prepared it: false.
+    bool prepareToPlay (double sampleRate, int blockSize);
+    // [message] After prepareToPlay: prepares a pad it had to leave (taking the pad from the
+    // audio side), and gives the equaliser's curves the new rate. False when the pad cannot be
+    // taken now (an edit holds it): the caller comes back later.
+    bool finishPreparation();
+    // [any] True while a preparation waits for finishPreparation.
+    bool isAwaitingPreparation() const noexcept
+    {
+        return preparationsDone.load (std::memory_order_relaxed) != preparationsAsked.load (std::memory_order_relaxed);
+    }
     void process (juce::AudioBuffer<float>& destination, juce::MidiBuffer& midi, bool transportPlaying) noexcept  // [audio]
     {
         process (destination, midi, transportPlaying, juce::Time::currentTimeMillis());
@@ -298,7 +314,7 @@ private:
     // (with the alert, nothing changed) when the audio thread did not let go in time.
     bool suspendForEdit();
     void refuseEdit();   // after a refused hand-over: resume, not busy, alert
-    void publishLayers() noexcept;
+    void publishLayers();
     void setActiveLayerIndex (int layerIndex);
     std::unique_ptr<LayerProcessor> createPreparedLayer();
     LayerPadBinding makePadBinding() const;
@@ -322,8 +338,17 @@ private:
     juce::ValueTree appState, prefTree;
     juce::ValueTree padTree { "Pad" };
 
-    double sampleRate = 44100.0;
-    int blockSize = 512;
+    // The host's latest preparation: written by prepareToPlay (on any thread), read by the
+    // message thread for the layers it makes and the audio side's renders.
+    std::atomic<double> sampleRate { 44100.0 };
+    std::atomic<int> blockSize { 512 };
+    // Preparations asked for and the last one the pad was prepared for: they differ while
+    // a preparation waits for the message thread (finishPreparation), and the pad is silent.
+    std::atomic<juce::uint32> preparationsAsked { 0 }, preparationsDone { 0 };
+    // Prepares everything of the pad for the latest figures; the audio side is out of the pad's
+    // chain and layers (entered, or taken by the message thread). Off the message thread it
+    // never waits and gives false (partly prepared) where it would have to.
+    bool prepareEntered (bool onMessageThread);
     std::atomic<int> index { 0 };
     std::atomic<int> midiNote { 36 };
     std::atomic<int> midiChannel { anyChannel };

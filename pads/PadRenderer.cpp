@@ -240,7 +240,7 @@ int PadRenderer::renderOffline (PadController& pad, juce::AudioBuffer<float>& bu
         if (pad.cachedSwitch (PadController::cFilterEnvIsOn))
             pad.fxChain.startFilterEnvelope (pad.filterModulation);
 
-        const int step = juce::jmax (1, pad.blockSize);
+        const int step = juce::jmax (1, pad.blockSize.load());
         for (int start = 0; start < length; start += step)
         {
             const int n = juce::jmin (step, length - start);

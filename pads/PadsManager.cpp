@@ -38,12 +38,30 @@ PadsManager::~PadsManager()
     pads.clear();
 }
 
-void PadsManager::prepareToPlay (double newSampleRate, int maximumBlockSize)
+bool PadsManager::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {
-    sampleRate = newSampleRate;
+    sampleRate.store (newSampleRate);
     spectrumAnalyser->prepare (newSampleRate);
+    bool allPrepared = true;
     for (auto& pad : pads)
-        pad->prepareToPlay (newSampleRate, maximumBlockSize);
+        allPrepared = pad->prepareToPlay (newSampleRate, maximumBlockSize) && allPrepared;
+    return allPrepared;
+}
+
+bool PadsManager::finishPreparation()
+{
+    bool allDone = true;
+    for (auto& pad : pads)
+        allDone = pad->finishPreparation() && allDone;
+    return allDone;
+}
+
+bool PadsManager::isAwaitingPreparation() const noexcept
+{
+    for (auto& pad : pads)
+        if (pad->isAwaitingPreparation())
+            return true;
+    return false;
 }
 
 void PadsManager::collectSilencedPads (juce::BigInteger& silencedPads) noexcept

@@ -1,8 +1,9 @@
 // The kit's 64 pads: one PadController each, rendered once per block in index order into the
 // master, the four buses or host outputs; the selection, locks and the "Pads" tree; the
 // spectrum analyser of the shown pad; the solo and view-state listeners.
-// Threads: constructor, prepareToPlay, tree listeners and createPadsTree on the message
-// thread; collectSilencedPads and process on the audio thread (no locks, no allocation);
+// Threads: constructor, finishPreparation, tree listeners and createPadsTree on the message
+// thread; prepareToPlay on any thread while no block runs, never waiting for the message thread
+// (see PadController::prepareToPlay); collectSilencedPads and process on the audio thread (no locks, no allocation);
 // parameterChanged on whatever thread changed a "Solo" parameter.
 #pragma once
 
@@ -32,7 +33,13 @@ public:
     explicit PadsManager (RimbaltoAudioProcessor& processor);
     ~PadsManager() override;
 
-    void prepareToPlay (double sampleRate, int maximumBlockSize);                            // [message]
+    // [any, no block running] False when a pad is left for finishPreparation (it is silent).
+    bool prepareToPlay (double sampleRate, int maximumBlockSize);
+    // [message] What prepareToPlay left to the message thread; false while a pad is still held
+    // by an edit (then called again later).
+    bool finishPreparation();
+    // [any] True while a pad waits for finishPreparation.
+    bool isAwaitingPreparation() const noexcept;
     void collectSilencedPads (juce::BigInteger& silencedPads) noexcept;                       // [audio]
     void process (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi, bool playing) noexcept;  // [audio]
 
@@ -98,7 +105,7 @@ public:
         return juce::isPositiveAndBelow (padIndex, (int) pads.size()) ? pads[(size_t) padIndex].get() : nullptr;
     }
     tavi::SpectrumAnalyzerProcessor& getSpectrumAnalyser() noexcept { return *spectrumAnalyser; }
-    double getSampleRate() const noexcept { return sampleRate; }
+    double getSampleRate() const noexcept { return sampleRate.load(); }
 
     juce::BigInteger PadSelection;
     juce::BigInteger PadLockSet;
@@ -117,7 +124,7 @@ private:
     MasterSendsManager& masterSends;
     std::atomic<int> analysedPad { 0 };
     std::unique_ptr<tavi::SpectrumAnalyzerProcessor> spectrumAnalyser;
-    double sampleRate = 44100.0;
+    std::atomic<double> sampleRate { 44100.0 };   // the host's latest preparation
 
 public:
     PadMoves padMoves { *this, processor };

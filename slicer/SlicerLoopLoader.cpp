@@ -1,5 +1,6 @@
 #include "SlicerLoopLoader.h"
 #include "files/KitFileReader.h"
+#include "files/SampleFormats.h"
 
 SlicerLoopLoader::SlicerLoopLoader (juce::AudioFormatManager& formats)
     : juce::Thread ("SampleLoader"), formatManager (formats)
@@ -19,7 +20,7 @@ std::unique_ptr<LoadedSound> SlicerLoopLoader::decodeLoop (juce::AudioFormatMana
     if (! KitFileReader::isRegularFile (loopFile))
         return {};
 
-    std::unique_ptr<juce::AudioFormatReader> probe (formats.createReaderFor (loopFile));
+    auto probe = SampleFormats::openReader (formats, loopFile);
 
     if (probe == nullptr)
         return {};

@@ -51,7 +51,7 @@ public:
     ~SlicerProcessor() override;
 
     //==========================================================================================
-    void prepareToPlay (double sampleRate, int maximumBlockSize) override;                  // [message]
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;                  // [any, no block running]
     void processBlock (juce::AudioBuffer<float>& busBuffer, juce::MidiBuffer& midi) noexcept override; // [audio]
     using ParameterTreeHost::processBlock;
     int getOutputBus() const noexcept;                                                      // [any]

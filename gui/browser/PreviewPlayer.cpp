@@ -1,4 +1,5 @@
 #include "gui/browser/PreviewPlayer.h"
+#include "files/SampleFormats.h"
 
 namespace
 {
@@ -65,7 +66,7 @@ void PreviewPlayer::releaseResources() {}
 
 bool PreviewPlayer::play (const juce::File& file)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    auto reader = SampleFormats::openReader (formats, file);
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels <= 0)
         return false;
 

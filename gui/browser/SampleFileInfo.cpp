@@ -1,4 +1,5 @@
 #include "gui/browser/SampleFileInfo.h"
+#include "files/SampleFormats.h"
 
 #include "core/RimbaltoAudioProcessor.h"
 
@@ -43,7 +44,7 @@ void SampleFileInfo::showFileInfo (const juce::File& file)
 {
     std::unique_ptr<juce::AudioFormatReader> reader;
     if (file.existsAsFile())
-        reader.reset (formats.createReaderFor (file));
+        reader = SampleFormats::openReader (formats, file);
     const bool show = reader != nullptr;
     if (show)
     {

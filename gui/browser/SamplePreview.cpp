@@ -1,4 +1,5 @@
 #include "gui/browser/SamplePreview.h"
+#include "files/SampleFormats.h"
 
 #include "BinaryData.h"
 #include "core/RimbaltoAudioProcessor.h"
@@ -85,7 +86,7 @@ void SamplePreview::selectedFileChanged (const juce::File& file, bool audition)
 
 void SamplePreview::previewFile (const juce::File& file)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader (processor.formatManager.createReaderFor (file));
+    auto reader = SampleFormats::openReader (processor.formatManager, file);
     if (reader == nullptr)
     {
         currentFile = juce::File();

@@ -2,6 +2,7 @@
 
 #include "core/RimbaltoAudioProcessor.h"
 #include "core/StateIds.h"
+#include "files/SampleFormats.h"
 #include "gui/pads/PadLayerComp.h"
 
 int LayerSampleBrowsing::siblingIndex (int kind, int current, int count, juce::Random& rng)
@@ -44,7 +45,7 @@ void LayerSampleBrowsing::loadSiblingSample (int kind, bool retry)
         list.currentIndex = index;
 
     const auto file = juce::File (list.folder).getChildFile (list.files[index]);
-    std::unique_ptr<juce::AudioFormatReader> reader (page.processor.formatManager.createReaderFor (file));
+    auto reader = SampleFormats::openReader (page.processor.formatManager, file);
     if (reader != nullptr)
     {
         reader.reset();

@@ -1,4 +1,5 @@
 #include "gui/pads/SlicerComp.h"
+#include "files/SampleFormats.h"
 
 #include "BinaryData.h"
 #include "core/Launcher.h"
@@ -442,7 +443,7 @@ void SlicerComp::loadNeighbourLoop (int direction)
                                            : (list.currentIndex - 1 + count) % count;
         const auto candidate = juce::File (list.folder).getChildFile (list.files[list.currentIndex]);
 
-        if (std::unique_ptr<juce::AudioFormatReader> reader { processor.formatManager.createReaderFor (candidate) })
+        if (auto reader = SampleFormats::openReader (processor.formatManager, candidate))
         {
             reader.reset();
             slicer.loadFile (candidate.getFullPathName(), false);
