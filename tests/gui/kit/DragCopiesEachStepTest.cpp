@@ -14,63 +14,23 @@
 #include "gui/pads/PadLayerComp.h"
 #include "gui/pads/VelocityRangeEditorComp.h"
 #include "core/ParamKeys.h"
-#include "support/GuiDriver.h"
-#include "support/ProcessorFixture.h"
+#include "EditorWithLayersFixture.h"
 
 namespace
 {
-class DragCopiesEachStepTest : public ProcessorFixture
+class DragCopiesEachStepTest : public EditorWithLayersFixture
 {
 protected:
     void SetUp() override
     {
         ProcessorFixture::SetUp();
-        auto& prefs = processor->getPrefTree();
-        prefs.setProperty (StateIds::HideCursorOnKnobs, false, nullptr);
-        prefs.setProperty (StateIds::PreviewLayerOnClick, false, nullptr);
-        prefs.setProperty (StateIds::guiMixerViewBuses, false, nullptr);
-        prefs.setProperty (StateIds::guiMixerSyncPadsView, false, nullptr);
-        gui = std::make_unique<GuiDriver> (*processor);
-
+        processor->getPrefTree().setProperty (StateIds::guiMixerViewBuses, false, nullptr);
+        processor->getPrefTree().setProperty (StateIds::guiMixerSyncPadsView, false, nullptr);
         // Three layers on pad 0: the active one, a selected one and one outside the selection.
-        juce::Array<juce::File> files;
-        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("DragCopySamples");
-        folder.createDirectory();
-        for (int i = 0; i < 3; ++i)
-            files.add (writeTestWav (folder.getChildFile ("layer" + juce::String (i) + ".wav"),
-                                     { makeSine (220.0 * (i + 1), 48000.0, 9600) }, 48000.0, 24));
-        processor->loadSaveManager.addLayersToPad (0, files);
-        auto& pad = pad0();
-        ASSERT_TRUE (gui->pumpUntil ([&] { return pad.getNumLayers() == 3 && ! pad.isBusy (false) && ! pad.isLayerBusy (2); }, 8000));
-        show ({ { StateIds::guiActivePad, 0 }, { StateIds::guiActivePage, 0 }, { StateIds::guiActiveBottomTab, 0 } });
-        processor->getAppState().sendPropertyChangeMessage (StateIds::guiRepaintLayerView);
-        gui->pump();
-    }
-
-    void TearDown() override
-    {
-        gui.reset();
-        ProcessorFixture::TearDown();
+        openWithLayers (3);
     }
 
 public:
-    void show (std::initializer_list<std::pair<juce::Identifier, juce::var>> settings)
-    {
-        for (const auto& [key, value] : settings)
-            processor->getAppState().setProperty (key, value, nullptr);
-        gui->pump (40);
-    }
-
-    void showLayerView (int view)
-    {
-        show ({ { StateIds::guiActiveBottomTab, 0 } });
-        if (auto* page = gui->findByClass<PadLayerComp>())
-            page->showView (view);
-        gui->pump();
-    }
-
-    PadController& pad0() { return *processor->padsManager.getPad (0); }
-
     // The first showing slider with these info-line texts, inside a component of class Within.
     template <typename Within = juce::Component>
     SliderBase* findControl (const juce::String& object, const juce::String& function,
@@ -98,8 +58,6 @@ public:
     {
         return *pad0().getLayer (layer)->getParameters().getParameter (key);
     }
-
-    std::unique_ptr<GuiDriver> gui;
 };
 
 // A control that copies, where it is, and the parameter it edits on the active pad or layer

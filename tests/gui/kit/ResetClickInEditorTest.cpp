@@ -3,58 +3,25 @@
 // ALT-click leaves the value where it was (ALT is fine steps), a double-click sets it too. The
 // walk finds the controls itself, so a control added later is in the table without a new row;
 // the list of expected controls makes sure the walk reached every view.
-#include <map>
 #include <set>
 #include <gtest/gtest.h>
 
 #include "gui/browser/BrowserComp.h"
 #include "gui/kit/SliderBase.h"
 #include "gui/kit/TextSlider.h"
-#include "gui/pads/PadLayerComp.h"
-#include "support/GuiDriver.h"
-#include "support/ProcessorFixture.h"
+#include "EditorWithLayersFixture.h"
 
 namespace
 {
-class ResetClickInEditorTest : public ProcessorFixture
+class ResetClickInEditorTest : public EditorWithLayersFixture
 {
 protected:
     void SetUp() override
     {
         ProcessorFixture::SetUp();
-        auto& prefs = processor->getPrefTree();
-        prefs.setProperty (StateIds::HideCursorOnKnobs, false, nullptr);
-        prefs.setProperty (StateIds::PreviewLayerOnClick, false, nullptr);
-        prefs.setProperty (StateIds::guiMixerViewBuses, true, nullptr);
+        processor->getPrefTree().setProperty (StateIds::guiMixerViewBuses, true, nullptr);
         processor->padsManager.getPad (0)->getPadTree().setProperty (StateIds::VelocityCurveIsOn, true, nullptr);
-        gui = std::make_unique<GuiDriver> (*processor);
-
-        // Two layers on the active pad, so the layer page, its mixer and velocity view are bound.
-        juce::Array<juce::File> files;
-        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("ResetClickSamples");
-        folder.createDirectory();
-        for (int i = 0; i < 2; ++i)
-            files.add (writeTestWav (folder.getChildFile ("layer" + juce::String (i) + ".wav"),
-                                     { makeSine (220.0 * (i + 1), 48000.0, 9600) }, 48000.0, 24));
-        processor->loadSaveManager.addLayersToPad (0, files);
-        auto& pad = *processor->padsManager.getPad (0);
-        ASSERT_TRUE (gui->pumpUntil ([&] { return pad.getNumLayers() == 2 && ! pad.isBusy (false) && ! pad.isLayerBusy (1); }, 8000));
-        show ({ { StateIds::guiActivePad, 0 } });
-        processor->getAppState().sendPropertyChangeMessage (StateIds::guiRepaintLayerView);
-        gui->pump();
-    }
-
-    void TearDown() override
-    {
-        gui.reset();
-        ProcessorFixture::TearDown();
-    }
-
-    void show (std::initializer_list<std::pair<juce::Identifier, juce::var>> settings)
-    {
-        for (const auto& [key, value] : settings)
-            processor->getAppState().setProperty (key, value, nullptr);
-        gui->pump (40);
+        openWithLayers (2);
     }
 
     // What a row of the table is called: the control's info-line texts.
@@ -103,7 +70,7 @@ public:
             for (auto* button : gui->findAllByClass<juce::Button>())
                 if (button->getName() == key && layerPage->isParentOf (button) && ! button->getToggleState())
                     gui->click (*button);
-        auto& pad = *processor->padsManager.getPad (0);
+        auto& pad = pad0();
         ASSERT_TRUE (gui->pumpUntil ([&] { return ! pad.isBusy (false) && ! pad.isLayerBusy (0); }, 8000));
     }
 
@@ -124,8 +91,6 @@ public:
             panel->getTabs().setCurrentTabIndex (1);
         gui->pump (40);
     }
-
-    std::unique_ptr<GuiDriver> gui;
 };
 
 struct View
@@ -166,11 +131,7 @@ TEST_F (ResetClickInEditorTest, CtrlClickAndDoubleClickResetAltClickLeaves)
         if (view.prepare)
             view.prepare (*this);
         if (view.layerView >= 0)
-            if (auto* layerPage = gui->findByClass<PadLayerComp>())
-            {
-                layerPage->showView (view.layerView);
-                gui->pump();
-            }
+            showLayerView (view.layerView);
 
         for (auto* slider : gui->findAllByClass<SliderBase>())
         {
