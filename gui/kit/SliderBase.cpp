@@ -249,7 +249,9 @@ void SliderBase::stoppedDragging()
 // Every edit through the slider itself runs inside JUCE's drag notification: mouse drags from the
 // press to the release, wheel steps, double-click and CTRL-click resets, the text box and
 // setValueAsGesture. A value that changes in there is a step of the user's own gesture; one that
-// changes outside it (automation, a MIDI CC, a re-bind) is only shown.
+// changes outside it (automation, a MIDI CC, a re-bind) is only shown. (A host or controller that
+// moves the value while the user holds the control is taken along with the user's step; the host
+// has been told of the gesture and the next mouse step sets the value anyway.)
 void SliderBase::valueChanged()
 {
     if (dragDepth == 0)

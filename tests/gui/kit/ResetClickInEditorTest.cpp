@@ -1,6 +1,8 @@
 // Every control of the real editor that has a reset value, found by walking its pages, tabs and
 // panels: a CTRL-click sets the reset value (and the parameter behind the control follows), an
-// ALT-click leaves the value where it was (ALT is fine steps), a double-click sets it too. The
+// ALT-click leaves the value where it was (ALT is fine steps), a double-click sets it too, and its
+// help text names the CTRL-click (number fields: a click enters a value, so their double-click
+// is the text field's). The
 // walk finds the controls itself, so a control added later is in the table without a new row;
 // the list of expected controls makes sure the walk reached every view.
 #include <set>
@@ -150,6 +152,7 @@ TEST_F (ResetClickInEditorTest, CtrlClickAndDoubleClickResetAltClickLeaves)
             found.insert (describe (*slider).toStdString());
             SCOPED_TRACE (describe (*slider) + " [" + slider->getName() + "]");
 
+            EXPECT_TRUE (slider->getTooltip().contains ("CTRL + Left-click to reset")) << slider->getTooltip();
             const double reset = slider->getDoubleClickReturnValue();
             const double tolerance = 1.0e-6 * (slider->getMaximum() - slider->getMinimum());
             const auto setAway = [&]
