@@ -2,9 +2,8 @@
 // panels: a CTRL-click sets the reset value (and the parameter behind the control follows), an
 // ALT-click leaves the value where it was (ALT is fine steps), a double-click sets it too, and its
 // help text names the CTRL-click (number fields: a click enters a value, so their double-click
-// is the text field's). The
-// walk finds the controls itself, so a control added later is in the table without a new row;
-// the list of expected controls makes sure the walk reached every view.
+// is the text field's). The walk finds the controls itself, so a control added later is in the
+// table without a new row; the list of expected controls makes sure the walk reached every view.
 #include <set>
 #include <gtest/gtest.h>
 
