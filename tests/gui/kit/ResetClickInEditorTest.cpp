@@ -10,6 +10,8 @@
 #include "gui/browser/BrowserComp.h"
 #include "gui/kit/SliderBase.h"
 #include "gui/kit/TextSlider.h"
+#include "gui/pads/SlicerComp.h"
+#include "slicer/SlicerProcessor.h"
 #include "EditorWithLayersFixture.h"
 
 namespace
@@ -75,6 +77,19 @@ public:
         ASSERT_TRUE (gui->pumpUntil ([&] { return ! pad.isBusy (false) && ! pad.isLayerBusy (0); }, 8000));
     }
 
+    // A loop on the slicer page, so its envelope fields take clicks.
+    void loadSlicerLoop()
+    {
+        auto* slicerPage = gui->findByClass<SlicerComp>();
+        ASSERT_NE (slicerPage, nullptr);
+        auto& slicer = processor->slicerProcessor;
+        const auto loop = writeTestWav (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("ResetClickLoop.wav"),
+                                        { makeSine (110.0, 48000.0, 96000) }, 48000.0, 24);
+        ASSERT_TRUE (slicerPage->loadLoop (loop));
+        ASSERT_TRUE (gui->pumpUntil ([&] { return slicer.getSlicerSound() != nullptr && ! slicer.isBusy(); }, 20000));
+        gui->pump (40);
+    }
+
     void showReverbSends()
     {
         for (auto* box : gui->findAllByClass<juce::ComboBox>())
@@ -116,6 +131,7 @@ TEST_F (ResetClickInEditorTest, CtrlClickAndDoubleClickResetAltClickLeaves)
         { "pad page, pad sequence", { { StateIds::guiActiveBottomTab, 1 } } },
         { "pad page, mixer", { { StateIds::guiActiveBottomTab, 2 } } },
         { "pad page, slicer", { { StateIds::guiActiveBottomTab, 3 } } },
+        { "pad page, slicer with a loop", {}, -1, [] (auto& t) { t.loadSlicerLoop(); } },
         { "pad page, sends and master", { { StateIds::guiActiveBottomTab, 4 } } },
         { "pad page, sends and master, reverbs", {}, -1, [] (auto& t) { t.showReverbSends(); } },
         { "sequencer page", { { StateIds::guiActivePage, 1 } } },
@@ -203,7 +219,8 @@ TEST_F (ResetClickInEditorTest, CtrlClickAndDoubleClickResetAltClickLeaves)
         { "PAD Volume Envelope - Attack", 1 }, { "PAD Pad Send 1 Amount", 1 }, { "PAD Pad Send 2 Amount", 1 },
         { "BUS Volume", 2 }, { "BUS Pan", 2 }, { "BUS Filter - Cutoff", 1 }, { "BUS Compressor - Ratio", 1 },
         { "SENDS Delay - Volume", 2 }, { "SENDS Reverb - Size", 2 },
-        { "SLICER Volume", 1 }, { "SLICER Detection Threshold", 1 },
+        { "SLICER Volume", 1 }, { "SLICER Detection Threshold", 1 }, { "SLICER Attack (All Slices)", 1 },
+        { "SLICER Decay (All Slices)", 1 },
         { "SEQUENCER Global Shuffle", 1 }, { "SEQUENCER Row Num Steps", 2 },
         { "Browser Auto preview Volume", 1 }, { "Sequencer BPM", 1 }, { "Rimbalto Global Volume", 1 },
     };
