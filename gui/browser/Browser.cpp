@@ -3,7 +3,6 @@
 #include <set>
 #include "core/Launcher.h"
 #include "core/RimbaltoAudioProcessor.h"
-#include "gui/kit/CallOutPopup.h"
 #include "gui/kit/ColorSelector.h"
 #include "gui/kit/PopupMenuValueEditor.h"
 
@@ -562,14 +561,8 @@ void Browser::renameFavourite (const juce::String& newText, BrowserFavButton& bu
 void Browser::showFavouriteColourSelector (BrowserFavButton& button)
 {
     buttonUnderMenu = &button;
-    auto selector = std::make_unique<ColorSelector> (processor.settings.padPalette);
-    selector->setLookAndFeel (&processor.lookAndFeel);
-    // Opening shows the current colour; only a colour the user picks is stored.
-    selector->setCurrentColour (button.findColour (juce::TextButton::textColourOffId), juce::dontSendNotification);
-    selector->addChangeListener (this);
-    const int h = juce::roundToInt (0.1125 * (double) appState.getProperty (StateIds::guiSizeHeight, 750));
-    selector->setSize (juce::roundToInt (1.75 * h), h);
-    launchCallOutPopup (std::move (selector), button.getBounds(), this);
+    ColorSelector::launch (processor.settings.padPalette, button.findColour (juce::TextButton::textColourOffId), this, *this,
+                           button.getBounds(), (int) appState.getProperty (StateIds::guiSizeHeight, 750));
 }
 
 void Browser::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -20,11 +20,12 @@ public:
     static juce::Rectangle<int> getSizeForEditorHeight (int editorHeight);
 
     // Opens a selector showing colour in a call-out over target (in parent's coordinates),
-    // sized for the editor height, with listener told of every change. notification says
-    // whether showing the colour is itself announced.
+    // sized for the editor height, with listener told of every change. Showing the colour is
+    // itself announced (asynchronously, unless notification says otherwise): the opener's first
+    // change message stores the colour it opened with, opaque and in its full eight-digit form.
     static void launch (const juce::Array<juce::Colour>& swatches, juce::Colour colour, juce::ChangeListener* listener,
                         juce::Component& parent, juce::Rectangle<int> target, int editorHeight,
-                        juce::NotificationType notification = juce::dontSendNotification);
+                        juce::NotificationType notification = juce::sendNotificationAsync);
 
     // Adds the opener's listener. A change still waiting when the selector goes is delivered
     // then, unless the opener (when it is a component) has gone first: an editor closed while

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -50,10 +51,14 @@ SliderBase::SliderBase (RimbaltoAudioProcessor& p, InfoLabel* infoLine, const ch
     setLookAndFeel (&processor.lookAndFeel);
     setName (juce::String (paramKey));
     popupValue.addListener (this);
+    // The first listener is told last (JUCE calls listeners newest first), so by the time it
+    // hears a change every attachment added later has already handed it to its parameter.
+    addListener (this);
 }
 
 SliderBase::~SliderBase()
 {
+    removeListener (this);
     popupValue.removeListener (this);
     setLookAndFeel (nullptr);
 }
@@ -222,24 +227,53 @@ void SliderBase::applyTypedValue (const juce::String& typed)
     else if (auto* parameter = findTargetParameter())   // none: a missing pad, layer or key changes nothing
     {
         setAsGesture (*parameter, (float) value);
-        if (onUserEdit != nullptr)
-            onUserEdit();
+        reportUserEdit();
     }
+}
+
+void SliderBase::setDoubleClickReturnValue (bool isEnabled, double valueToSetOnDoubleClick, juce::ModifierKeys)
+{
+    juce::Slider::setDoubleClickReturnValue (isEnabled, valueToSetOnDoubleClick, juce::ModifierKeys::ctrlModifier);
 }
 
 void SliderBase::startedDragging()
 {
-    if (dragDepth++ == 0)
-        valueAtDragStart = getValue();
+    ++dragDepth;
 }
 
 void SliderBase::stoppedDragging()
 {
-    // Every edit through the slider itself ends its drag notification here: mouse drags, wheel
-    // steps, double-click and CTRL-click resets, the text box and setValueAsGesture. A press that
-    // changed nothing is no edit.
     dragDepth = juce::jmax (0, dragDepth - 1);
-    if (dragDepth == 0 && getValue() != valueAtDragStart && onUserEdit != nullptr)
+}
+
+// Every edit through the slider itself runs inside JUCE's drag notification: mouse drags from the
+// press to the release, wheel steps, double-click and CTRL-click resets, the text box and
+// setValueAsGesture. A value that changes in there is a step of the user's own gesture; one that
+// changes outside it (automation, a MIDI CC, a re-bind) is only shown. (A host or controller that
+// moves the value while the user holds the control is taken along with the user's step; the host
+// has been told of the gesture and the next mouse step sets the value anyway.)
+void SliderBase::valueChanged()
+{
+    if (dragDepth == 0)
+        return;
+
+    // JUCE tells the listeners of a two-value slider's thumbs later, after the mouse may have
+    // let go; such a step is reported now, while the thumb being dragged is still known.
+    if (isTwoValue() || isThreeValue())
+        reportUserEdit();
+    else
+        userStepPending = true;
+}
+
+void SliderBase::sliderValueChanged (juce::Slider*)
+{
+    if (std::exchange (userStepPending, false))
+        reportUserEdit();
+}
+
+void SliderBase::reportUserEdit()
+{
+    if (onUserEdit != nullptr)
         onUserEdit();
 }
 

@@ -7,7 +7,10 @@
 // drawLinearSlider of the slider being drawn.
 //
 // Every value change it makes itself reaches the host as one gesture (begin, set, end): drags,
-// wheel steps, menu choices and typed values. Message thread only; no timers.
+// wheel steps, menu choices and typed values. Each step of such a gesture is reported to the owner
+// at once (onUserEdit), so copies to the selection move along with a drag. A reset value is
+// reached by a double-click or a CTRL-click on every slider; ALT stays fine steps.
+// Message thread only; no timers.
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -26,7 +29,8 @@ class MidiManager;
 class InfoLabel;
 
 class SliderBase : public juce::Slider,
-                   private juce::Value::Listener
+                   private juce::Value::Listener,
+                   private juce::Slider::Listener
 {
 public:
     enum SnapMode { noSnap = 0, wholeNumbers = 1, ratioSteps = 2 };
@@ -40,6 +44,13 @@ public:
     ~SliderBase() override;
 
     using juce::Slider::valueChanged;
+
+    // The reset value, reached by a double-click or a CTRL-click. JUCE's own version makes ALT
+    // the single-click modifier unless told otherwise, which would reset at the start of every
+    // ALT fine-step drag; here the click modifier is CTRL whatever a caller passes (the argument
+    // is only there so that calls written for juce::Slider keep compiling).
+    void setDoubleClickReturnValue (bool isEnabled, double valueToSetOnDoubleClick,
+                                    juce::ModifierKeys singleClickModifiers = juce::ModifierKeys::ctrlModifier);
 
     // Drawing hooks of the look-and-feel: nothing here; concrete sliders draw themselves.
     virtual void drawSlider (juce::Graphics&, int /*x*/, int /*y*/, int /*width*/, int /*height*/, float /*sliderPos*/,
@@ -78,9 +89,11 @@ public:
     void mouseDoubleClick (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
 
-    // Called after each edit the user makes with this control (a drag, wheel step, reset, typed
-    // value or menu choice) once its value is set; never for automation or a MIDI CC. Panels
-    // copy the edit to the other selected pads or layers here.
+    // Called at each step of an edit the user makes with this control (every drag step, the
+    // click that starts a drag, each wheel step, a reset, a typed value or a menu choice) once
+    // its value is set and its attachment has told the parameter; never for automation, a MIDI
+    // CC or a re-bind. Panels copy the edit to the other selected pads or layers here, so the
+    // selection moves along with a drag.
     std::function<void()> onUserEdit;
 
     const char* getParamKey() const noexcept { return paramKey; }
@@ -122,16 +135,20 @@ protected:
     juce::Point<float> mouseDownScreenPosition;
     int controlType = 0;
     int dragDepth = 0;                 // drag notifications nest (a reset inside a press)
-    double valueAtDragStart = 0.0;
 
 private:
     void valueChanged (juce::Value&) override;
+    void valueChanged() override;
+    void sliderValueChanged (juce::Slider*) override;
     void startedDragging() override;
     void stoppedDragging() override;
+    void reportUserEdit();
     bool typedValueGoesToParameter() const noexcept;
     void switchSectionOn();
     void showPopupMenu();
     juce::MouseEvent withThumbOffset (const juce::MouseEvent& e) const;
+
+    bool userStepPending = false;      // a change inside a gesture waits for the listeners to hear it
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SliderBase)
 };

@@ -1,5 +1,6 @@
 #include "gui/kit/SlopeSlider.h"
 #include "core/RimbaltoAudioProcessor.h"
+#include "core/StateIds.h"
 #include "core/VelocityLookupTable.h"
 
 SlopeSlider::SlopeSlider (RimbaltoAudioProcessor& p, InfoLabel* infoLine, const char* key, int type,
@@ -12,6 +13,8 @@ SlopeSlider::SlopeSlider (RimbaltoAudioProcessor& p, InfoLabel* infoLine, const 
     setVelocityModeParameters (sensitivity, 1, 0.05, false, juce::ModifierKeys::shiftModifier);
     setRange (-1.0, 1.0, 0.001);
     setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::ctrlModifier);
+    // Like every control with a reset value, it says how to reach it.
+    setTooltip ("Double-click or " + StateIds::ctrlKeyName + " + Left-click to reset, hold SHIFT to fine tune");
 }
 
 void SlopeSlider::drawSlider (juce::Graphics& g, int x, int y, int width, int height, float, float, float, juce::Slider&)

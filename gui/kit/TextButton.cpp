@@ -46,10 +46,12 @@ void TextButton::drawButtonText (juce::Graphics& g, juce::Button& button, bool i
         colour = button.findColour (juce::TextButton::textColourOffId).withAlpha (0.5f);
     else if (button.getToggleState())
         colour = button.findColour (juce::TextButton::textColourOnId);
-    else if (isButtonDown)
-        colour = button.findColour (juce::TextButton::buttonOnColourId).withAlpha (0.9f);
+    // Hover comes before pressed: a pressed JUCE button also counts as under the mouse, so its
+    // label shows the accent colour itself, not a dimmed one.
     else if (isMouseOver)
         colour = button.findColour (juce::TextButton::buttonOnColourId);
+    else if (isButtonDown)
+        colour = button.findColour (juce::TextButton::buttonOnColourId).withAlpha (0.9f);
     else
         colour = button.findColour (juce::TextButton::textColourOffId);
     g.setColour (colour);

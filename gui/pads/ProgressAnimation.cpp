@@ -1,5 +1,7 @@
 #include "gui/pads/ProgressAnimation.h"
 
+#include <cmath>
+
 ProgressAnimation::ProgressAnimation (int animationStyle)
     : style (animationStyle)
 {
@@ -10,19 +12,31 @@ ProgressAnimation::ProgressAnimation (int animationStyle)
 void ProgressAnimation::visibilityChanged()
 {
     if (isVisible())
+    {
+        // Hidden time does not count: the count goes on where it stopped.
+        lastStepMs = getTicker().now();
         startTimer (intervalMs);
+    }
     else
+    {
         stopTimer();
+    }
 }
 
 void ProgressAnimation::timerCallback()
 {
-    const int old = tickCount++;
-    if (old >= ticksPerPicture - 1)
-    {
-        tickCount = 0;
-        repaint();
-    }
+    const int steps = (int) std::floor ((getTicker().now() - lastStepMs) / (double) intervalMs);
+    if (steps <= 0)
+        return;
+    lastStepMs += (double) steps * intervalMs;
+
+    tickCount += steps;
+    if (tickCount < ticksPerPicture)
+        return;
+    // After a stall the picture changes once, keeping the phase of the count.
+    tickCount %= ticksPerPicture;
+    ++pictureCount;
+    repaint();
 }
 
 std::array<juce::Rectangle<float>, 5> ProgressAnimation::dotRectangles (juce::Rectangle<int> b)

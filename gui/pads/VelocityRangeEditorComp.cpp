@@ -58,7 +58,10 @@ VelocityRangeEditorComp::VelocityRangeEditorComp (RimbaltoAudioProcessor& p, Inf
     for (int i = 0; i < 16; ++i)
     {
         auto slider = std::make_unique<VelocityRangeSlider> (p, &info);
-        slider->onValueChange = [this, i] { onRangeSliderChanged (i); };
+        // JUCE tells onValueChange of a thumb later, possibly after the release; the slider
+        // reports each step of the user's drag at once through onUserEdit.
+        slider->onValueChange = [this, i] { onRangeSliderChanged (i, false); };
+        slider->onUserEdit = [this, i] { onRangeSliderChanged (i, true); };
         addChildComponent (*slider);
         rangeSliders.push_back (std::move (slider));
     }
@@ -108,7 +111,7 @@ void VelocityRangeEditorComp::onCurveToggleClicked (bool write)
         padTree.setProperty (StateIds::VelocityCurveIsOn, curveButton.getToggleState(), nullptr);
 }
 
-void VelocityRangeEditorComp::onRangeSliderChanged (int layerIndex)
+void VelocityRangeEditorComp::onRangeSliderChanged (int layerIndex, bool userStep)
 {
     auto* pad = getPad();
     auto* layer = pad != nullptr ? pad->getLayer (layerIndex) : nullptr;
@@ -124,7 +127,7 @@ void VelocityRangeEditorComp::onRangeSliderChanged (int layerIndex)
     const int thumb = slider.getThumbBeingDragged();
     const int active = pad->activeLayer.load();
     const bool inSelection = layerIndex == active || pad->selectedLayers[layerIndex];
-    if (updating || thumb < 1 || ! inSelection || pad->selectedLayers.isZero())
+    if (! userStep || updating || thumb < 1 || ! inSelection || pad->selectedLayers.isZero())
         return;
 
     const juce::ScopedValueSetter<bool> guard (updating, true);

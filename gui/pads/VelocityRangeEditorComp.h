@@ -2,7 +2,8 @@
 // ("VelocityMin"/"VelocityMax" of each layer), the pad's own velocity curve (on/off button and
 // curve editor, "VelocityCurveIsOn"/"VelocityCurve" of the "Pad" tree) and a menu that spreads the
 // ranges falling or rising, resets, inverts them or removes their overlaps. A thumb the user drags
-// on the active or a selected layer moves the same thumb of every selected layer.
+// on the active or a selected layer moves the same thumb of every selected layer, at every step
+// of the drag.
 // The page calls setPad on every re-bind; the panel listens to nothing itself.
 // Message thread only; no timers.
 #pragma once
@@ -30,7 +31,9 @@ public:
     int getPadIndex() const noexcept { return padIndex; }
 
     void onCurveToggleClicked (bool write);
-    void onRangeSliderChanged (int layerIndex);
+    // A thumb moved: its layer's parameters follow; a step of the user's own drag (userStep)
+    // also moves the same thumb of the selected layers.
+    void onRangeSliderChanged (int layerIndex, bool userStep);
 
     // The range menu (tests read and choose its items); it opens only for a pad with layers.
     juce::PopupMenu buildRangeMenu() const;

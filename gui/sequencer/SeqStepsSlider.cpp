@@ -3,7 +3,7 @@
 SeqStepsSlider::SeqStepsSlider (RimbaltoAudioProcessor& p, InfoLabel* info)
     : TextSlider (p, info, "", 0, 1.0)
 {
-    setTooltip ("Drag up/down to change value, Left-click to enter value");
+    // The number field's own help (TextSlider's) stays: a CTRL-click resets the row's length.
     getProperties().set ("controlInfoObject", "SEQUENCER");
     getProperties().set ("controlInfoFunc", "Row Num Steps");
     wheelFactor = 0.158f;

@@ -141,9 +141,11 @@ TEST_F (BrowserCompTest, FavouritesAddRemoveRenameAndColourKeepAMissingFolder)
     tab.renameFavourite ("  ", cButton);
     EXPECT_EQ (list.getChild (2)["Text"].toString(), "Loops");
 
+    // Opening announces the colour it shows: the button's colour is stored, opaque.
+    const auto shown = cButton.findColour (juce::TextButton::textColourOffId).withAlpha ((juce::uint8) 255);
     tab.showFavouriteColourSelector (cButton);
     gui.pump (60);
-    EXPECT_FALSE (list.getChild (2).hasProperty ("Color"));   // opening writes nothing
+    EXPECT_EQ (list.getChild (2)["Color"].toString(), shown.toString());
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     gui.pump (60);
 

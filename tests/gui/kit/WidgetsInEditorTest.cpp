@@ -212,7 +212,7 @@ TEST_F (WidgetsInEditorTest, UserEditsAreReportedAutomationAndCcAreNot)
 
     struct Step { const char* what; std::function<void()> act; int expected; };
     const Step steps[] {
-        { "drag", [&] { gui->drag (knob, { 0, -20 }); }, 1 },
+        { "drag", [&] { gui->drag (knob, { 0, -20 }, {}, 8); }, 8 },   // one per step of the drag
         { "wheel", [&] { gui->wheel (knob, 0.2f); }, 1 },
         { "double-click", [&] { gui->doubleClick (knob); }, 1 },
         { "typed", [&] { knob.applyTypedValue ("-3"); }, 1 },

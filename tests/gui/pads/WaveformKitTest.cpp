@@ -11,6 +11,7 @@
 #include "gui/pads/StartEndMarker.h"
 #include "gui/pads/VisibleRangeDataModel.h"
 #include "gui/pads/WaveformComp.h"
+#include "support/ManualTickerClock.h"
 #include "support/ProcessorFixture.h"
 
 namespace
@@ -296,18 +297,40 @@ TEST_F (WaveformKitTest, ProgressAnimationDotsAndTimer)
         EXPECT_NEAR (dots[(size_t) k].getHeight(), 6.0f, 1e-4);
     }
 
+    ManualTickerClock clock;
     ProgressAnimation animation (3);
     animation.setVisible (true);
     EXPECT_TRUE (animation.isTimerRunning());
+    const auto stepOf5Ms = [&] { clock.timeMs += 5.0; animation.timerCallback(); };
     for (int i = 0; i < 10; ++i)
-        animation.timerCallback();
+        stepOf5Ms();
     animation.setVisible (false);
     EXPECT_FALSE (animation.isTimerRunning());
+    clock.timeMs += 1000.0;                     // hidden time does not count
     animation.setVisible (true);
     EXPECT_EQ (animation.getTickCount(), 10);   // the count goes on where it stopped
-    for (int i = 0; i < 21; ++i)
-        animation.timerCallback();
-    EXPECT_EQ (animation.getTickCount(), 0);    // a new picture on the 31st tick
+    for (int i = 0; i < 20; ++i)
+        stepOf5Ms();
+    EXPECT_EQ (animation.getPictureCount(), 0);
+    stepOf5Ms();
+    EXPECT_EQ (animation.getTickCount(), 0);    // a new picture on the 31st step of 5 ms
+    EXPECT_EQ (animation.getPictureCount(), 1);
+}
+
+// The pictures change every 155 ms (about 6.5 times a second) whatever the shared tick's pace:
+// each call counts the 5 ms steps that have passed.
+TEST_F (WaveformKitTest, ProgressAnimationKeepsItsPaceOnAnyTick)
+{
+    for (const double tickMs : { 5.0, 16.0, 20.0, 50.0, 100.0 })
+    {
+        SCOPED_TRACE (tickMs);
+        ManualTickerClock clock;
+        ProgressAnimation animation (3);
+        animation.setVisible (true);
+        for (double elapsed = 0.0; elapsed < 3100.0; elapsed += tickMs)
+            clock.ownTimerAfter (tickMs);
+        EXPECT_NEAR (animation.getPictureCount(), 20, 1);
+    }
 }
 
 TEST_F (WaveformKitTest, SliceButtonIsALearnableSpecialControl)
