@@ -524,12 +524,16 @@ void LoadSaveManager::applyLoadedKit()
         }
     }
 
+    // A host state holds the mixer's parameters in "MainApvts" only, and the host set them on
+    // its own thread already (it may read them back at any moment): as with the pads, the
+    // restore takes only the mixer's trees and leaves its parameters as they are.
+    const bool withParameters = ! restoringState;
     const auto sends = loadingTree.getChildWithName (StateIds::Sends);
-    if (sends.isValid())  engine->loadSendsState (sends);
+    if (sends.isValid())  engine->loadSendsState (sends, withParameters);
     else                  engine->resetSendsToDefault();
 
     const auto buses = loadingTree.getChildWithName (StateIds::Buses);
-    if (buses.isValid())  engine->loadBusesState (buses);
+    if (buses.isValid())  engine->loadBusesState (buses, withParameters);
     else                  engine->resetBusesToDefault();
 
     if (restoringState || getBoolProperty (prefTree, StateIds::KitLoadSeqState))

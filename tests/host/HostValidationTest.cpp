@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -430,6 +431,84 @@ TEST_P (HostValidation, StateRoundTripGivesIdenticalBytes)
     runBlocks (*reopened, 8, blockSize, random, check);
     EXPECT_TRUE (check.clean()) << check;
     reopened->releaseResources();
+}
+
+// A host saves its state right after automation moved every parameter (a project saved or an
+// undo point taken mid-session), moves them all on, and restores what it saved, all from a
+// thread of its own (VST3 state calls go to the message thread, which the host waits for, as
+// JUCE's VST3 hosting requires). Every value it reads back, at once and for as long as the rest
+// of the restore runs on the message thread, is the saved one: no default, no later value, in
+// between. Each saved value lies at the end of the range away from the parameter's default, the
+// later one at the other end, so a default or a later value shows in any parameter it reaches.
+TEST_P (HostValidation, StateSavedRightAfterAutomationHoldsThroughItsRestore)
+{
+    std::vector<juce::AudioProcessorParameter*> own;
+    for (auto* parameter : plugin->getParameters())
+        if (! isAddedByFormat (*plugin, *parameter))
+            own.push_back (parameter);
+    ASSERT_EQ ((int) own.size(), numInstrumentParameters);
+
+    std::vector<float> saved;
+    for (auto* parameter : own)
+        saved.push_back (parameter->getDefaultValue() < 0.5f ? 1.0f : 0.0f);
+
+    const bool onMessageThread = GetParam() == Format::vst3;
+    std::atomic<bool> stateCallsAnswered { true };
+    const auto stateCall = [&] (const std::function<void()>& call)
+    {
+        if (! onMessageThread)
+            return call();
+        juce::WaitableEvent done;
+        juce::MessageManager::callAsync ([&] { call(); done.signal(); });
+        if (! done.wait (60000))
+            stateCallsAnswered = false;
+    };
+
+    struct Departure { juce::String name; float value; bool atOnce; };
+    std::vector<std::optional<Departure>> departures (own.size());
+    std::atomic<bool> finished { false };
+    long readRounds = 0;
+
+    std::thread host ([&]
+    {
+        for (size_t i = 0; i < own.size(); ++i)
+            own[i]->setValue (saved[i]);
+        juce::MemoryBlock state;
+        stateCall ([&] { plugin->getStateInformation (state); });
+        for (size_t i = 0; i < own.size(); ++i)
+            own[i]->setValue (1.0f - saved[i]);
+        stateCall ([&] { plugin->setStateInformation (state.getData(), (int) state.getSize()); });
+
+        const auto readBack = [&] (bool atOnce)
+        {
+            for (size_t i = 0; i < own.size(); ++i)
+            {
+                const float value = own[i]->getValue();
+                if (std::abs (value - saved[i]) > 1.0e-3f && ! departures[i].has_value())
+                    departures[i] = Departure { own[i]->getName (64), value, atOnce };
+            }
+            ++readRounds;
+        };
+        readBack (true);
+        const auto end = juce::Time::getMillisecondCounter() + 2000;
+        while (juce::Time::getMillisecondCounter() < end)
+            readBack (false);
+        finished = true;
+    });
+
+    const bool done = pumpUntil ([&] { return finished.load(); }, 120000);
+    host.join();
+    ASSERT_TRUE (done);
+    EXPECT_TRUE (stateCallsAnswered.load()) << "the message thread did not answer a state call";
+    EXPECT_GT (readRounds, 1);
+
+    int departed = 0;
+    for (size_t i = 0; i < own.size(); ++i)
+        if (departures[i].has_value() && ++departed <= 10)
+            ADD_FAILURE() << "parameter " << i << " \"" << departures[i]->name << "\" read " << departures[i]->value
+                          << " instead of the saved " << saved[i] << (departures[i]->atOnce ? " right after the restore"
+                                                                                              : " while the restore went on");
+    EXPECT_EQ (departed, 0);
 }
 
 TEST_P (HostValidation, BrokenStatesAreRefusedWithoutHarm)
