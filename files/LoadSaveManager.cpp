@@ -543,7 +543,7 @@ void LoadSaveManager::applyLoadedKit()
             engine->setSequencerState (sequencer);
     }
 
-    if (restoringState)
+    if (restoringState && restoringParameters)
     {
         const auto parameters = loadingTree.getChildWithName (StateIds::MainApvts);
         if (parameters.isValid())
@@ -637,7 +637,7 @@ void LoadSaveManager::writeState (juce::ValueTree& fullState, bool withParameter
     setAppFlag (StateIds::stateKitSaving, false);
 }
 
-void LoadSaveManager::restoreState (const juce::File& kitFile, const juce::ValueTree& fullState)
+void LoadSaveManager::restoreState (const juce::File& kitFile, const juce::ValueTree& fullState, bool withParameters)
 {
     const auto stateVars = fullState.getChildWithName (StateIds::StateVars);
 
@@ -659,6 +659,7 @@ void LoadSaveManager::restoreState (const juce::File& kitFile, const juce::Value
 
     setAppFlag (StateIds::missingSamplesOnLoadState, true);
     restoringState = true;
+    restoringParameters = withParameters;
     beginKitLoading();
 
     // The loader writes run-time properties into the tree it loads: it gets a copy, so the
