@@ -2,7 +2,18 @@
 // pad parameters, pad properties and the mixer through the real pads and mixer.
 #include "files/KitFileTestSupport.h"
 
-class LoadSaveProcessorTest : public ProcessorFixture {};
+class LoadSaveProcessorTest : public ProcessorFixture
+{
+protected:
+    // Runs the message thread until the condition holds (false if it still does not after 10 s).
+    static bool waitFor (const std::function<bool()>& condition)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 10000;
+        while (! condition() && juce::Time::getMillisecondCounter() < end)
+            pumpMessages (5);
+        return condition();
+    }
+};
 
 TEST_F (LoadSaveProcessorTest, KitRoundTripThroughTheRealPads)
 {
@@ -47,14 +58,6 @@ TEST_F (LoadSaveProcessorTest, LayersSurviveAKitWithCopiedSamples)
     auto* pad = processor->padsManager.getPad (2);
     const auto sample = writeSample (temp["source/clap.wav"], 500.0, 2000);
 
-    auto waitFor = [this] (std::function<bool()> condition)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + 10000;
-        while (! condition() && juce::Time::getMillisecondCounter() < end)
-            pumpMessages (5);
-        return condition();
-    };
-
     manager.addLayersToPad (2, juce::Array<juce::File> { sample });
     ASSERT_TRUE (waitFor ([&] { return pad->getNumLayers() == 1; }));
 
@@ -85,14 +88,6 @@ TEST_F (LoadSaveProcessorTest, HostStateBlockBringsLayersAndParametersBack)
     auto& manager = processor->loadSaveManager;
     auto* pad = processor->padsManager.getPad (9);
     const auto sample = writeSample (temp["state/tom.wav"], 220.0, 3000);
-
-    auto waitFor = [] (std::function<bool()> condition)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + 10000;
-        while (! condition() && juce::Time::getMillisecondCounter() < end)
-            pumpMessages (5);
-        return condition();
-    };
 
     manager.addLayersToPad (9, juce::Array<juce::File> { sample });
     ASSERT_TRUE (waitFor ([&] { return pad->getNumLayers() == 1; }));
@@ -125,13 +120,6 @@ TEST_F (LoadSaveProcessorTest, AHostStateArrivingDuringAKitLoadWinsOverTheKit)
     auto* pad = processor->padsManager.getPad (9);
     const auto sample = writeSample (temp["kit/tom.wav"], 220.0, 3000);
 
-    auto waitFor = [] (std::function<bool()> condition)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + 10000;
-        while (! condition() && juce::Time::getMillisecondCounter() < end)
-            pumpMessages (5);
-        return condition();
-    };
     auto plain = [&] (const juce::String& id)
     {
         auto* p = processor->getMainApvts().getParameter (id);
