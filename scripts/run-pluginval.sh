@@ -78,8 +78,8 @@ start=$(date +%s)
 result=$?
 seconds=$(( $(date +%s) - start ))
 
-# The summary of each test group, and every failure with its context.
-grep -E "^(Starting tests in|Completed tests in|Starting test:|!!!|FAILED|ALL TESTS PASSED|SOME TESTS FAILED)|[0-9]+ failure" \
+# The start and end of each test group, every failure and the verdict.
+grep -E "^(Starting tests in|Completed tests in|!!!|FAILED|SUCCESS|\*\*\* FAILED)" \
     "$logs/pluginval.log" | tail -n 200
 echo "pluginval exit code $result after $seconds s (log: $logs/pluginval.log)"
 exit $result
