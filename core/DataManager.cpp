@@ -338,8 +338,10 @@ float storedToNormalised (const juce::RangedAudioParameter& parameter, float pla
     if (! std::isfinite (plainValue))
         return parameter.getDefaultValue();
 
+    // Not snapped to the parameter's steps: a switch stored between its steps (as a host set
+    // it) comes back as it was; on a continuous range this is the parameter's own conversion.
     const auto& range = parameter.getNormalisableRange();
-    const auto normalised = parameter.convertTo0to1 (juce::jlimit (range.start, range.end, plainValue));
+    const auto normalised = range.convertTo0to1 (juce::jlimit (range.start, range.end, plainValue));
     return std::isfinite (normalised) ? juce::jlimit (0.0f, 1.0f, normalised) : parameter.getDefaultValue();
 }
 

@@ -111,6 +111,6 @@ private:
 void setPlainParameterValue (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, float plainValue);
 void setPlainParameterValue (juce::RangedAudioParameter& parameter, float plainValue);
 
-// [any] The normalised value a stored plain value restores to: limited to the range; the
-// default when it is no finite number.
+// [any] The normalised value a stored plain value restores to: limited to the range, not
+// snapped to the parameter's steps; the default when it is no finite number.
 float storedToNormalised (const juce::RangedAudioParameter& parameter, float plainValue);

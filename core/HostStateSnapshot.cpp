@@ -79,10 +79,18 @@ void HostStateSnapshot::storeParameterValues (juce::ValueTree parameterTree, juc
         if (parameter == nullptr || ! child.hasProperty (valueKey))
             continue;
 
-        float value = parameter->convertFrom0to1 (parameter->getValue());
+        // The value as set, not snapped to the parameter's steps: a host that set a switch
+        // between its steps (automation curves and validators do) reads back what it set after
+        // a restore. On a continuous range this is the parameter's own conversion.
+        const auto& range = parameter->getNormalisableRange();
+        const auto fromNormalised = [&range] (float normalised)
+        {
+            return juce::jlimit (range.start, range.end, range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalised)));
+        };
+        float value = fromNormalised (parameter->getValue());
         for (int i = 0; i < 8; ++i)
         {
-            const float next = parameter->convertFrom0to1 (parameter->convertTo0to1 (value));
+            const float next = fromNormalised (range.convertTo0to1 (value));
             if (next == value)
                 break;
             value = next;

@@ -36,7 +36,8 @@ public:
     // value, as a value-tree stream. Empty when nothing was stored yet.
     void write (juce::MemoryBlock& destination, juce::AudioProcessorValueTreeState& parameters) const;
 
-    // [any] Sets each entry of a "MainApvts" tree to its parameter's present value, settled
+    // [any] Sets each entry of a "MainApvts" tree to its parameter's present value (a switch's
+    // too as set, between its steps; storedToNormalised takes it back unsnapped), settled
     // to the value a restore leaves it at: a restore takes the stored value to the normalised
     // one and back, which on a skewed range can move it by a float step; a value that this
     // round trip leaves alone restores to itself, so saving a restored state gives the same

@@ -594,9 +594,16 @@ void RimbaltoAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, co
         const bool loading = (bool) tree.getProperty (StateIds::stateKitLoading, false);
         kitLoading.exchange (loading);
         if (loading)
+        {
+            runningLoadIsRestore = loadSaveManager.isRestoringState();
             beginKitLoad (isRestoreRunning());
+        }
         else
+        {
             endKitLoad();
+            if (! runningLoadIsRestore)
+                loadedOverRestore.store (true);
+        }
         if (! loading)
         {
             markStateChanged();   // the host's snapshot follows what was loaded
@@ -806,6 +813,7 @@ void RimbaltoAudioProcessor::setStateInformation (const void* data, int sizeInBy
     // The host reads its parameters back as soon as this returns (validators, undo, preset
     // recall): they are set here, on the host's thread, before anything else. The trees, maps
     // and samples follow on the message thread.
+    loadedOverRestore.store (false);
     const auto parameters = restored.getChildWithName (StateIds::MainApvts);
     if (parameters.isValid())
     {
@@ -856,18 +864,19 @@ void RimbaltoAudioProcessor::restoreOnMessageThread (const juce::ValueTree& rest
 
     applyStateVars (stateVars);
 
-    // Set on the host's thread already; again here for a state that waited for another load,
-    // which may have set pad parameters of its own meanwhile.
+    // Set on the host's thread already, and the host may have moved them since (automation
+    // right after a restore, or a validator reading its values back): set again only for a
+    // state that came after another load, which may have set parameters of its own meanwhile.
     auto parameters = restored.getChildWithName (StateIds::MainApvts);
-    if (parameters.isValid())
+    if (loadedOverRestore.exchange (false) && parameters.isValid())
     {
         const juce::ScopedValueSetter<bool> restoring (applyingRestoredParameters, true);
         dataManager.applyStoredParameters (parameters);
     }
 
     // The pads, mixer and sequencer come with the samples (a state arriving while another
-    // load runs waits for it, then comes back here).
-    loadSaveManager.restoreState (settings.getLoadedKitFile(), restored);
+    // load runs waits for it, then comes back here); the load leaves the host parameters alone.
+    loadSaveManager.restoreState (settings.getLoadedKitFile(), restored, false);
 
     // A restore is not a change of the project: what the steps above reported as hidden
     // changes (trigger and CC maps, parameters, variables) never nudges the host. The load

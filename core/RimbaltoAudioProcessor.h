@@ -173,6 +173,8 @@ private:
     void refreshStateSnapshot();
     void storeFirstSnapshot();
     void beginRestore (const juce::ValueTree& restored, juce::uint32 request);
+    // [message] The rest of a restore whose host parameters the host's thread has set: they are
+    // set again only where a kit load wrote parameters of its own since (loadedOverRestore).
     void restoreOnMessageThread (const juce::ValueTree& restored);
 
     // [any] A host parameter changed (the host, the editor or the engine): an edit of the kit,
@@ -193,6 +195,10 @@ private:
     juce::uint32 restoresBegun = 0;                     // [message] the last one the message thread began
     std::atomic<juce::uint32> restoresSettled { 0 };    // the last one whose load has ended
     std::atomic<juce::uint32> abandonedWaitRequest { ~0u };   // [audio] an offline wait gave up on it
+    // A kit load (not a restore's own) ended after the host last set its parameters from a
+    // state: the load may have written over them. Cleared by the host's restore on its thread.
+    std::atomic<bool> loadedOverRestore { false };
+    bool runningLoadIsRestore = false;                  // [message]
 
     juce::MidiBuffer midiCopy;
     // A block longer than the prepared size: one prepared-size chunk at a time (renderInChunks).

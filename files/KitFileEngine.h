@@ -49,8 +49,10 @@ public:
     // Mixer
     virtual juce::ValueTree getSendsState (bool withParameters) = 0;
     virtual juce::ValueTree getBusesState (bool withParameters) = 0;
-    virtual void loadSendsState (const juce::ValueTree& sends) = 0;
-    virtual void loadBusesState (const juce::ValueTree& buses) = 0;
+    // A host state's mixer trees come without their parameters (withParameters false): those
+    // stay as the host set them.
+    virtual void loadSendsState (const juce::ValueTree& sends, bool withParameters) = 0;
+    virtual void loadBusesState (const juce::ValueTree& buses, bool withParameters) = 0;
     virtual void resetSendsToDefault() = 0;
     virtual void resetBusesToDefault() = 0;
 

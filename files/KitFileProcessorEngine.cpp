@@ -127,8 +127,15 @@ juce::ValueTree KitFileProcessorEngine::getBusesState (bool withParameters)
     return out;
 }
 
-void KitFileProcessorEngine::loadSendsState (const juce::ValueTree& sends)  { processor.masterSendsManager.loadSendsState (sends); }
-void KitFileProcessorEngine::loadBusesState (const juce::ValueTree& buses)  { processor.masterSendsManager.loadBusesState (buses); }
+void KitFileProcessorEngine::loadSendsState (const juce::ValueTree& sends, bool withParameters)
+{
+    processor.masterSendsManager.loadSendsState (sends, withParameters);
+}
+
+void KitFileProcessorEngine::loadBusesState (const juce::ValueTree& buses, bool withParameters)
+{
+    processor.masterSendsManager.loadBusesState (buses, withParameters);
+}
 void KitFileProcessorEngine::resetSendsToDefault()                          { processor.masterSendsManager.resetSendsToDefault(); }
 void KitFileProcessorEngine::resetBusesToDefault()                          { processor.masterSendsManager.resetBusesToDefault(); }
 

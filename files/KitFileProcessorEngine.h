@@ -34,8 +34,8 @@ public:
 
     juce::ValueTree getSendsState (bool withParameters) override;
     juce::ValueTree getBusesState (bool withParameters) override;
-    void loadSendsState (const juce::ValueTree& sends) override;
-    void loadBusesState (const juce::ValueTree& buses) override;
+    void loadSendsState (const juce::ValueTree& sends, bool withParameters) override;
+    void loadBusesState (const juce::ValueTree& buses, bool withParameters) override;
     void resetSendsToDefault() override;
     void resetBusesToDefault() override;
 

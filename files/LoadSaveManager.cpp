@@ -525,12 +525,16 @@ void LoadSaveManager::applyLoadedKit()
         }
     }
 
+    // A host state holds the mixer's parameters in "MainApvts" only, and the host set them on
+    // its own thread already (it may read them back at any moment): as with the pads, the
+    // restore takes only the mixer's trees and leaves its parameters as they are.
+    const bool withParameters = ! restoringState;
     const auto sends = loadingTree.getChildWithName (StateIds::Sends);
-    if (sends.isValid())  engine->loadSendsState (sends);
+    if (sends.isValid())  engine->loadSendsState (sends, withParameters);
     else                  engine->resetSendsToDefault();
 
     const auto buses = loadingTree.getChildWithName (StateIds::Buses);
-    if (buses.isValid())  engine->loadBusesState (buses);
+    if (buses.isValid())  engine->loadBusesState (buses, withParameters);
     else                  engine->resetBusesToDefault();
 
     if (restoringState || getBoolProperty (prefTree, StateIds::KitLoadSeqState))
@@ -540,7 +544,7 @@ void LoadSaveManager::applyLoadedKit()
             engine->setSequencerState (sequencer);
     }
 
-    if (restoringState)
+    if (restoringState && restoringParameters)
     {
         const auto parameters = loadingTree.getChildWithName (StateIds::MainApvts);
         if (parameters.isValid())
@@ -634,7 +638,7 @@ void LoadSaveManager::writeState (juce::ValueTree& fullState, bool withParameter
     setAppFlag (StateIds::stateKitSaving, false);
 }
 
-void LoadSaveManager::restoreState (const juce::File& kitFile, const juce::ValueTree& fullState)
+void LoadSaveManager::restoreState (const juce::File& kitFile, const juce::ValueTree& fullState, bool withParameters)
 {
     const auto stateVars = fullState.getChildWithName (StateIds::StateVars);
 
@@ -656,6 +660,7 @@ void LoadSaveManager::restoreState (const juce::File& kitFile, const juce::Value
 
     setAppFlag (StateIds::missingSamplesOnLoadState, true);
     restoringState = true;
+    restoringParameters = withParameters;
     beginKitLoading();
 
     // The loader writes run-time properties into the tree it loads: it gets a copy, so the

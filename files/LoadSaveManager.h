@@ -83,9 +83,11 @@ public:
     // deferred-restore handler (restoreState itself when none is set). A restore never waits
     // for an answer about missing samples unless a kit-loading dialog is attached to ask.
     // Without the host parameters, their child "MainApvts" is written empty, for a writer that
-    // has their entries at hand.
+    // has their entries at hand. A restore withParameters false leaves the host parameters as
+    // they are (the host set them from the state already and may have moved them since); one
+    // that waits for another load and comes back without a handler sets them again.
     void writeState (juce::ValueTree& fullState, bool withParameters = true);
-    void restoreState (const juce::File& kitFile, const juce::ValueTree& fullState);
+    void restoreState (const juce::File& kitFile, const juce::ValueTree& fullState, bool withParameters = true);
     void setDeferredRestoreHandler (std::function<void (const juce::ValueTree& fullState)> handler);
     bool hasPendingRestore() const noexcept             { return pendingRestoreState.isValid(); }
 
@@ -168,6 +170,7 @@ private:
     std::unique_ptr<KitFileSoundsLoader> kitLoader;
     std::unique_ptr<SoundFileSearcher> fileSearcher;
     bool restoringState = false;
+    bool restoringParameters = false;   // the running restore sets the host parameters
     int targetPad = -1;
 
     // A host state that arrived while another load ran: restored when that load has ended.

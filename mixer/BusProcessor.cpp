@@ -293,10 +293,13 @@ juce::ValueTree& BusProcessor::getState (juce::ValueTree& out) const
     return out;
 }
 
-void BusProcessor::loadState (const juce::ValueTree& saved)
+void BusProcessor::loadState (const juce::ValueTree& saved, bool withParameters)
 {
     for (const auto& property : { StateIds::Output, StateIds::WaveShaperType, StateIds::FilterMode, StateIds::TransientCliperType })
         busTree.setProperty (property, (int) saved.getProperty (property, 0), nullptr);
+
+    if (! withParameters)
+        return;
 
     for (int i = 0; i < numParameters; ++i)
     {

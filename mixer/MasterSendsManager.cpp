@@ -282,12 +282,12 @@ juce::ValueTree& MasterSendsManager::getSendsState (juce::ValueTree& out, bool w
     return out;
 }
 
-void MasterSendsManager::loadSendsState (const juce::ValueTree& saved)
+void MasterSendsManager::loadSendsState (const juce::ValueTree& saved, bool withParameters)
 {
     sendsTree.setProperty (StateIds::Graph, (int) saved.getProperty (StateIds::Graph, 0), nullptr);
 
     for (int s = 0; s < numSends && s < saved.getNumChildren(); ++s)
-        sends[(size_t) s]->loadState (saved.getChild (s));
+        sends[(size_t) s]->loadState (saved.getChild (s), withParameters);
 }
 
 void MasterSendsManager::resetSendsToDefault()
@@ -317,10 +317,10 @@ juce::ValueTree& MasterSendsManager::getBusesState (juce::ValueTree& out, bool w
     return out;
 }
 
-void MasterSendsManager::loadBusesState (const juce::ValueTree& saved)
+void MasterSendsManager::loadBusesState (const juce::ValueTree& saved, bool withParameters)
 {
     for (int i = 0; i < numBusBuffers && i < saved.getNumChildren(); ++i)
-        buses[(size_t) i]->loadState (saved.getChild (i));
+        buses[(size_t) i]->loadState (saved.getChild (i), withParameters);
 }
 
 void MasterSendsManager::resetBusesToDefault()

@@ -64,8 +64,11 @@ public:
     // Saved forms for kits (with parameters) and the host state (without).  [message or host]
     juce::ValueTree& getSendsState (juce::ValueTree& out, bool withParameters) const;
     juce::ValueTree& getBusesState (juce::ValueTree& out, bool withParameters) const;
-    void loadSendsState (const juce::ValueTree& saved);    // [message]
-    void loadBusesState (const juce::ValueTree& saved);    // [message]
+    // [message] A host state's trees come back withParameters false: their parameters are the
+    // host's, set from "MainApvts" before these trees are loaded, and stay as they are (a saved
+    // form without them would set each to its default meanwhile).
+    void loadSendsState (const juce::ValueTree& saved, bool withParameters = true);
+    void loadBusesState (const juce::ValueTree& saved, bool withParameters = true);
     void resetSendsToDefault();                            // [message]
     void resetBusesToDefault();                            // [message]
 

@@ -369,10 +369,13 @@ juce::ValueTree& SendProcessor::getState (juce::ValueTree& out) const
     return out;
 }
 
-void SendProcessor::loadState (const juce::ValueTree& saved)
+void SendProcessor::loadState (const juce::ValueTree& saved, bool withParameters)
 {
     sendTree.setProperty (StateIds::SendType, (int) saved.getProperty (StateIds::SendType, 0), nullptr);
     sendTree.setProperty (StateIds::Output, (int) saved.getProperty (StateIds::Output, 0), nullptr);
+
+    if (! withParameters)
+        return;
 
     for (int i = 0; i < numParameters; ++i)
     {

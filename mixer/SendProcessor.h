@@ -61,7 +61,9 @@ public:
     double computeDelaySeconds (juce::AudioPlayHead* playHead, double tempo) const noexcept;
 
     juce::ValueTree& getState (juce::ValueTree& out) const;   // [message or host]
-    void loadState (const juce::ValueTree& saved);            // [message]
+    // [message] Takes a saved "Send" tree; its parameters too unless withParameters is false
+    // (the host state keeps them in "MainApvts", which the host has set already).
+    void loadState (const juce::ValueTree& saved, bool withParameters = true);
     void resetToDefault();                                    // [message]
     void setTreeDefaults();                                   // [message]
 

@@ -2,7 +2,18 @@
 // pad parameters, pad properties and the mixer through the real pads and mixer.
 #include "files/KitFileTestSupport.h"
 
-class LoadSaveProcessorTest : public ProcessorFixture {};
+class LoadSaveProcessorTest : public ProcessorFixture
+{
+protected:
+    // Runs the message thread until the condition holds (false if it still does not after 10 s).
+    static bool waitFor (const std::function<bool()>& condition)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 10000;
+        while (! condition() && juce::Time::getMillisecondCounter() < end)
+            pumpMessages (5);
+        return condition();
+    }
+};
 
 TEST_F (LoadSaveProcessorTest, KitRoundTripThroughTheRealPads)
 {
@@ -47,14 +58,6 @@ TEST_F (LoadSaveProcessorTest, LayersSurviveAKitWithCopiedSamples)
     auto* pad = processor->padsManager.getPad (2);
     const auto sample = writeSample (temp["source/clap.wav"], 500.0, 2000);
 
-    auto waitFor = [this] (std::function<bool()> condition)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + 10000;
-        while (! condition() && juce::Time::getMillisecondCounter() < end)
-            pumpMessages (5);
-        return condition();
-    };
-
     manager.addLayersToPad (2, juce::Array<juce::File> { sample });
     ASSERT_TRUE (waitFor ([&] { return pad->getNumLayers() == 1; }));
 
@@ -86,14 +89,6 @@ TEST_F (LoadSaveProcessorTest, HostStateBlockBringsLayersAndParametersBack)
     auto* pad = processor->padsManager.getPad (9);
     const auto sample = writeSample (temp["state/tom.wav"], 220.0, 3000);
 
-    auto waitFor = [] (std::function<bool()> condition)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + 10000;
-        while (! condition() && juce::Time::getMillisecondCounter() < end)
-            pumpMessages (5);
-        return condition();
-    };
-
     manager.addLayersToPad (9, juce::Array<juce::File> { sample });
     ASSERT_TRUE (waitFor ([&] { return pad->getNumLayers() == 1; }));
     setParameter ("Volume9", -11.0f);
@@ -113,4 +108,44 @@ TEST_F (LoadSaveProcessorTest, HostStateBlockBringsLayersAndParametersBack)
     EXPECT_EQ (juce::File (pad->getLayer (0)->getStateTree (false)[StateIds::SampleFileAbsolute].toString()), sample);
     EXPECT_FALSE ((bool) processor->getAppState()[StateIds::missingSamplesOnLoadState]);
     EXPECT_FALSE (processor->isSuspendedForLoad());
+}
+
+// A host state handed over while a kit of the user's still loads waits for that load; the
+// kit then writes its own pad and mixer values over the ones the host set, and the restore
+// that follows sets the host's values again.
+TEST_F (LoadSaveProcessorTest, AHostStateArrivingDuringAKitLoadWinsOverTheKit)
+{
+    KitTestFolder temp;
+    auto& manager = processor->loadSaveManager;
+    auto* pad = processor->padsManager.getPad (9);
+    const auto sample = writeSample (temp["kit/tom.wav"], 220.0, 3000);
+
+    auto plain = [&] (const juce::String& id)
+    {
+        auto* p = processor->getMainApvts().getParameter (id);
+        return p->convertFrom0to1 (p->getValue());
+    };
+
+    manager.addLayersToPad (9, juce::Array<juce::File> { sample });
+    ASSERT_TRUE (waitFor ([&] { return pad->getNumLayers() == 1; }));
+    setParameter ("Volume9", -11.0f);
+    setParameter ("VolumeBus4", -15.0f);
+    juce::MemoryBlock block;
+    processor->getStateInformation (block);
+
+    setParameter ("Volume9", -3.0f);
+    setParameter ("VolumeBus4", -5.0f);
+    const auto kitFile = temp["kit/Toms.pulsekit"];
+    ASSERT_TRUE (manager.saveKit (kitFile, false, nullptr));
+
+    manager.loadDrumKit (kitFile);
+    ASSERT_NE (manager.getLoadingPhase(), LoadSaveManager::idle);
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+    ASSERT_TRUE (manager.hasPendingRestore());
+
+    ASSERT_TRUE (waitFor ([&] { return manager.getLoadingPhase() == LoadSaveManager::idle && ! manager.hasPendingRestore()
+                                       && ! processor->isRestoreRunning(); }));
+    EXPECT_NEAR (plain ("Volume9"), -11.0f, 0.05f);
+    EXPECT_NEAR (plain ("VolumeBus4"), -15.0f, 0.05f);
+    EXPECT_EQ (pad->getNumLayers(), 1);
 }

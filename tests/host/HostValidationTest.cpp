@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -181,6 +182,107 @@ bool isAddedByFormat (juce::AudioPluginInstance& instance, juce::AudioProcessorP
 {
     return &parameter == instance.getBypassParameter() || parameter.getName (64).startsWith ("MIDI CC ");
 }
+
+// A host thread that sets every parameter of the instrument near one end of its range or the
+// other, takes and restores states (a VST3 on the message thread, which the host waits for, as
+// JUCE's VST3 hosting requires) and reads the values back, noting the first read of each
+// parameter that is not what the host set. run() pumps the message thread meanwhile.
+struct HostThreadStates
+{
+    HostThreadStates (juce::AudioPluginInstance& instanceToUse, Format format)
+        : instance (instanceToUse), onMessageThread (format == Format::vst3)
+    {
+        for (auto* parameter : instance.getParameters())
+            if (! isAddedByFormat (instance, *parameter))
+                own.push_back (parameter);
+        departures.resize (own.size());
+    }
+
+    // A value near the end of the range away from the default, or (other) near the end nearest
+    // it. Between the steps of a switch, as automation curves and validators set them: the
+    // host reads back what it set.
+    float valueOf (size_t i, bool other) const
+    {
+        const float away = own[i]->getDefaultValue() < 0.5f ? 0.8f : 0.2f;
+        return other ? 1.0f - away : away;
+    }
+
+    void setAll (bool other)
+    {
+        for (size_t i = 0; i < own.size(); ++i)
+            own[i]->setValue (valueOf (i, other));
+    }
+
+    void onStateThread (const std::function<void()>& call)
+    {
+        if (! onMessageThread)
+            return call();
+        juce::WaitableEvent done;
+        juce::MessageManager::callAsync ([&] { call(); done.signal(); });
+        if (! done.wait (60000))
+            unanswered = true;
+    }
+
+    juce::MemoryBlock getState()
+    {
+        juce::MemoryBlock state;
+        onStateThread ([&] { instance.getStateInformation (state); });
+        return state;
+    }
+
+    void setState (const juce::MemoryBlock& state)
+    {
+        onStateThread ([&] { instance.setStateInformation (state.getData(), (int) state.getSize()); });
+    }
+
+    void expectAll (bool other, const char* when)
+    {
+        for (size_t i = 0; i < own.size(); ++i)
+        {
+            const float value = own[i]->getValue();
+            if (std::abs (value - valueOf (i, other)) > 1.0e-3f && ! departures[i].has_value())
+                departures[i] = Departure { own[i]->getName (64), value, valueOf (i, other), when };
+        }
+        ++reads;
+    }
+
+    void expectAllFor (int milliseconds, bool other, const char* when)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+        while (juce::Time::getMillisecondCounter() < end)
+            expectAll (other, when);
+    }
+
+    void run (const std::function<void()>& steps)
+    {
+        std::atomic<bool> finished { false };
+        std::thread host ([&] { steps(); finished = true; });
+        const bool done = pumpUntil ([&] { return finished.load(); }, 120000);
+        host.join();
+        EXPECT_TRUE (done);
+    }
+
+    void report() const
+    {
+        EXPECT_FALSE (unanswered) << "the message thread did not answer a state call";
+        EXPECT_GT (reads, 1);
+        int departed = 0;
+        for (size_t i = 0; i < own.size(); ++i)
+            if (departures[i].has_value() && ++departed <= 10)
+                ADD_FAILURE() << "parameter " << i << " \"" << departures[i]->name << "\" read "
+                              << departures[i]->value << " instead of " << departures[i]->wanted << " " << departures[i]->when;
+        EXPECT_EQ (departed, 0);
+    }
+
+    struct Departure { juce::String name; float value, wanted; const char* when; };
+
+    juce::AudioPluginInstance& instance;
+    const bool onMessageThread;
+    std::vector<juce::AudioProcessorParameter*> own;
+    std::vector<std::optional<Departure>> departures;
+    bool unanswered = false;
+    long reads = 0;
+};
 
 class HostValidation : public ::testing::TestWithParam<Format>
 {
@@ -430,6 +532,53 @@ TEST_P (HostValidation, StateRoundTripGivesIdenticalBytes)
     runBlocks (*reopened, 8, blockSize, random, check);
     EXPECT_TRUE (check.clean()) << check;
     reopened->releaseResources();
+}
+
+// A host saves its state right after automation moved every parameter (a project saved or an
+// undo point taken mid-session), moves them all on, and restores what it saved, all from a
+// thread of its own (VST3 state calls go to the message thread, which the host waits for, as
+// JUCE's VST3 hosting requires). Every value it reads back, at once and for as long as the rest
+// of the restore runs on the message thread, is the saved one: no default, no later value, in
+// between. Each saved value lies near the end of the range away from the parameter's default,
+// the later one near the other end, so a default or a later value shows in any parameter it
+// reaches; a switch's value between its steps comes back as the host set it.
+TEST_P (HostValidation, StateSavedRightAfterAutomationHoldsThroughItsRestore)
+{
+    HostThreadStates host (*plugin, GetParam());
+    ASSERT_EQ ((int) host.own.size(), numInstrumentParameters);
+
+    host.run ([&]
+    {
+        host.setAll (false);
+        const auto state = host.getState();
+        host.setAll (true);
+        host.setState (state);
+        host.expectAll (false, "right after the restore");
+        host.expectAllFor (2000, false, "while the restore went on");
+    });
+    host.report();
+}
+
+// The host moves every parameter right after a restore returned (automation playing on from
+// the restored project): the rest of the restore on the message thread never brings the
+// restored values back over the moves. Read for 2 s as that goes on, then in a state the host
+// takes and restores (which a VST3 host reads from the plug-in itself).
+TEST_P (HostValidation, MovesRightAfterARestoreStay)
+{
+    HostThreadStates host (*plugin, GetParam());
+    ASSERT_EQ ((int) host.own.size(), numInstrumentParameters);
+
+    host.run ([&]
+    {
+        host.setAll (true);
+        const auto state = host.getState();
+        host.setState (state);
+        host.setAll (false);
+        host.expectAllFor (2000, false, "while the restore went on");
+        host.setState (host.getState());
+        host.expectAll (false, "in the state taken after the restore");
+    });
+    host.report();
 }
 
 TEST_P (HostValidation, BrokenStatesAreRefusedWithoutHarm)

@@ -312,14 +312,15 @@ TEST_F (HostStateTest, ParametersAreInPlaceWhenARestoreFromAHostThreadReturns)
     settle();
     const auto saved = save();
 
-    // What the block holds (switches are stored as 0 or 1).
+    // What the block holds: every value as the host set it, a switch's too between its steps.
     std::vector<float> expected;
     const auto savedState = juce::ValueTree::readFromData (saved.getData(), saved.getSize()).getChildWithName (StateIds::MainApvts);
     for (auto* parameter : processor->getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
         ASSERT_NE (ranged, nullptr);
-        expected.push_back (ranged->convertTo0to1 ((float) savedState.getChildWithProperty ("id", ranged->paramID)["value"]));
+        expected.push_back (ranged->getNormalisableRange().convertTo0to1 ((float) savedState.getChildWithProperty ("id", ranged->paramID)["value"]));
+        EXPECT_NEAR (expected.back(), ranged->getValue(), 1.0e-5f) << ranged->paramID;
     }
 
     for (auto* parameter : processor->getParameters())
