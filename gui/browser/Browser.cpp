@@ -665,8 +665,10 @@ void Browser::mouseDrag (const juce::MouseEvent& e)
     auto* list = fileBrowser->getDisplayComponent();
     // A drop outside every target leaves "dragingFromInternalBrowser" set; the running drag
     // itself is what keeps a second one from starting (the flag is cleared on release).
+    // Only a press on a file row drags: never the scroll bar or the space below the rows.
+    auto* row = dynamic_cast<FileListComp::ItemComponent*> (e.eventComponent);
     if (browserType != typeSamples || list == nullptr || e.getDistanceFromDragStart() < 5
-        || ! list->isParentOf (e.eventComponent))
+        || row == nullptr || ! list->isParentOf (row) || row->isDirectory())
         return;
     auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
     if (container == nullptr || container->isDragAndDropActive())

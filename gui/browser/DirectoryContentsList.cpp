@@ -57,7 +57,8 @@ void DirectoryContentsList::setDirectory (const juce::File& folder, bool withDir
     {
         {
             const juce::ScopedLock sl (fileListLock);
-            files.clear();
+            clearEntries();
+            markedPaths.clear();
         }
         root = folder;
         recursive = false;
@@ -88,7 +89,7 @@ void DirectoryContentsList::refresh (bool shouldRecurse)
     stopScan();
     {
         const juce::ScopedLock sl (fileListLock);
-        files.clear();
+        clearEntries();
     }
     recursive = shouldRecurse;
     if (! root.isDirectory())
@@ -134,6 +135,64 @@ int DirectoryContentsList::indexOf (const juce::File& file) const
         if (files[(size_t) i]->fullPath == path)
             return i;
     return -1;
+}
+
+void DirectoryContentsList::clearEntries()
+{
+    files.clear();
+    markedRows.clear();
+}
+
+void DirectoryContentsList::markRows (const juce::SparseSet<int>& rows)
+{
+    const juce::ScopedLock sl (fileListLock);
+    markedPaths.clear();
+    for (auto& entry : files)
+        entry->marked = false;
+    for (int r = 0; r < rows.getNumRanges(); ++r)
+    {
+        const auto range = rows.getRange (r).getIntersectionWith ({ 0, (int) files.size() });
+        for (int i = range.getStart(); i < range.getEnd(); ++i)
+        {
+            files[(size_t) i]->marked = true;
+            markedPaths.insert (files[(size_t) i]->fullPath);
+        }
+    }
+    updateMarkedRows();
+}
+
+juce::SparseSet<int> DirectoryContentsList::getMarkedRows() const
+{
+    const juce::ScopedLock sl (fileListLock);
+    return markedRows;
+}
+
+bool DirectoryContentsList::hasMarkedPaths() const
+{
+    const juce::ScopedLock sl (fileListLock);
+    return ! markedPaths.empty();
+}
+
+void DirectoryContentsList::updateMarkedRows()
+{
+    // One pass, adding whole runs: a selection of every row is a single range.
+    markedRows.clear();
+    if (markedPaths.empty())
+        return;
+    const int n = (int) files.size();
+    for (int i = 0; i < n;)
+    {
+        if (! files[(size_t) i]->marked)
+        {
+            ++i;
+            continue;
+        }
+        int end = i + 1;
+        while (end < n && files[(size_t) end]->marked)
+            ++end;
+        markedRows.addRange ({ i, end });
+        i = end;
+    }
 }
 
 bool DirectoryContentsList::openNextFolder()
@@ -194,6 +253,9 @@ void DirectoryContentsList::mergeFound (std::vector<std::unique_ptr<FileInfo>>& 
     std::vector<std::unique_ptr<FileInfo>> merged;
     merged.reserve (found.size() + (size_t) getNumFiles());
     const juce::ScopedLock sl (fileListLock);
+    if (! markedPaths.empty())
+        for (auto& entry : found)
+            entry->marked = markedPaths.count (entry->fullPath) > 0;
     std::merge (std::make_move_iterator (files.begin()), std::make_move_iterator (files.end()),
                 std::make_move_iterator (found.begin()), std::make_move_iterator (found.end()),
                 std::back_inserter (merged), order);
@@ -203,6 +265,7 @@ void DirectoryContentsList::mergeFound (std::vector<std::unique_ptr<FileInfo>>& 
                   merged.end());
     files.swap (merged);
     found.clear();
+    updateMarkedRows();
 }
 
 int DirectoryContentsList::useTimeSlice()

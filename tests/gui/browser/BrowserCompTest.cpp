@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include "gui/browser/BrowserComp.h"
+#include "core/Launcher.h"
 #include "gui/kit/CallOutPopup.h"
+#include "gui/pads/MidiPadsComp.h"
 #include "support/GuiDriver.h"
 #include "support/ProcessorFixture.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
@@ -63,6 +67,35 @@ namespace
             tab.getFileBrowser().getDisplayComponent()->setSelectedFile (file);
             gui.pump();
         }
+        static juce::Point<int> rowCentre (FileListComp& list, int row)
+        {
+            return list.getRowPosition (row, true).getCentre();
+        }
+        juce::uint32 auditions (Browser& tab)   { return tab.getPreview()->getPlayer().getGeneration(); }
+    };
+
+    // Stands in for a format of the processor and notes on which thread each file is opened.
+    class ThreadNotingFormat final : public juce::AudioFormat
+    {
+    public:
+        explicit ThreadNotingFormat (std::atomic<int>& onMessageThread, std::atomic<int>& elsewhere)
+            : juce::AudioFormat ("WAV file", ".wav"), messageOpens (onMessageThread), otherOpens (elsewhere) {}
+        juce::Array<int> getPossibleSampleRates() override    { return wav.getPossibleSampleRates(); }
+        juce::Array<int> getPossibleBitDepths() override      { return wav.getPossibleBitDepths(); }
+        bool canDoStereo() override                           { return true; }
+        bool canDoMono() override                             { return true; }
+        juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool deleteOnFailure) override
+        {
+            ++(juce::MessageManager::getInstance()->isThisTheMessageThread() ? messageOpens : otherOpens);
+            return wav.createReaderFor (in, deleteOnFailure);
+        }
+        using juce::AudioFormat::createWriterFor;
+        juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
+                                                  const juce::StringPairArray&, int) override { return nullptr; }
+    private:
+        juce::WavAudioFormat wav;
+        std::atomic<int>& messageOpens;
+        std::atomic<int>& otherOpens;
     };
 }
 
@@ -395,4 +428,117 @@ TEST_F (BrowserCompTest, DraggingSelectedRowsStartsABroDragOfTheirFiles)
     gui.mouseUp (*row, centre + juce::Point<int> (30, 0));
     gui.pump (60);
     EXPECT_FALSE ((bool) processor->getAppState()[StateIds::dragingFromInternalBrowser]);
+}
+
+// The press chooses the rows; a drag that follows takes them as they are: its release neither
+// changes the selection, nor plays the grabbed row again, nor auto loads it into the active
+// layer. Only the pads it is dropped on load.
+TEST_F (BrowserCompTest, ADragFromTheListChangesNoSelectionPlaysNothingAndLoadsOnlyTheDroppedPads)
+{
+    for (auto name : { "a.wav", "b.wav", "c.wav", "d.wav" })
+        writeTestWav (folder.getChildFile (name), { makeSine (480.0, 48000.0, 4800) }, 48000.0);
+    auto& app = processor->getAppState();
+    app.setProperty (StateIds::guiActivePad, 0, nullptr);
+    app.setProperty (StateIds::guiActiveBottomTab, 0, nullptr);
+    GuiDriver gui (*processor);
+    auto& tab = openTab (gui, 1);
+    auto& list = *tab.getFileBrowser().getDisplayComponent();
+    auto* grid = gui.findByClass<MidiPadsComp>();
+    ASSERT_NE (grid, nullptr);
+    auto* container = juce::DragAndDropContainer::findParentDragContainerFor (&tab);
+    auto& pads = processor->padsManager;
+
+    struct Case { const char* what; int lastRow, grabbedRow, dropPad; };
+    for (auto c : { Case { "the clicked row", 0, 0, 8 }, Case { "the second of three rows", 2, 1, 11 } })
+    {
+        SCOPED_TRACE (c.what);
+        processor->getPrefTree().setProperty (StateIds::BrowserAutoload, false, nullptr);
+        app.setProperty (StateIds::guiActivePad, 0, nullptr);   // a drop makes its pad the active one
+        gui.click (list, {}, rowCentre (list, 0));
+        if (c.lastRow > 0)
+            gui.click (list, juce::ModifierKeys::shiftModifier, rowCentre (list, c.lastRow));
+        ASSERT_EQ (list.getNumSelectedRows(), c.lastRow + 1);
+        processor->getPrefTree().setProperty (StateIds::BrowserAutoload, true, nullptr);
+
+        const auto from = rowCentre (list, c.grabbedRow);
+        const auto onPad = grid->getPadBounds (c.dropPad).getCentre().toInt();
+        gui.mouseDown (list, from);
+        gui.mouseDragTo (list, from + juce::Point<int> (0, 12));
+        gui.mouseDragTo (*grid, onPad);
+        const auto auditionsDuringDrag = auditions (tab);
+        gui.mouseUp (*grid, onPad);
+        gui.pump (60);
+        ASSERT_TRUE (gui.pumpUntil ([&] { return ! container->isDragAndDropActive(); }));
+
+        EXPECT_EQ (list.getNumSelectedRows(), c.lastRow + 1);
+        EXPECT_EQ (auditions (tab), auditionsDuringDrag) << "the release started or stopped an audition";
+        auto droppedLayers = [&]
+        {
+            int n = 0;
+            for (int pad = c.dropPad; pad <= c.dropPad + c.lastRow; ++pad)
+                n += pads.getPad (pad)->getNumLayers();
+            return n;
+        };
+        EXPECT_TRUE (gui.pumpUntil ([&] { return droppedLayers() == c.lastRow + 1 && ! (bool) app[StateIds::stateKitLoading]; }, 5000));
+        EXPECT_EQ (pads.getPad (0)->getNumLayers(), 0) << "the active layer got the grabbed row";
+    }
+}
+
+// Only a press on a file row starts a "Bro" drag: not the list's scroll bar, not the empty
+// space below the rows.
+TEST_F (BrowserCompTest, GrabbingTheScrollBarOrTheSpaceBelowTheRowsStartsNoDrag)
+{
+    for (int i = 0; i < 60; ++i)
+        writeTestWav (folder.getChildFile ("hit " + juce::String (i) + ".wav"), { makeSine (480.0, 48000.0, 4800) }, 48000.0);
+    GuiDriver gui (*processor);
+    auto& tab = openTab (gui, 1);
+    auto& list = *tab.getFileBrowser().getDisplayComponent();
+    auto* container = juce::DragAndDropContainer::findParentDragContainerFor (&tab);
+    ASSERT_NE (container, nullptr);
+    gui.click (list, {}, rowCentre (list, 2));
+
+    auto& scrollBar = list.getVerticalScrollBar();
+    ASSERT_TRUE (scrollBar.isShowing());
+    struct Case { const char* what; juce::Component* target; juce::Point<int> at; };
+    for (auto c : { Case { "scroll bar", &scrollBar, { scrollBar.getWidth() / 2, 10 } } })
+    {
+        SCOPED_TRACE (c.what);
+        const auto before = auditions (tab);
+        gui.mouseDown (*c.target, c.at);
+        gui.mouseDragTo (*c.target, c.at + juce::Point<int> (0, 40));
+        EXPECT_FALSE (container->isDragAndDropActive());
+        EXPECT_FALSE ((bool) processor->getAppState()[StateIds::dragingFromInternalBrowser]);
+        EXPECT_EQ (auditions (tab), before) << "the audition was stopped";
+        gui.mouseUp (*c.target, c.at + juce::Point<int> (0, 40));
+        gui.pump (40);
+    }
+}
+
+// Selected names in the skin's main colour, the others in its dimmed text colour.
+TEST_F (BrowserCompTest, SelectedNamesTakeTheMainColourAndTheOthersTheDimmedText)
+{
+    for (auto name : { "a.wav", "b.wav" })
+        writeTestWav (folder.getChildFile (name), { makeSine (480.0, 48000.0, 480) }, 48000.0);
+    GuiDriver gui (*processor);
+    auto& tab = openTab (gui, 1);
+    auto& list = *tab.getFileBrowser().getDisplayComponent();
+    gui.click (list, {}, rowCentre (list, 0));
+    const auto main = processor->skinManager.getCurrentSkin().mainColor;
+    auto mainColouredPixels = [&] (int row)
+    {
+        auto area = list.getRowPosition (row, true);
+        area = area.withTrimmedLeft ((32 * area.getHeight()) / 25);
+        const auto image = list.createComponentSnapshot (area, true, 1.0f);
+        int count = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto p = image.getPixelAt (x, y);
+                count += std::abs (p.getRed() - main.getRed()) + std::abs (p.getGreen() - main.getGreen())
+                         + std::abs (p.getBlue() - main.getBlue()) < 12 ? 1 : 0;
+            }
+        return count;
+    };
+    EXPECT_GT (mainColouredPixels (0), 10);
+    EXPECT_EQ (mainColouredPixels (1), 0);
 }
