@@ -77,6 +77,8 @@ Browser::Browser (RimbaltoAudioProcessor& p, InfoLabel& info, int type, BrowserI
         kinds = [] (const juce::File& f) { return isKitBrowserFile (f); };
     fileBrowser = std::make_unique<FileBrowserComp> (p, info, type, icons, chooseInitialFolder(), std::move (kinds));
     addAndMakeVisible (*fileBrowser);
+    if (sampleInfo != nullptr)
+        sampleInfo->setReaderThread (&fileBrowser->getScanThread());
     addChildComponent (dragSource);
     dragSource.setBounds (0, 0, 50, 25);
 
@@ -102,6 +104,8 @@ Browser::~Browser()
     appState.removeListener (this);
     removeMouseListener (this);
     fileBrowser->removeListener (this);
+    if (sampleInfo != nullptr)
+        sampleInfo->stopReading();   // it reads on the file browser's thread
     fileBrowser = nullptr;
     setLookAndFeel (nullptr);
 }

@@ -209,12 +209,12 @@ TEST_F (BrowserCompTest, InfoStripShowsFormatAndLengthOfWavAndFlacFiles)
     auto& info = *tab.getSampleInfo();
 
     select (gui, tab, wav);
-    ASSERT_TRUE (info.areValuesShown());
+    ASSERT_TRUE (gui.pumpUntil ([&] { return info.areValuesShown(); }));
     EXPECT_EQ (info.getFormatValues(), "44100 Hz\nstereo\n24 bits\n");
     EXPECT_EQ (info.getLengthValues(), "0:2.500\n110250\n" + juce::String ((double) wav.getSize() * 0.001, 2) + " kb");
 
     select (gui, tab, flacFile);
-    EXPECT_EQ (info.getFormatValues(), "48000 Hz\nmono\n16 bits\n");
+    EXPECT_TRUE (gui.pumpUntil ([&] { return info.getFormatValues() == "48000 Hz\nmono\n16 bits\n"; }));
     EXPECT_TRUE (info.getLengthValues().startsWith ("1:1.250\n2940000\n"));
 
     tab.getSampleInfo()->showFileInfo (folder);
@@ -260,6 +260,7 @@ TEST_F (BrowserCompTest, SelectingASampleAuditionsItOnTheChosenBusAndADamagedFil
     EXPECT_FALSE (tab.getPreview()->isPlaying());
 
     select (gui, tab, broken);
+    gui.pumpUntil ([&] { return processor->settings.alertText.isNotEmpty(); });
     EXPECT_EQ (processor->settings.alertText, "c broken.wav\nUnsupported or damaged file!");
     EXPECT_FALSE (tab.getPreview()->isPlaying());
 
@@ -484,9 +485,9 @@ TEST_F (BrowserCompTest, ADragFromTheListChangesNoSelectionPlaysNothingAndLoadsO
     }
 }
 
-// Only a press on a file row starts a "Bro" drag: not the list's scroll bar, not the empty
-// space below the rows.
-TEST_F (BrowserCompTest, GrabbingTheScrollBarOrTheSpaceBelowTheRowsStartsNoDrag)
+// Only a press on a file row starts a "Bro" drag, not one on the list's scroll bar (which
+// leaves the audition alone too).
+TEST_F (BrowserCompTest, GrabbingTheListsScrollBarStartsNoDrag)
 {
     for (int i = 0; i < 60; ++i)
         writeTestWav (folder.getChildFile ("hit " + juce::String (i) + ".wav"), { makeSine (480.0, 48000.0, 4800) }, 48000.0);
@@ -499,19 +500,70 @@ TEST_F (BrowserCompTest, GrabbingTheScrollBarOrTheSpaceBelowTheRowsStartsNoDrag)
 
     auto& scrollBar = list.getVerticalScrollBar();
     ASSERT_TRUE (scrollBar.isShowing());
-    struct Case { const char* what; juce::Component* target; juce::Point<int> at; };
-    for (auto c : { Case { "scroll bar", &scrollBar, { scrollBar.getWidth() / 2, 10 } } })
-    {
-        SCOPED_TRACE (c.what);
-        const auto before = auditions (tab);
-        gui.mouseDown (*c.target, c.at);
-        gui.mouseDragTo (*c.target, c.at + juce::Point<int> (0, 40));
-        EXPECT_FALSE (container->isDragAndDropActive());
-        EXPECT_FALSE ((bool) processor->getAppState()[StateIds::dragingFromInternalBrowser]);
-        EXPECT_EQ (auditions (tab), before) << "the audition was stopped";
-        gui.mouseUp (*c.target, c.at + juce::Point<int> (0, 40));
-        gui.pump (40);
-    }
+    const auto before = auditions (tab);
+    const juce::Point<int> grip { scrollBar.getWidth() / 2, 10 };
+    gui.mouseDown (scrollBar, grip);
+    gui.mouseDragTo (scrollBar, grip + juce::Point<int> (0, 40));
+    EXPECT_FALSE (container->isDragAndDropActive());
+    EXPECT_FALSE ((bool) processor->getAppState()[StateIds::dragingFromInternalBrowser]);
+    EXPECT_EQ (auditions (tab), before) << "the audition was stopped";
+    gui.mouseUp (scrollBar, grip + juce::Point<int> (0, 40));
+    EXPECT_GT (list.getViewport()->getViewPositionY(), 0) << "the grip scrolled the list";
+}
+
+// Loading into an empty pad re-announces the active pad; auto load stays on until the user
+// really picks another pad.
+TEST_F (BrowserCompTest, SampleAutoLoadStaysOnAcrossLoadsAndGoesOffWhenAnotherPadIsChosen)
+{
+    auto a = writeTestWav (folder.getChildFile ("a.wav"), { makeSine (480.0, 48000.0, 4800) }, 48000.0);
+    writeTestWav (folder.getChildFile ("b.wav"), { makeSine (480.0, 48000.0, 4800) }, 48000.0);
+    auto& app = processor->getAppState();
+    auto& pref = processor->getPrefTree();
+    app.setProperty (StateIds::guiActivePad, 3, nullptr);
+    app.setProperty (StateIds::guiActiveBottomTab, 0, nullptr);
+    GuiDriver gui (*processor);
+    auto& tab = openTab (gui, 1);
+    auto& list = *tab.getFileBrowser().getDisplayComponent();
+    gui.click (tab.getPreview()->autoloadButton);
+    ASSERT_TRUE ((bool) pref[StateIds::BrowserAutoload]);
+    auto& pad = *processor->padsManager.getPad (3);
+    auto idle = [&] { return ! (bool) app[StateIds::stateKitLoading]; };
+
+    gui.click (list, {}, rowCentre (list, 1));
+    ASSERT_TRUE (gui.pumpUntil ([&] { return pad.getNumLayers() == 1 && idle(); }, 5000));
+    gui.pump (60);
+    EXPECT_TRUE ((bool) pref[StateIds::BrowserAutoload]);
+    EXPECT_TRUE (tab.getPreview()->autoloadButton.getToggleState());
+
+    gui.click (list, {}, rowCentre (list, 0));
+    EXPECT_TRUE (gui.pumpUntil ([&] { return idle() && pad.getLayer (0) != nullptr
+                                             && juce::File (pad.getLayer (0)->getStateTree (false)[StateIds::SampleFileAbsolute].toString()) == a; }, 5000));
+    EXPECT_TRUE ((bool) pref[StateIds::BrowserAutoload]);
+
+    app.setProperty (StateIds::guiActivePad, 5, nullptr);
+    EXPECT_FALSE ((bool) pref[StateIds::BrowserAutoload]);
+    EXPECT_FALSE (tab.getPreview()->autoloadButton.getToggleState());
+}
+
+// Selecting a sample reads its header and its length for the strips and the audition, all off
+// the message thread.
+TEST_F (BrowserCompTest, SelectingASampleOpensItOnlyOffTheMessageThread)
+{
+    writeTestWav (folder.getChildFile ("a.wav"), { makeSine (480.0, 48000.0, 48000) }, 48000.0);
+    writeTestWav (folder.getChildFile ("b.wav"), { makeSine (480.0, 48000.0, 96000) }, 48000.0);
+    std::atomic<int> onMessageThread { 0 }, elsewhere { 0 };
+    processor->formatManager.clearFormats();
+    processor->formatManager.registerFormat (new ThreadNotingFormat (onMessageThread, elsewhere), true);
+    GuiDriver gui (*processor);
+    auto& tab = openTab (gui, 1);
+    auto& list = *tab.getFileBrowser().getDisplayComponent();
+    onMessageThread = 0;
+
+    gui.click (list, {}, rowCentre (list, 1));
+    ASSERT_TRUE (gui.pumpUntil ([&] { return tab.getPreview()->isPlaying() && tab.getSampleInfo()->areValuesShown(); }));
+    EXPECT_TRUE (tab.getSampleInfo()->getLengthValues().startsWith ("0:2.000\n96000\n"));
+    EXPECT_EQ (onMessageThread.load(), 0);
+    EXPECT_GE (elsewhere.load(), 2);
 }
 
 // Selected names in the skin's main colour, the others in its dimmed text colour.
