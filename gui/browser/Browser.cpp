@@ -468,6 +468,11 @@ void Browser::timerCallback()
 
 void Browser::visibilityChanged()
 {
+    panelShownOrHidden();
+}
+
+void Browser::panelShownOrHidden()
+{
     stopAudition();
     if (isVisible() && isShowing())
         if (auto* list = fileBrowser->getDisplayComponent())

@@ -545,6 +545,43 @@ TEST_F (BrowserCompTest, SampleAutoLoadStaysOnAcrossLoadsAndGoesOffWhenAnotherPa
     EXPECT_FALSE (tab.getPreview()->autoloadButton.getToggleState());
 }
 
+// Moving the selection onto a folder silences the audition; so does hiding the panel. Showing
+// the panel gives its list the keys; a reopened editor comes back on the stored selection.
+TEST_F (BrowserCompTest, AuditionStopsOnAFolderAndWithThePanelWhichGivesTheListTheKeys)
+{
+    folder.getChildFile ("Sub").createDirectory();
+    for (auto name : { "a.wav", "b.wav", "c.wav" })
+        writeTestWav (folder.getChildFile (name), { makeSine (480.0, 48000.0, 480000) }, 48000.0);
+    auto& app = processor->getAppState();
+    app.setProperty (StateIds::guiBrowserActive, false, nullptr);
+    GuiDriver gui (*processor);
+    app.setProperty (StateIds::guiBrowserActive, true, nullptr);
+    auto& tabs = gui.findByClass<BrowserComp>()->getTabs();
+    auto* shown = tabs.getBrowser (tabs.getCurrentTabIndex());
+    EXPECT_TRUE (shown->getFileBrowser().getDisplayComponent()->hasKeyboardFocus (false)) << "the shown panel's list has the keys";
+    auto& tab = openTab (gui, 1);
+    auto& list = *tab.getFileBrowser().getDisplayComponent();
+
+    gui.click (list, {}, rowCentre (list, 1));
+    ASSERT_TRUE (gui.pumpUntil ([&] { return tab.getPreview()->isPlaying(); }));
+    list.grabKeyboardFocus();
+    gui.pressKey (juce::KeyPress (juce::KeyPress::upKey));
+    EXPECT_EQ (tab.getFileBrowser().getSelectedFile (0), folder.getChildFile ("Sub"));
+    EXPECT_TRUE (gui.pumpUntil ([&] { return ! tab.getPreview()->isPlaying(); })) << "a folder row silences the audition";
+
+    gui.click (list, {}, rowCentre (list, 3));
+    ASSERT_TRUE (gui.pumpUntil ([&] { return tab.getPreview()->isPlaying(); }));
+    app.setProperty (StateIds::guiBrowserActive, false, nullptr);
+    EXPECT_TRUE (gui.pumpUntil ([&] { return ! tab.getPreview()->isPlaying(); })) << "hiding the panel silences it";
+
+    app.setProperty (StateIds::guiBrowserActive, true, nullptr);
+    gui.reopenEditor();
+    auto& reopened = openTab (gui, 1);
+    ASSERT_GT (reopened.getFileBrowser().getNumSelectedFiles(), 0);
+    EXPECT_EQ (reopened.getFileBrowser().getSelectedFile (0), folder.getChildFile ("c.wav"));
+    EXPECT_FALSE (reopened.getPreview()->isPlaying()) << "the restored selection plays nothing";
+}
+
 // Selecting a sample reads its header and its length for the strips and the audition, all off
 // the message thread.
 TEST_F (BrowserCompTest, SelectingASampleOpensItOnlyOffTheMessageThread)
