@@ -361,7 +361,7 @@ void Browser::handleFileMenu (int itemId, const juce::File& clicked)
         case addToNextEmptyPad:  loadFileToPad (clicked, 3); break;
         case loadToSlicer:       loadFileToPad (clicked, 4); break;
         case sliceToPads:        loadFileToPad (clicked, 5); break;
-        case showFile:           if (clicked.existsAsFile()) Launcher::openInSystem (clicked); break;
+        case showFile:           if (clicked.existsAsFile()) Launcher::showInFileManager (clicked); break;
         default: break;
     }
 }

@@ -545,6 +545,40 @@ TEST_F (BrowserCompTest, SampleAutoLoadStaysOnAcrossLoadsAndGoesOffWhenAnotherPa
     EXPECT_FALSE (tab.getPreview()->autoloadButton.getToggleState());
 }
 
+// "Show File..." shows the file in the file manager: the desktop's file-manager service when
+// it answers (the file as a properly escaped URI), else the folder that holds it.
+TEST_F (BrowserCompTest, ShowFileAsksTheFileManagerAndFallsBackToTheContainingFolder)
+{
+    auto file = writeTestWav (folder.getChildFile ("hit #1 50% \xc3\xbc.wav"), { makeSine (480.0, 48000.0, 480) }, 48000.0);
+    GuiDriver gui (*processor);
+    auto& tab = openTab (gui, 1);
+    juce::String uri ("file://");
+    for (auto part : juce::StringArray::fromTokens (folder.getFullPathName().substring (1), "/", ""))
+        uri << "/" << part;
+    uri << "/hit%20%231%2050%25%20%C3%BC.wav";
+
+    for (bool fileManagerAnswers : { true, false })
+    {
+        SCOPED_TRACE (fileManagerAnswers);
+        std::vector<juce::StringArray> started;
+        Launcher::setRecorderForTesting ([&] (const juce::StringArray& arguments)
+        {
+            started.push_back (arguments);
+            return arguments[0] != "dbus-send" || fileManagerAnswers;
+        });
+        tab.handleFileMenu (Browser::showFile, file);
+        ASSERT_TRUE (gui.pumpUntil ([&] { return started.size() == (fileManagerAnswers ? 1u : 2u); }));
+        gui.pump (40);
+        ASSERT_EQ (started.size(), fileManagerAnswers ? 1u : 2u);
+        EXPECT_EQ (started[0].joinIntoString ("|"),
+                   "dbus-send|--session|--print-reply|--reply-timeout=2000|--dest=org.freedesktop.FileManager1|--type=method_call"
+                   "|/org/freedesktop/FileManager1|org.freedesktop.FileManager1.ShowItems|array:string:" + uri + "|string:");
+        if (! fileManagerAnswers)
+            EXPECT_EQ (started[1].joinIntoString ("|"), "xdg-open|" + folder.getFullPathName());
+    }
+    Launcher::setRecorderForTesting (nullptr);
+}
+
 // Moving the selection onto a folder silences the audition; so does hiding the panel. Showing
 // the panel gives its list the keys; a reopened editor comes back on the stored selection.
 TEST_F (BrowserCompTest, AuditionStopsOnAFolderAndWithThePanelWhichGivesTheListTheKeys)
