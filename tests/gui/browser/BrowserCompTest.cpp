@@ -545,6 +545,56 @@ TEST_F (BrowserCompTest, SampleAutoLoadStaysOnAcrossLoadsAndGoesOffWhenAnotherPa
     EXPECT_FALSE (tab.getPreview()->autoloadButton.getToggleState());
 }
 
+// Two instances share the favourites file: each writes only its own change into what the file
+// holds at that moment, so neither erases the other's.
+TEST_F (BrowserCompTest, TwoInstancesKeepEachOthersFavourites)
+{
+    juce::Array<juce::File> dirs;
+    for (auto name : { "Kicks", "Snares", "Loops", "Fx" })
+    {
+        dirs.add (folder.getChildFile (name));
+        dirs.getLast().createDirectory();
+    }
+    processor->settings.getFavouritesTree().getChildWithName (StateIds::BrowserFavSamples).removeAllChildren (nullptr);
+    std::unique_ptr<RimbaltoAudioProcessor> second (dynamic_cast<RimbaltoAudioProcessor*> (createPluginFilter()));
+    ASSERT_NE (second, nullptr);
+    auto folders = [&]
+    {
+        juce::StringArray result;
+        if (auto xml = juce::parseXML (processor->settings.getFavouritesFile()))
+            if (auto* samples = xml->getChildByName ("BrowserFavSamples"))
+                for (auto* fav : samples->getChildIterator())
+                    result.add (juce::File (fav->getStringAttribute ("Folder")).getFileName()
+                                + "|" + fav->getStringAttribute ("Text") + "|" + fav->getStringAttribute ("Color"));
+        return result;
+    };
+
+    GuiDriver gui (*processor);
+    auto& tab = openTab (gui, 1);
+    auto otherList = second->settings.getFavouritesTree().getChildWithName (StateIds::BrowserFavSamples);
+    auto otherAdd = [&] (const juce::File& dir)
+    {
+        juce::ValueTree fav (StateIds::Fav);
+        fav.setProperty (StateIds::Folder, dir.getFullPathName(), nullptr);
+        otherList.appendChild (fav, nullptr);
+        return fav;
+    };
+
+    tab.addFavourite (dirs[0]);
+    auto otherFav = otherAdd (dirs[1]);
+    EXPECT_EQ (folders(), juce::StringArray ({ "Kicks||", "Snares||" }));
+    tab.addFavourite (dirs[2]);
+    EXPECT_EQ (folders(), juce::StringArray ({ "Kicks||", "Snares||", "Loops||" }));
+    tab.renameFavourite ("Big kicks", *tab.getFavouriteButtons()[0]);
+    otherFav.setProperty (StateIds::Color, "ff102030", nullptr);
+    EXPECT_EQ (folders(), juce::StringArray ({ "Kicks|Big kicks|", "Snares||ff102030", "Loops||" }));
+    otherList.removeChild (otherFav, nullptr);
+    tab.removeFavourite (*tab.getFavouriteButtons()[1]);
+    otherAdd (dirs[3]);
+    EXPECT_EQ (folders(), juce::StringArray ({ "Kicks|Big kicks|", "Fx||" }));
+    EXPECT_EQ (processor->settings.getFavouritesFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*_temp*").size(), 0);
+}
+
 // "Show File..." shows the file in the file manager: the desktop's file-manager service when
 // it answers (the file as a properly escaped URI), else the folder that holds it.
 TEST_F (BrowserCompTest, ShowFileAsksTheFileManagerAndFallsBackToTheContainingFolder)
