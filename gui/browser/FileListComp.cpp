@@ -171,6 +171,10 @@ void FileListComp::changeListenerCallback (juce::ChangeBroadcaster*)
     if (folderChanged)
     {
         lastDirectory = list.getDirectory();
+        // The rows selected in the folder left are no rows of this one. Left standing, the
+        // row chosen next would count as selected already when it has the same index, and
+        // its selection would reach nobody.
+        setSelectedRows ({}, juce::dontSendNotification);
         // A restore asked for before the folder's first listing keeps waiting for its file.
         if (fileWaitingToBeSelected.getParentDirectory() != lastDirectory)
         {
