@@ -1,6 +1,7 @@
 #include "gui/browser/DirectoryContentsList.h"
 
 #include <algorithm>
+#include <limits>
 #include <climits>
 #include <cstdlib>
 
@@ -250,19 +251,38 @@ void DirectoryContentsList::mergeFound (std::vector<std::unique_ptr<FileInfo>>& 
     auto order = [] (const std::unique_ptr<FileInfo>& a, const std::unique_ptr<FileInfo>& b) { return comesBefore (*a, *b); };
     std::sort (found.begin(), found.end(), order);
 
+    // Where each new entry goes, found without the lock: only this thread changes the array
+    // while a scan runs (the message thread stops the scan before it clears it), and a binary
+    // search costs a few comparisons where a merge would compare every listed name.
+    std::vector<size_t> places;
+    places.reserve (found.size());
+    for (size_t k = 0; k < found.size(); ++k)
+    {
+        const auto place = (size_t) (std::upper_bound (files.begin(), files.end(), found[k], order) - files.begin());
+        // The same path twice (one folder reached by two routes) is listed once; equal entries
+        // sort next to each other.
+        const bool listed = (place > 0 && files[place - 1]->fullPath == found[k]->fullPath)
+                         || (k > 0 && found[k - 1] != nullptr && found[k - 1]->fullPath == found[k]->fullPath);
+        places.push_back (listed ? std::numeric_limits<size_t>::max() : place);
+    }
+
     std::vector<std::unique_ptr<FileInfo>> merged;
-    merged.reserve (found.size() + (size_t) getNumFiles());
+    merged.reserve (found.size() + files.size());
+    // Under the lock only the moves: the message thread reads the entries meanwhile.
     const juce::ScopedLock sl (fileListLock);
-    if (! markedPaths.empty())
-        for (auto& entry : found)
-            entry->marked = markedPaths.count (entry->fullPath) > 0;
-    std::merge (std::make_move_iterator (files.begin()), std::make_move_iterator (files.end()),
-                std::make_move_iterator (found.begin()), std::make_move_iterator (found.end()),
-                std::back_inserter (merged), order);
-    // The same path twice (one folder reached by two routes) is listed once.
-    merged.erase (std::unique (merged.begin(), merged.end(),
-                               [] (const auto& a, const auto& b) { return a->fullPath == b->fullPath; }),
-                  merged.end());
+    size_t next = 0;
+    for (size_t k = 0; k < found.size(); ++k)
+    {
+        if (places[k] == std::numeric_limits<size_t>::max())
+            continue;
+        for (; next < places[k]; ++next)
+            merged.push_back (std::move (files[next]));
+        if (! markedPaths.empty())
+            found[k]->marked = markedPaths.count (found[k]->fullPath) > 0;
+        merged.push_back (std::move (found[k]));
+    }
+    for (; next < files.size(); ++next)
+        merged.push_back (std::move (files[next]));
     files.swap (merged);
     found.clear();
     updateMarkedRows();

@@ -41,7 +41,7 @@ void FileListComp::selectWaitingFile()
     if (index < 0)
         return;
     fileWaitingToBeSelected = juce::File();
-    updateContent();
+    refreshRows();
     // A restore or the folder just left is the list's own choice: neither played nor loaded.
     // The flag marks only the change this makes (see selectFileOrFirstRow).
     autoSelected = std::exchange (waitingIsAutomatic, false);
@@ -51,7 +51,7 @@ void FileListComp::selectWaitingFile()
 
 void FileListComp::selectFileOrFirstRow (const juce::File& file)
 {
-    updateContent();
+    refreshRows();
     auto wanted = file;
     if (! (wanted.exists() && (wanted.getParentDirectory() == list.getDirectory() || list.indexOf (wanted) >= 0)))
         wanted = folderToSelect;
@@ -107,6 +107,14 @@ void FileListComp::paintListBoxItem (int row, juce::Graphics& g, int width, int 
     g.drawFittedText (info.filename, iconWidth, 0, width - iconWidth, height, juce::Justification::centredLeft, 1, 1.0f);
 }
 
+void FileListComp::lookAndFeelChanged()
+{
+    // The list box makes itself opaque only when its own colour is set; taken from the
+    // look-and-feel it would stay see-through, and the editor would draw everything behind it
+    // on every change of the rows.
+    juce::ListBox::colourChanged();
+}
+
 juce::Component* FileListComp::refreshComponentForRow (int row, bool, juce::Component* existing)
 {
     auto* item = dynamic_cast<ItemComponent*> (existing);
@@ -119,8 +127,18 @@ juce::Component* FileListComp::refreshComponentForRow (int row, bool, juce::Comp
     return item;
 }
 
+void FileListComp::refreshRows()
+{
+    const juce::ScopedValueSetter<bool> refreshing (refreshingRows, true);
+    updateContent();
+}
+
 void FileListComp::selectedRowsChanged (int)
 {
+    // Rows that a rescan took away (the list box drops them from its selection) are no choice:
+    // their paths stay selected until the scan brings them back.
+    if (refreshingRows)
+        return;
     // The scan thread keeps these paths selected while a rescan sorts their entries in.
     list.markRows (getSelectedRows());
     juce::Component::BailOutChecker checker (this);
@@ -162,12 +180,21 @@ void FileListComp::returnKeyPressed (int lastRowSelected)
 
 void FileListComp::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    updateContent();
     const bool folderChanged = list.getDirectory() != lastDirectory;
-    // Entries arrive in sorted order, so rows move under a selection: keep it on its files.
-    if (! folderChanged && list.hasMarkedPaths())
-        setSelectedRows (list.getMarkedRows(), juce::dontSendNotification);
-    repaint();
+    // While a scan streams entries in, the rows take them in (and so are drawn again) at most
+    // every 100 ms: each draw of a large listing costs more than taking its entries in. A
+    // folder change, a file waiting for its row and the scan's last change message always do.
+    const auto now = juce::Time::getMillisecondCounter();
+    if (folderChanged || ! list.isStillLoading() || fileWaitingToBeSelected != juce::File()
+        || now - lastRowsUpdate >= rowsUpdateIntervalMs)
+    {
+        lastRowsUpdate = now;
+        refreshRows();
+        // Entries arrive in sorted order, so rows move under a selection: keep it on its files.
+        if (! folderChanged && list.hasMarkedPaths())
+            setSelectedRows (list.getMarkedRows(), juce::dontSendNotification);
+        repaint();
+    }
     if (folderChanged)
     {
         lastDirectory = list.getDirectory();

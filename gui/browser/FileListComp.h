@@ -33,6 +33,9 @@ public:
     void setSelectedFile (const juce::File& file);
     void selectFileOrFirstRow (const juce::File& file);
     void setFolderToSelect (const juce::File& folder)    { folderToSelect = folder; }
+    // Takes in what the list holds now (juce::ListBox::updateContent), keeping the selection's
+    // paths while a rescan has not delivered their rows yet.
+    void refreshRows();
     juce::File getFileWaitingToBeSelected() const        { return fileWaitingToBeSelected; }
     // The row the mouse is over, -1 over no row (drags start from the selection).
     int getRowUnderMouse (juce::Point<int> localPosition) const { return getRowContainingPosition (localPosition.x, localPosition.y); }
@@ -60,6 +63,8 @@ public:
 
     bool autoSelected = false;
 
+    void lookAndFeelChanged() override;
+
 private:
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
@@ -80,4 +85,7 @@ private:
     juce::StringArray selectedPaths;   // the selection by path, as the rows showed it
     juce::File lastDirectory, fileWaitingToBeSelected, folderToSelect;
     bool waitingIsAutomatic = false;   // the waiting file is a restore, not the user's choice
+    bool refreshingRows = false;
+    static constexpr juce::uint32 rowsUpdateIntervalMs = 100;
+    juce::uint32 lastRowsUpdate = 0;
 };

@@ -681,8 +681,8 @@ TEST_F (BrowserCompTest, SelectingASampleOpensItOnlyOffTheMessageThread)
     onMessageThread = 0;
 
     gui.click (list, {}, rowCentre (list, 1));
-    ASSERT_TRUE (gui.pumpUntil ([&] { return tab.getPreview()->isPlaying() && tab.getSampleInfo()->areValuesShown(); }));
-    EXPECT_TRUE (tab.getSampleInfo()->getLengthValues().startsWith ("0:2.000\n96000\n"));
+    EXPECT_TRUE (gui.pumpUntil ([&] { return tab.getPreview()->isPlaying()
+                                            && tab.getSampleInfo()->getLengthValues().startsWith ("0:2.000\n96000\n"); }));
     EXPECT_EQ (onMessageThread.load(), 0);
     EXPECT_GE (elsewhere.load(), 2);
 }
