@@ -7,12 +7,12 @@
 #include <benchmark/benchmark.h>
 #include <ctime>
 
+#include "bench/BenchWindow.h"
 #include "core/RimbaltoAudioProcessor.h"
 #include "core/StateIds.h"
 #include "gui/browser/BrowserComp.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
-void* createWindowManagerAtoms();   // tests/support/WindowManagerAtoms.cpp
 
 namespace juce
 {
@@ -33,22 +33,8 @@ double threadCpuSeconds()
     return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
 }
 
-// JUCE's list of objects deleted at shutdown is a static made on first use; made before the
-// initialiser below, it outlives it, so shutting JUCE down at exit never walks a list that
-// is already gone.
-bool makeShutdownListFirst()
-{
-    struct First final : juce::DeletedAtShutdown {};
-    delete new First();
-    return true;
-}
-
-// Null without an X display.
-void* windowManagerAtoms()
-{
-    static void* const atoms = createWindowManagerAtoms();
-    return atoms;
-}
+using BenchWindow::makeShutdownListFirst;
+using BenchWindow::windowManagerAtoms;
 
 struct LargeFolder
 {

@@ -631,8 +631,9 @@ bool Settings::saveFavouriteChange (const std::function<void (juce::ValueTree&)>
     if (! file.getParentDirectory().createDirectory())
         return false;
 
-    // Instances in other processes do the same read, change and write: one at a time.
-    juce::InterProcessLock lock (file.getFileName());
+    // Instances in other processes do the same read, change and write: one at a time. (The
+    // lock's file lies in the system's temporary folder: named after this user's file.)
+    juce::InterProcessLock lock ("Rimbalto2-favourites-" + juce::String::toHexString (file.getFullPathName().hashCode64()));
     const bool locked = lock.enter (2000);
 
     // A file nobody wrote yet (or one nobody can read) holds nothing to keep but this tree.

@@ -67,6 +67,20 @@ namespace
             tab.getFileBrowser().getDisplayComponent()->setSelectedFile (file);
             gui.pump();
         }
+        // 48 kHz sines of a given length, one file per name, in the test's folder.
+        juce::Array<juce::File> writeSines (const juce::StringArray& names, int length)
+        {
+            juce::Array<juce::File> files;
+            for (auto name : names)
+                files.add (writeTestWav (folder.getChildFile (name), { makeSine (480.0, 48000.0, length) }, 48000.0));
+            return files;
+        }
+        // Loads from the browser go to this pad's active layer.
+        void loadsGoToPad (int pad)
+        {
+            processor->getAppState().setProperty (StateIds::guiActivePad, pad, nullptr);
+            processor->getAppState().setProperty (StateIds::guiActiveBottomTab, 0, nullptr);
+        }
         static juce::Point<int> rowCentre (FileListComp& list, int row)
         {
             return list.getRowPosition (row, true).getCentre();
@@ -436,11 +450,9 @@ TEST_F (BrowserCompTest, DraggingSelectedRowsStartsABroDragOfTheirFiles)
 // layer. Only the pads it is dropped on load.
 TEST_F (BrowserCompTest, ADragFromTheListChangesNoSelectionPlaysNothingAndLoadsOnlyTheDroppedPads)
 {
-    for (auto name : { "a.wav", "b.wav", "c.wav", "d.wav" })
-        writeTestWav (folder.getChildFile (name), { makeSine (480.0, 48000.0, 4800) }, 48000.0);
+    writeSines ({ "a.wav", "b.wav", "c.wav", "d.wav" }, 4800);
     auto& app = processor->getAppState();
-    app.setProperty (StateIds::guiActivePad, 0, nullptr);
-    app.setProperty (StateIds::guiActiveBottomTab, 0, nullptr);
+    loadsGoToPad (0);
     GuiDriver gui (*processor);
     auto& tab = openTab (gui, 1);
     auto& list = *tab.getFileBrowser().getDisplayComponent();
@@ -490,7 +502,7 @@ TEST_F (BrowserCompTest, ADragFromTheListChangesNoSelectionPlaysNothingAndLoadsO
 TEST_F (BrowserCompTest, GrabbingTheListsScrollBarStartsNoDrag)
 {
     for (int i = 0; i < 60; ++i)
-        writeTestWav (folder.getChildFile ("hit " + juce::String (i) + ".wav"), { makeSine (480.0, 48000.0, 4800) }, 48000.0);
+        writeSines ({ "hit " + juce::String (i) + ".wav" }, 4800);
     GuiDriver gui (*processor);
     auto& tab = openTab (gui, 1);
     auto& list = *tab.getFileBrowser().getDisplayComponent();
@@ -515,12 +527,10 @@ TEST_F (BrowserCompTest, GrabbingTheListsScrollBarStartsNoDrag)
 // really picks another pad.
 TEST_F (BrowserCompTest, SampleAutoLoadStaysOnAcrossLoadsAndGoesOffWhenAnotherPadIsChosen)
 {
-    auto a = writeTestWav (folder.getChildFile ("a.wav"), { makeSine (480.0, 48000.0, 4800) }, 48000.0);
-    writeTestWav (folder.getChildFile ("b.wav"), { makeSine (480.0, 48000.0, 4800) }, 48000.0);
+    const auto a = writeSines ({ "a.wav", "b.wav" }, 4800)[0];
     auto& app = processor->getAppState();
     auto& pref = processor->getPrefTree();
-    app.setProperty (StateIds::guiActivePad, 3, nullptr);
-    app.setProperty (StateIds::guiActiveBottomTab, 0, nullptr);
+    loadsGoToPad (3);
     GuiDriver gui (*processor);
     auto& tab = openTab (gui, 1);
     auto& list = *tab.getFileBrowser().getDisplayComponent();
@@ -599,7 +609,7 @@ TEST_F (BrowserCompTest, TwoInstancesKeepEachOthersFavourites)
 // it answers (the file as a properly escaped URI), else the folder that holds it.
 TEST_F (BrowserCompTest, ShowFileAsksTheFileManagerAndFallsBackToTheContainingFolder)
 {
-    auto file = writeTestWav (folder.getChildFile ("hit #1 50% \xc3\xbc.wav"), { makeSine (480.0, 48000.0, 480) }, 48000.0);
+    const auto file = writeSines (juce::StringArray (juce::String::fromUTF8 ("hit #1 50% \xc3\xbc.wav")), 480)[0];
     GuiDriver gui (*processor);
     auto& tab = openTab (gui, 1);
     juce::String uri ("file://");
@@ -634,8 +644,7 @@ TEST_F (BrowserCompTest, ShowFileAsksTheFileManagerAndFallsBackToTheContainingFo
 TEST_F (BrowserCompTest, AuditionStopsOnAFolderAndWithThePanelWhichGivesTheListTheKeys)
 {
     folder.getChildFile ("Sub").createDirectory();
-    for (auto name : { "a.wav", "b.wav", "c.wav" })
-        writeTestWav (folder.getChildFile (name), { makeSine (480.0, 48000.0, 480000) }, 48000.0);
+    writeSines ({ "a.wav", "b.wav", "c.wav" }, 480000);
     auto& app = processor->getAppState();
     app.setProperty (StateIds::guiBrowserActive, false, nullptr);
     GuiDriver gui (*processor);
@@ -670,8 +679,8 @@ TEST_F (BrowserCompTest, AuditionStopsOnAFolderAndWithThePanelWhichGivesTheListT
 // the message thread.
 TEST_F (BrowserCompTest, SelectingASampleOpensItOnlyOffTheMessageThread)
 {
-    writeTestWav (folder.getChildFile ("a.wav"), { makeSine (480.0, 48000.0, 48000) }, 48000.0);
-    writeTestWav (folder.getChildFile ("b.wav"), { makeSine (480.0, 48000.0, 96000) }, 48000.0);
+    writeSines ({ "a.wav" }, 48000);
+    writeSines ({ "b.wav" }, 96000);
     std::atomic<int> onMessageThread { 0 }, elsewhere { 0 };
     processor->formatManager.clearFormats();
     processor->formatManager.registerFormat (new ThreadNotingFormat (onMessageThread, elsewhere), true);
@@ -690,8 +699,7 @@ TEST_F (BrowserCompTest, SelectingASampleOpensItOnlyOffTheMessageThread)
 // Selected names in the skin's main colour, the others in its dimmed text colour.
 TEST_F (BrowserCompTest, SelectedNamesTakeTheMainColourAndTheOthersTheDimmedText)
 {
-    for (auto name : { "a.wav", "b.wav" })
-        writeTestWav (folder.getChildFile (name), { makeSine (480.0, 48000.0, 480) }, 48000.0);
+    writeSines ({ "a.wav", "b.wav" }, 480);
     GuiDriver gui (*processor);
     auto& tab = openTab (gui, 1);
     auto& list = *tab.getFileBrowser().getDisplayComponent();
