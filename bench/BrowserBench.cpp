@@ -132,7 +132,7 @@ static void BM_BrowserRescanWithEveryRowSelected (benchmark::State& state)
     state.counters["message_thread_ms"] = messageMs;
     state.SetLabel ((juce::String (messageMs, 1) + " ms on the message thread, " + juce::String (numSamples)
                      + " rows selected" + (kept ? "" : " (SELECTION LOST)") + ", budget "
-                     + juce::String (budgetMs, 0) + " ms").toStdString());
+                     + juce::String (budgetMs, 0) + " ms: " + (kept && messageMs < budgetMs ? "met" : "MISSED")).toStdString());
 
     editor->removeFromDesktop();
     editor.reset();
