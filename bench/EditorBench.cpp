@@ -12,6 +12,7 @@
 #include <ctime>
 #include <thread>
 
+#include "bench/BenchWindow.h"
 #include "core/RimbaltoAudioProcessor.h"
 #include "core/StateIds.h"
 #include "gui/editor/RimbaltoAudioProcessorEditor.h"
@@ -20,7 +21,6 @@
 #include "midi/SequencerProcessor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
-void* createWindowManagerAtoms();   // tests/support/WindowManagerAtoms.cpp
 
 namespace juce
 {
@@ -79,22 +79,8 @@ struct KitInstrument
     juce::File folder;
 };
 
-// JUCE's list of objects deleted at shutdown is a static made on first use; made before the
-// initialiser below, it outlives it, so shutting JUCE down at exit never walks a list that
-// is already gone.
-bool makeShutdownListFirst()
-{
-    struct First final : juce::DeletedAtShutdown {};
-    delete new First();
-    return true;
-}
-
-// Null without an X display.
-void* windowManagerAtoms()
-{
-    static void* const atoms = createWindowManagerAtoms();
-    return atoms;
-}
+using BenchWindow::makeShutdownListFirst;
+using BenchWindow::windowManagerAtoms;
 
 KitInstrument& instrument()
 {

@@ -556,6 +556,43 @@ void Settings::resetAllSettings()
 
 //==============================================================================
 // Favourites
+juce::ValueTree Settings::readFavourites (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+
+    // The guarded parse: refuses text that is no valid UTF-8, entity declarations, absurd
+    // nesting and processing instructions that would keep JUCE's parser going round.
+    auto xml = KitImportReader::parseXmlDocument (file);
+
+    if (xml == nullptr || ! xml->hasTagName (StateIds::BrowserFavorites.toString()))
+        return {};
+
+    auto loaded = juce::ValueTree::fromXml (*xml);
+
+    for (const auto& listType : { StateIds::BrowserFavKits, StateIds::BrowserFavSamples })
+    {
+        auto list = loaded.getChildWithName (listType);
+
+        if (! list.isValid())
+        {
+            list = juce::ValueTree (listType);
+            loaded.appendChild (list, nullptr);
+        }
+
+        // Each list holds only "Fav" entries that name a folder.
+        for (int i = list.getNumChildren(); --i >= 0;)
+        {
+            const auto entry = list.getChild (i);
+
+            if (! entry.hasType (StateIds::Fav) || entry[StateIds::Folder].toString().isEmpty())
+                list.removeChild (i, nullptr);
+        }
+    }
+
+    return loaded;
+}
+
 void Settings::loadFavourites()
 {
     const auto file = getFavouritesFile();
@@ -566,33 +603,8 @@ void Settings::loadFavourites()
         file.create();
     }
 
-    if (file.existsAsFile())
-    {
-        // The guarded parse: refuses text that is no valid UTF-8, entity declarations, absurd
-        // nesting and processing instructions that would keep JUCE's parser going round.
-        if (auto xml = KitImportReader::parseXmlDocument (file))
-        {
-            if (xml->hasTagName (StateIds::BrowserFavorites.toString()))
-            {
-                auto loaded = juce::ValueTree::fromXml (*xml);
-
-                // Each list holds only "Fav" entries that name a folder.
-                for (auto list : { loaded.getChildWithName (StateIds::BrowserFavKits),
-                                   loaded.getChildWithName (StateIds::BrowserFavSamples) })
-                {
-                    for (int i = list.getNumChildren(); --i >= 0;)
-                    {
-                        const auto entry = list.getChild (i);
-
-                        if (! entry.hasType (StateIds::Fav) || entry[StateIds::Folder].toString().isEmpty())
-                            list.removeChild (i, nullptr);
-                    }
-                }
-
-                favouritesTree = loaded;
-            }
-        }
-    }
+    if (auto loaded = readFavourites (file); loaded.isValid())
+        favouritesTree = loaded;
 
     for (const auto& listType : { StateIds::BrowserFavKits, StateIds::BrowserFavSamples })
         if (! favouritesTree.getChildWithName (listType).isValid())
@@ -610,6 +622,62 @@ bool Settings::saveFavourites()
 
     // Written through a temporary file: a failed write leaves the previous list intact.
     return xml != nullptr && xml->writeTo (file);
+}
+
+bool Settings::saveFavouriteChange (const std::function<void (juce::ValueTree&)>& applyChange)
+{
+    const auto file = getFavouritesFile();
+
+    if (! file.getParentDirectory().createDirectory())
+        return false;
+
+    // Instances in other processes do the same read, change and write: one at a time. (The
+    // lock's file lies in the system's temporary folder: named after this user's file.)
+    juce::InterProcessLock lock ("Rimbalto2-favourites-" + juce::String::toHexString (file.getFullPathName().hashCode64()));
+    const bool locked = lock.enter (2000);
+
+    // A file nobody wrote yet (or one nobody can read) holds nothing to keep but this tree.
+    auto onDisk = readFavourites (file);
+    const bool empty = ! onDisk.isValid();
+
+    if (empty)
+        onDisk = favouritesTree.createCopy();
+    else
+        applyChange (onDisk);
+
+    const auto xml = onDisk.createXml();
+    const bool written = xml != nullptr && xml->writeTo (file);   // through a temporary file
+
+    if (locked)
+        lock.exit();
+
+    return written;
+}
+
+namespace
+{
+    // The list of the file's tree that matches a list of ours, and its entry for a folder.
+    juce::ValueTree matchingList (juce::ValueTree& onDisk, const juce::ValueTree& ourList)
+    {
+        auto list = onDisk.getChildWithName (ourList.getType());
+
+        if (! list.isValid())
+        {
+            list = juce::ValueTree (ourList.getType());
+            onDisk.appendChild (list, nullptr);
+        }
+
+        return list;
+    }
+
+    juce::ValueTree entryFor (const juce::ValueTree& list, const juce::var& folder)
+    {
+        for (auto entry : list)
+            if (entry.hasType (StateIds::Fav) && entry[StateIds::Folder] == folder)
+                return entry;
+
+        return {};
+    }
 }
 
 //==============================================================================
@@ -971,22 +1039,50 @@ void Settings::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Iden
 
         savePreferences (true);
     }
-    else if (tree.hasType (Fav))
+    else if (tree.hasType (Fav) && tree.getParent().isValid())
     {
-        saveFavourites();
+        // Renamed or recoloured; one that another instance removed comes back with the change.
+        saveFavouriteChange ([&] (juce::ValueTree& onDisk)
+        {
+            auto list = matchingList (onDisk, tree.getParent());
+            auto entry = entryFor (list, tree[Folder]);
+
+            if (! entry.isValid())
+                list.appendChild (tree.createCopy(), nullptr);
+            else if (tree.hasProperty (key))
+                entry.setProperty (key, tree[key], nullptr);
+            else
+                entry.removeProperty (key, nullptr);
+        });
     }
 }
 
-void Settings::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
+void Settings::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
-    if (child.hasType (StateIds::Fav))
-        saveFavourites();
+    if (! child.hasType (StateIds::Fav))
+        return;
+
+    saveFavouriteChange ([&] (juce::ValueTree& onDisk)
+    {
+        auto list = matchingList (onDisk, parent);
+
+        if (! entryFor (list, child[StateIds::Folder]).isValid())
+            list.appendChild (child.createCopy(), nullptr);
+    });
 }
 
-void Settings::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
+void Settings::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
 {
-    if (child.hasType (StateIds::Fav))
-        saveFavourites();
+    if (! child.hasType (StateIds::Fav))
+        return;
+
+    saveFavouriteChange ([&] (juce::ValueTree& onDisk)
+    {
+        auto list = matchingList (onDisk, parent);
+
+        for (auto entry = entryFor (list, child[StateIds::Folder]); entry.isValid(); entry = entryFor (list, child[StateIds::Folder]))
+            list.removeChild (entry, nullptr);
+    });
 }
 
 //==============================================================================

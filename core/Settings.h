@@ -78,7 +78,9 @@ public:
     static void makePreferencesFileReadable (const juce::File& file);
 
     //==============================================================================
-    // Favourites file
+    // Favourites file. Other instances share it: every change of a favourite (added, renamed,
+    // recoloured, removed) is applied to the file as it is on disk right then, so what another
+    // instance wrote meanwhile stays; saveFavourites writes this instance's whole tree.
     void loadFavourites();
     bool saveFavourites();
     juce::File getFavouritesFile() const                { return getMakerDataFile (StateIds::favouritesFileName); }
@@ -205,6 +207,11 @@ private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+
+    // Favourites: the file's tree (both lists present), invalid when it is missing or unreadable;
+    // and one change of this instance's tree applied to the file's.
+    static juce::ValueTree readFavourites (const juce::File& file);
+    bool saveFavouriteChange (const std::function<void (juce::ValueTree& onDisk)>& applyChange);
 
     void publishTempoAndKitState();
     bool watchAudioBlocks();   // true when it published anything

@@ -76,6 +76,8 @@ Browser::Browser (RimbaltoAudioProcessor& p, InfoLabel& info, int type, BrowserI
         kinds = [] (const juce::File& f) { return isKitBrowserFile (f); };
     fileBrowser = std::make_unique<FileBrowserComp> (p, info, type, icons, chooseInitialFolder(), std::move (kinds));
     addAndMakeVisible (*fileBrowser);
+    if (sampleInfo != nullptr)
+        sampleInfo->setReaderThread (&fileBrowser->getScanThread());
     addChildComponent (dragSource);
     dragSource.setBounds (0, 0, 50, 25);
 
@@ -101,6 +103,8 @@ Browser::~Browser()
     appState.removeListener (this);
     removeMouseListener (this);
     fileBrowser->removeListener (this);
+    if (sampleInfo != nullptr)
+        sampleInfo->stopReading();   // it reads on the file browser's thread
     fileBrowser = nullptr;
     setLookAndFeel (nullptr);
 }
@@ -356,7 +360,7 @@ void Browser::handleFileMenu (int itemId, const juce::File& clicked)
         case addToNextEmptyPad:  loadFileToPad (clicked, 3); break;
         case loadToSlicer:       loadFileToPad (clicked, 4); break;
         case sliceToPads:        loadFileToPad (clicked, 5); break;
-        case showFile:           if (clicked.existsAsFile()) Launcher::openInSystem (clicked); break;
+        case showFile:           if (clicked.existsAsFile()) Launcher::showInFileManager (clicked); break;
         default: break;
     }
 }
@@ -462,6 +466,11 @@ void Browser::timerCallback()
 }
 
 void Browser::visibilityChanged()
+{
+    panelShownOrHidden();
+}
+
+void Browser::panelShownOrHidden()
 {
     stopAudition();
     if (isVisible() && isShowing())
@@ -658,8 +667,10 @@ void Browser::mouseDrag (const juce::MouseEvent& e)
     auto* list = fileBrowser->getDisplayComponent();
     // A drop outside every target leaves "dragingFromInternalBrowser" set; the running drag
     // itself is what keeps a second one from starting (the flag is cleared on release).
+    // Only a press on a file row drags: never the scroll bar or the space below the rows.
+    auto* row = dynamic_cast<FileListComp::ItemComponent*> (e.eventComponent);
     if (browserType != typeSamples || list == nullptr || e.getDistanceFromDragStart() < 5
-        || ! list->isParentOf (e.eventComponent))
+        || row == nullptr || ! list->isParentOf (row) || row->isDirectory())
         return;
     auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
     if (container == nullptr || container->isDragAndDropActive())

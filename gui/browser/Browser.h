@@ -75,6 +75,9 @@ public:
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
     void visibilityChanged() override;
+    // The panel around the tab was shown or hidden (the tab's own visibility did not change):
+    // stops the audition and, when showing, gives the file list the keys.
+    void panelShownOrHidden();
     void lookAndFeelChanged() override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;

@@ -27,6 +27,13 @@ void BrowserComp::resized()
     tabs.setBounds (getLocalBounds());
 }
 
+void BrowserComp::visibilityChanged()
+{
+    // The editor shows and hides the panel, not its tabs: their own visibility stays.
+    if (auto* browser = tabs.getBrowser (tabs.getCurrentTabIndex()))
+        browser->panelShownOrHidden();
+}
+
 void BrowserComp::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key)
 {
     if (tree == appState && key == StateIds::guiBrowserActiveTab)

@@ -1,6 +1,7 @@
 // The browser side panel docked over the right quarter of the page area while
 // "guiBrowserActive" is on: the two browser tabs and the file-type icons they draw. Follows
-// "guiBrowserActiveTab". Message thread only; no timers of its own.
+// "guiBrowserActiveTab". Shown or hidden, it tells its current tab (which stops an audition and,
+// when shown, gives its file list the keys). Message thread only; no timers of its own.
 #pragma once
 
 #include "gui/browser/BrowserIcons.h"
@@ -20,6 +21,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void visibilityChanged() override;
 
 private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;

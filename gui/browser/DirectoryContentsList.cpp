@@ -1,6 +1,7 @@
 #include "gui/browser/DirectoryContentsList.h"
 
 #include <algorithm>
+#include <limits>
 #include <climits>
 #include <cstdlib>
 
@@ -57,7 +58,8 @@ void DirectoryContentsList::setDirectory (const juce::File& folder, bool withDir
     {
         {
             const juce::ScopedLock sl (fileListLock);
-            files.clear();
+            clearEntries();
+            markedPaths.clear();
         }
         root = folder;
         recursive = false;
@@ -88,7 +90,7 @@ void DirectoryContentsList::refresh (bool shouldRecurse)
     stopScan();
     {
         const juce::ScopedLock sl (fileListLock);
-        files.clear();
+        clearEntries();
     }
     recursive = shouldRecurse;
     if (! root.isDirectory())
@@ -134,6 +136,64 @@ int DirectoryContentsList::indexOf (const juce::File& file) const
         if (files[(size_t) i]->fullPath == path)
             return i;
     return -1;
+}
+
+void DirectoryContentsList::clearEntries()
+{
+    files.clear();
+    markedRows.clear();
+}
+
+void DirectoryContentsList::markRows (const juce::SparseSet<int>& rows)
+{
+    const juce::ScopedLock sl (fileListLock);
+    markedPaths.clear();
+    for (auto& entry : files)
+        entry->marked = false;
+    for (int r = 0; r < rows.getNumRanges(); ++r)
+    {
+        const auto range = rows.getRange (r).getIntersectionWith ({ 0, (int) files.size() });
+        for (int i = range.getStart(); i < range.getEnd(); ++i)
+        {
+            files[(size_t) i]->marked = true;
+            markedPaths.insert (files[(size_t) i]->fullPath);
+        }
+    }
+    updateMarkedRows();
+}
+
+juce::SparseSet<int> DirectoryContentsList::getMarkedRows() const
+{
+    const juce::ScopedLock sl (fileListLock);
+    return markedRows;
+}
+
+bool DirectoryContentsList::hasMarkedPaths() const
+{
+    const juce::ScopedLock sl (fileListLock);
+    return ! markedPaths.empty();
+}
+
+void DirectoryContentsList::updateMarkedRows()
+{
+    // One pass, adding whole runs: a selection of every row is a single range.
+    markedRows.clear();
+    if (markedPaths.empty())
+        return;
+    const int n = (int) files.size();
+    for (int i = 0; i < n;)
+    {
+        if (! files[(size_t) i]->marked)
+        {
+            ++i;
+            continue;
+        }
+        int end = i + 1;
+        while (end < n && files[(size_t) end]->marked)
+            ++end;
+        markedRows.addRange ({ i, end });
+        i = end;
+    }
 }
 
 bool DirectoryContentsList::openNextFolder()
@@ -191,18 +251,41 @@ void DirectoryContentsList::mergeFound (std::vector<std::unique_ptr<FileInfo>>& 
     auto order = [] (const std::unique_ptr<FileInfo>& a, const std::unique_ptr<FileInfo>& b) { return comesBefore (*a, *b); };
     std::sort (found.begin(), found.end(), order);
 
+    // Where each new entry goes, found without the lock: only this thread changes the array
+    // while a scan runs (the message thread stops the scan before it clears it), and a binary
+    // search costs a few comparisons where a merge would compare every listed name.
+    std::vector<size_t> places;
+    places.reserve (found.size());
+    for (size_t k = 0; k < found.size(); ++k)
+    {
+        const auto place = (size_t) (std::upper_bound (files.begin(), files.end(), found[k], order) - files.begin());
+        // The same path twice (one folder reached by two routes) is listed once; equal entries
+        // sort next to each other.
+        const bool listed = (place > 0 && files[place - 1]->fullPath == found[k]->fullPath)
+                         || (k > 0 && found[k - 1] != nullptr && found[k - 1]->fullPath == found[k]->fullPath);
+        places.push_back (listed ? std::numeric_limits<size_t>::max() : place);
+    }
+
     std::vector<std::unique_ptr<FileInfo>> merged;
-    merged.reserve (found.size() + (size_t) getNumFiles());
+    merged.reserve (found.size() + files.size());
+    // Under the lock only the moves: the message thread reads the entries meanwhile.
     const juce::ScopedLock sl (fileListLock);
-    std::merge (std::make_move_iterator (files.begin()), std::make_move_iterator (files.end()),
-                std::make_move_iterator (found.begin()), std::make_move_iterator (found.end()),
-                std::back_inserter (merged), order);
-    // The same path twice (one folder reached by two routes) is listed once.
-    merged.erase (std::unique (merged.begin(), merged.end(),
-                               [] (const auto& a, const auto& b) { return a->fullPath == b->fullPath; }),
-                  merged.end());
+    size_t next = 0;
+    for (size_t k = 0; k < found.size(); ++k)
+    {
+        if (places[k] == std::numeric_limits<size_t>::max())
+            continue;
+        for (; next < places[k]; ++next)
+            merged.push_back (std::move (files[next]));
+        if (! markedPaths.empty())
+            found[k]->marked = markedPaths.count (found[k]->fullPath) > 0;
+        merged.push_back (std::move (found[k]));
+    }
+    for (; next < files.size(); ++next)
+        merged.push_back (std::move (files[next]));
     files.swap (merged);
     found.clear();
+    updateMarkedRows();
 }
 
 int DirectoryContentsList::useTimeSlice()

@@ -4,12 +4,16 @@
 // owner's "FileBrowser" time-slice thread (at most 100 entries or 150 ms per slice); each slice
 // merges its sorted entries into the list, then sends a change message. Recursive scans never
 // enter a folder twice, so symbolic links that point back up end instead of looping.
+// It also keeps a set of marked paths (the file list's selection): the scan thread marks each
+// entry as it sorts it in and works out the rows of the marked entries, so keeping a large
+// selection across a rescan costs the message thread only a copy of those rows.
 // Threads: setDirectory, refresh, setFilter and setIgnoresHiddenFiles on the message thread;
 // the read operations on any thread (under the list's lock); the scan on the slice thread.
 #pragma once
 
 #include <functional>
 #include <set>
+#include <unordered_set>
 #include <vector>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -23,6 +27,7 @@ public:
         juce::int64 fileSize = 0;
         juce::Time modificationTime, creationTime;
         bool isDirectory = false, isReadOnly = false;
+        bool marked = false;   // its path is one of the marked paths
     };
 
     // Decides whether an entry is listed; called on the slice thread.
@@ -48,6 +53,13 @@ public:
     // Index of the entry with this full path, -1 when it is not listed.
     int indexOf (const juce::File& file) const;
 
+    // Marks the paths of exactly these rows' entries; they stay marked through rescans of this
+    // folder (a new folder clears them). [message]
+    void markRows (const juce::SparseSet<int>& rows);
+    // The rows of the marked entries as listed now, and whether any path is marked. [any]
+    juce::SparseSet<int> getMarkedRows() const;
+    bool hasMarkedPaths() const;
+
     // The folder's path with every symbolic link resolved: two paths to one folder give the
     // same text, so a walk recognises a link back up the tree as a folder it has seen. [any]
     static juce::String canonicalPath (const juce::File& folder);
@@ -61,6 +73,8 @@ private:
     bool scanNextEntry (std::vector<std::unique_ptr<FileInfo>>& found);
     bool openNextFolder();
     void mergeFound (std::vector<std::unique_ptr<FileInfo>>& found);
+    void clearEntries();                                     // under fileListLock
+    void updateMarkedRows();                                 // under fileListLock
 
     juce::TimeSliceThread& thread;
     Filter filter;
@@ -69,6 +83,8 @@ private:
 
     mutable juce::CriticalSection fileListLock;
     std::vector<std::unique_ptr<FileInfo>> files;
+    std::unordered_set<juce::String> markedPaths;           // under fileListLock
+    juce::SparseSet<int> markedRows;                         // under fileListLock
 
     // Scan state: touched by the slice thread only while the client is registered.
     std::unique_ptr<juce::RangedDirectoryIterator> iterator;

@@ -174,7 +174,7 @@ void FileBrowserComp::refreshListing (bool recursive)
     recursiveSearch = recursive;
     fileList.setDirectory (currentRoot, foldersListed, true);
     fileList.refresh (recursive);
-    fileListComponent->updateContent();
+    fileListComponent->refreshRows();
 }
 
 void FileBrowserComp::setRoot (const juce::File& folder)

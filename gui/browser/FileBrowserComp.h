@@ -40,6 +40,8 @@ public:
     void removeListener (juce::FileBrowserListener* l)          { listeners.remove (l); }
     FileListComp* getDisplayComponent() noexcept                { return fileListComponent.get(); }
     DirectoryContentsList& getContents() noexcept               { return fileList; }
+    // The "FileBrowser" thread, which also reads the selected sample's header for the tab.
+    juce::TimeSliceThread& getScanThread() noexcept              { return thread; }
 
     // Names and paths of the path box's roots; an empty name is a separator.
     void getDefaultRoots (juce::StringArray& names, juce::StringArray& paths) const;

@@ -25,39 +25,54 @@ juce::File FileListComp::getSelectedFile (int index) const
 
 void FileListComp::setSelectedFile (const juce::File& file)
 {
-    const int index = list.indexOf (file);
-    if (index >= 0)
+    fileWaitingToBeSelected = file;
+    waitingIsAutomatic = false;
+    if (list.indexOf (file) < 0)
     {
-        fileWaitingToBeSelected = juce::File();
-        updateContent();
-        selectRow (index);
+        deselectAllRows();
         return;
     }
-    deselectAllRows();
-    fileWaitingToBeSelected = file;
+    selectWaitingFile();
+}
+
+void FileListComp::selectWaitingFile()
+{
+    const int index = list.indexOf (fileWaitingToBeSelected);
+    if (index < 0)
+        return;
+    fileWaitingToBeSelected = juce::File();
+    refreshRows();
+    // A restore or the folder just left is the list's own choice: neither played nor loaded.
+    // The flag marks only the change this makes (see selectFileOrFirstRow).
+    autoSelected = std::exchange (waitingIsAutomatic, false);
+    selectRow (index);
+    autoSelected = false;
 }
 
 void FileListComp::selectFileOrFirstRow (const juce::File& file)
 {
-    updateContent();
+    refreshRows();
+    auto wanted = file;
+    if (! (wanted.exists() && (wanted.getParentDirectory() == list.getDirectory() || list.indexOf (wanted) >= 0)))
+        wanted = folderToSelect;
+    folderToSelect = juce::File();
+    if (wanted != juce::File())
+    {
+        // It waits until the scan delivers it: a folder's first change message may well come
+        // before its first entries.
+        fileWaitingToBeSelected = wanted;
+        waitingIsAutomatic = true;
+        selectWaitingFile();
+        return;
+    }
     if (list.getNumFiles() <= 0)
         return;
-    if (file.exists() && list.indexOf (file) >= 0)
-        setSelectedFile (file);
-    else if (folderToSelect != juce::File())
-    {
-        setSelectedFile (folderToSelect);
-        folderToSelect = juce::File();
-    }
-    else
-    {
-        // The flag marks only the change this makes: with the first row selected already no
-        // change is reported, and a flag left standing would take the user's next choice for
-        // an automatic one (neither auditioned nor loaded).
-        autoSelected = true;
-        selectRow (0);
-        autoSelected = false;
-    }
+    // The flag marks only the change this makes: with the first row selected already no
+    // change is reported, and a flag left standing would take the user's next choice for
+    // an automatic one (neither auditioned nor loaded).
+    autoSelected = true;
+    selectRow (0);
+    autoSelected = false;
 }
 
 int FileListComp::getNumRows()
@@ -84,22 +99,58 @@ void FileListComp::paintListBoxItem (int row, juce::Graphics& g, int width, int 
         icon->drawWithin (g, { m, m, (float) iconWidth - 2.0f * m, (float) height - 2.0f * m },
                           juce::RectanglePlacement::centred, 1.0f);
 
-    g.setColour (findColour (selected ? juce::DirectoryContentsDisplayComponent::textColourId
-                                      : juce::DirectoryContentsDisplayComponent::highlightedTextColourId));
+    // Selected names in the skin's main colour, the others in its dimmed text colour (the
+    // look-and-feel gives the highlighted-text id the main colour, as JUCE's own lists use it).
+    g.setColour (findColour (selected ? juce::DirectoryContentsDisplayComponent::highlightedTextColourId
+                                      : juce::DirectoryContentsDisplayComponent::textColourId));
     g.setFont (getLookAndFeel().getPopupMenuFont());
     g.drawFittedText (info.filename, iconWidth, 0, width - iconWidth, height, juce::Justification::centredLeft, 1, 1.0f);
 }
 
+void FileListComp::lookAndFeelChanged()
+{
+    // The list box makes itself opaque only when its own colour is set; taken from the
+    // look-and-feel it would stay see-through, and the editor would draw everything behind it
+    // on every change of the rows.
+    juce::ListBox::colourChanged();
+}
+
+juce::Component* FileListComp::refreshComponentForRow (int row, bool, juce::Component* existing)
+{
+    auto* item = dynamic_cast<ItemComponent*> (existing);
+    if (item == nullptr)
+    {
+        delete existing;
+        item = new ItemComponent (*this);
+    }
+    item->row = row;
+    return item;
+}
+
+void FileListComp::refreshRows()
+{
+    const juce::ScopedValueSetter<bool> refreshing (refreshingRows, true);
+    updateContent();
+}
+
 void FileListComp::selectedRowsChanged (int)
 {
-    selectedPaths.clear();
-    for (int i = 0; i < getNumSelectedRows(); ++i)
-        selectedPaths.add (list.getFile (getSelectedRow (i)).getFullPathName());
+    // Rows that a rescan took away (the list box drops them from its selection) are no choice:
+    // their paths stay selected until the scan brings them back.
+    if (refreshingRows)
+        return;
+    // The scan thread keeps these paths selected while a rescan sorts their entries in.
+    list.markRows (getSelectedRows());
     juce::Component::BailOutChecker checker (this);
     listeners.callChecked (checker, [] (juce::FileBrowserListener& l) { l.selectionChanged(); });
 }
 
 void FileListComp::listBoxItemClicked (int row, const juce::MouseEvent& e)
+{
+    reportClick (row, e);
+}
+
+void FileListComp::reportClick (int row, const juce::MouseEvent& e)
 {
     if (! list.getDirectory().isDirectory())
         return;
@@ -129,24 +180,77 @@ void FileListComp::returnKeyPressed (int lastRowSelected)
 
 void FileListComp::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    // Entries arrive in sorted order, so rows move under a selection: keep it on its files.
-    juce::Array<juce::File> selectedFiles;
-    for (auto& path : selectedPaths)
-        selectedFiles.add (juce::File (path));
-    updateContent();
-    juce::SparseSet<int> rows;
-    for (auto& f : selectedFiles)
-        if (auto index = list.indexOf (f); index >= 0)
-            rows.addRange ({ index, index + 1 });
-    if (list.getDirectory() == lastDirectory && ! selectedFiles.isEmpty())
-        setSelectedRows (rows, juce::dontSendNotification);
-    repaint();
-    if (list.getDirectory() != lastDirectory)
+    const bool folderChanged = list.getDirectory() != lastDirectory;
+    // While a scan streams entries in, the rows take them in (and so are drawn again) at most
+    // every 100 ms: each draw of a large listing costs more than taking its entries in. A
+    // folder change, a file waiting for its row and the scan's last change message always do.
+    const auto now = juce::Time::getMillisecondCounter();
+    if (folderChanged || ! list.isStillLoading() || fileWaitingToBeSelected != juce::File()
+        || now - lastRowsUpdate >= rowsUpdateIntervalMs)
     {
-        fileWaitingToBeSelected = juce::File();
+        lastRowsUpdate = now;
+        refreshRows();
+        // Entries arrive in sorted order, so rows move under a selection: keep it on its files.
+        if (! folderChanged && list.hasMarkedPaths())
+            setSelectedRows (list.getMarkedRows(), juce::dontSendNotification);
+        repaint();
+    }
+    if (folderChanged)
+    {
         lastDirectory = list.getDirectory();
-        selectFileOrFirstRow ({});
+        // The rows selected in the folder left are no rows of this one. Left standing, the
+        // row chosen next would count as selected already when it has the same index, and
+        // its selection would reach nobody.
+        setSelectedRows ({}, juce::dontSendNotification);
+        // A restore asked for before the folder's first listing keeps waiting for its file.
+        if (fileWaitingToBeSelected.getParentDirectory() != lastDirectory)
+        {
+            fileWaitingToBeSelected = juce::File();
+            waitingIsAutomatic = false;
+        }
+        if (fileWaitingToBeSelected == juce::File())
+            selectFileOrFirstRow ({});
     }
     if (fileWaitingToBeSelected != juce::File())
-        setSelectedFile (fileWaitingToBeSelected);
+        selectWaitingFile();
+}
+
+//==============================================================================
+bool FileListComp::ItemComponent::isDirectory() const
+{
+    DirectoryContentsList::FileInfo info;
+    return owner.list.getFileInfo (row, info) && info.isDirectory;
+}
+
+void FileListComp::ItemComponent::mouseDown (const juce::MouseEvent& e)
+{
+    isDragging = false;
+    modifierHeldOnDown = e.mods.isShiftDown() || e.mods.isCtrlDown() || e.mods.isAltDown();
+    if (! isEnabled() || ! juce::isPositiveAndBelow (row, owner.getNumRows()))
+        return;
+    juce::Component::SafePointer<FileListComp> safeOwner (&owner);
+    owner.selectRowsBasedOnModifierKeys (row, e.mods, false);
+    if (safeOwner != nullptr)
+        owner.reportClick (row, e);
+}
+
+void FileListComp::ItemComponent::mouseDrag (const juce::MouseEvent& e)
+{
+    if (e.mouseWasDraggedSinceMouseDown())
+        isDragging = true;
+}
+
+void FileListComp::ItemComponent::mouseUp (const juce::MouseEvent& e)
+{
+    const bool modifierHeld = e.mods.isShiftDown() || e.mods.isCtrlDown() || e.mods.isAltDown();
+    if (isEnabled() && ! isDragging && ! modifierHeldOnDown && ! modifierHeld
+        && juce::isPositiveAndBelow (row, owner.getNumRows()))
+        owner.selectRowsBasedOnModifierKeys (row, e.mods, true);
+    isDragging = false;
+}
+
+void FileListComp::ItemComponent::mouseDoubleClick (const juce::MouseEvent&)
+{
+    if (isEnabled())
+        owner.reportDoubleClick (row);
 }

@@ -1,9 +1,13 @@
 // The rows of a browser folder: icon and name of every entry of its DirectoryContentsList,
 // folders first. Reports selection changes, clicks and double-clicks (only while the listed
 // folder exists) to its juce::FileBrowserListener listeners; Return opens like a double-click.
+// A press selects (by its modifier keys) and reports the click at once; a release without a
+// drag and without modifiers leaves the pressed row selected alone; after a drag the release
+// changes nothing (a drag carries the rows as the press left them).
 // After a folder change it selects the first row by itself and marks that selection as
-// automatic (autoSelected), so the browser neither loads nor auditions it. A file asked for
-// before the scan has delivered it waits and is selected when it arrives.
+// automatic (autoSelected), so the browser neither loads nor auditions it; so are a restored
+// selection and the folder just left by going up, which wait until the scan delivers them.
+// A file asked for before the scan has delivered it waits and is selected when it arrives.
 // Message thread only; no timers (the list's change messages drive it).
 #pragma once
 
@@ -29,15 +33,42 @@ public:
     void setSelectedFile (const juce::File& file);
     void selectFileOrFirstRow (const juce::File& file);
     void setFolderToSelect (const juce::File& folder)    { folderToSelect = folder; }
+    // Takes in what the list holds now (juce::ListBox::updateContent), keeping the selection's
+    // paths while a rescan has not delivered their rows yet.
+    void refreshRows();
     juce::File getFileWaitingToBeSelected() const        { return fileWaitingToBeSelected; }
     // The row the mouse is over, -1 over no row (drags start from the selection).
     int getRowUnderMouse (juce::Point<int> localPosition) const { return getRowContainingPosition (localPosition.x, localPosition.y); }
 
+    // One row's mouse handling (the list's own rows select and click again on release, also
+    // after a drag). It paints nothing: the list draws the row underneath.
+    class ItemComponent final : public juce::Component
+    {
+    public:
+        explicit ItemComponent (FileListComp& list) : owner (list) {}
+        int getRow() const noexcept     { return row; }
+        bool isDirectory() const;
+
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseDrag (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+        void mouseDoubleClick (const juce::MouseEvent&) override;
+
+    private:
+        friend class FileListComp;
+        FileListComp& owner;
+        int row = -1;
+        bool modifierHeldOnDown = false, isDragging = false;
+    };
+
     bool autoSelected = false;
+
+    void lookAndFeelChanged() override;
 
 private:
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
+    juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
     juce::String getNameForRow (int row) override;
     void selectedRowsChanged (int lastRowSelected) override;
     void listBoxItemClicked (int row, const juce::MouseEvent&) override;
@@ -45,10 +76,16 @@ private:
     void returnKeyPressed (int lastRowSelected) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void reportDoubleClick (int row);
+    void reportClick (int row, const juce::MouseEvent&);
+    void selectWaitingFile();
 
     DirectoryContentsList& list;
     BrowserIcons& icons;
     juce::ListenerList<juce::FileBrowserListener> listeners;
     juce::StringArray selectedPaths;   // the selection by path, as the rows showed it
     juce::File lastDirectory, fileWaitingToBeSelected, folderToSelect;
+    bool waitingIsAutomatic = false;   // the waiting file is a restore, not the user's choice
+    bool refreshingRows = false;
+    static constexpr juce::uint32 rowsUpdateIntervalMs = 100;
+    juce::uint32 lastRowsUpdate = 0;
 };

@@ -1,4 +1,5 @@
 #include "gui/browser/PreviewPlayer.h"
+
 #include "files/SampleFormats.h"
 
 namespace
@@ -49,7 +50,8 @@ PreviewPlayer::PreviewPlayer (juce::AudioFormatManager& formatManager)
 
 PreviewPlayer::~PreviewPlayer()
 {
-    stopThread (2000);
+    cancelPendingUpdate();
+    stopThread (-1);   // an opening file (a long MP3's scan) is never cut off
     stop();
 }
 
@@ -66,17 +68,26 @@ void PreviewPlayer::releaseResources() {}
 
 bool PreviewPlayer::play (const juce::File& file)
 {
-    auto reader = SampleFormats::openReader (formats, file);
-    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels <= 0)
+    return request (file, true);
+}
+
+bool PreviewPlayer::check (const juce::File& file)
+{
+    return request (file, false);
+}
+
+bool PreviewPlayer::request (const juce::File& file, bool playIt)
+{
+    if (! file.existsAsFile())
         return false;
 
-    const auto gen = ++generation;
-    auto voice = std::make_unique<Voice> (reader.release(), deviceRate.load(), gen);
     std::unique_ptr<Voice> previous;
     {
         const juce::ScopedLock sl (voiceLock);
+        requestGeneration = ++generation;
+        requestedFile = file;
+        requestPlays = playIt;
         previous = std::move (current);
-        current = std::move (voice);
         playing = nullptr;
     }
     retire (std::move (previous));
@@ -90,10 +101,66 @@ void PreviewPlayer::stop()
     {
         const juce::ScopedLock sl (voiceLock);
         ++generation;
+        requestedFile = juce::File();
         previous = std::move (current);
         playing = nullptr;
     }
     retire (std::move (previous));
+}
+
+void PreviewPlayer::openRequested()
+{
+    juce::File file;
+    juce::uint32 gen = 0;
+    bool playIt = false;
+    {
+        const juce::ScopedLock sl (voiceLock);
+        std::swap (file, requestedFile);
+        gen = requestGeneration;
+        playIt = requestPlays;
+    }
+    if (file == juce::File())
+        return;
+
+    // Outside the lock: a play or stop meanwhile only makes this request stale.
+    auto reader = SampleFormats::openReader (formats, file);
+    const bool readable = reader != nullptr && reader->lengthInSamples > 0 && reader->numChannels > 0;
+    std::unique_ptr<Voice> voice;
+    if (readable && playIt)
+        voice = std::make_unique<Voice> (reader.release(), deviceRate.load(), gen);
+
+    bool report = false;
+    {
+        const juce::ScopedLock sl (voiceLock);
+        if (gen != generation.load())
+            return;   // the voice of a stale request goes here, never published
+        if (! readable)
+        {
+            unreadableFile = file;
+            unreadableGeneration = gen;
+            report = true;
+        }
+        else if (voice != nullptr)
+        {
+            current = std::move (voice);
+            playing = nullptr;
+        }
+    }
+    if (report)
+        triggerAsyncUpdate();
+}
+
+void PreviewPlayer::handleAsyncUpdate()
+{
+    juce::File file;
+    {
+        const juce::ScopedLock sl (voiceLock);
+        if (unreadableGeneration == generation.load())
+            file = unreadableFile;
+        unreadableFile = juce::File();
+    }
+    if (file != juce::File() && onUnreadable != nullptr)
+        onUnreadable (file);
 }
 
 void PreviewPlayer::retire (std::unique_ptr<Voice> voice)
@@ -136,6 +203,7 @@ void PreviewPlayer::run()
 {
     while (! threadShouldExit())
     {
+        openRequested();
         bool busy = false;
         {
             const juce::ScopedLock sl (voiceLock);

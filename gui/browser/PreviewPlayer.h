@@ -2,25 +2,36 @@
 // from its start at the strip's volume. The file is read and resampled to the device rate on
 // the player's own read-ahead thread ("BrowserPreview") into a lock-free ring; the audio
 // thread only copies out of the ring, never reading a file, locking or allocating.
+// The file is opened on that thread too (a long MP3's exact length takes a scan of the whole
+// file); one that no reader accepts is reported back through onUnreadable.
 // Every start gets a new generation: a stop or a late read for an older preview can never
 // reach a newer one, and a preview is published to the audio thread only once its first
 // chunk is ready (it starts cleanly, without a gap).
-// Threads: play, stop, prepareToPlay and releaseResources on the message thread; setGain on
-// any thread; renderPreview and isPreviewActive on the audio thread.
+// Threads: play, check, stop, prepareToPlay and releaseResources on the message thread, and
+// onUnreadable is called there; setGain on any thread; renderPreview and isPreviewActive on the
+// audio thread.
 #pragma once
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
 #include "gui/browser/SamplePreviewSource.h"
 
 class PreviewPlayer final : public SamplePreviewSource,
-                            private juce::Thread
+                            private juce::Thread,
+                            private juce::AsyncUpdater
 {
 public:
     explicit PreviewPlayer (juce::AudioFormatManager& formats);
     ~PreviewPlayer() override;
 
-    // [message] False when no reader accepts the file (nothing plays then).
+    // [message] Stops what plays and starts the file once the read-ahead thread has opened it.
+    // False when it is no file (nothing happens then).
     bool play (const juce::File& file);
+    // [message] Opens the file on the read-ahead thread only to see whether a reader accepts
+    // it (and stops what plays, as play does).
+    bool check (const juce::File& file);
+    // [message] The latest request's file, when no reader accepted it.
+    std::function<void (const juce::File&)> onUnreadable;
     void stop();                                           // [message]
     void setGain (float newGain) noexcept                  { gain.store (newGain); }
     float getGain() const noexcept                         { return gain.load(); }
@@ -35,12 +46,18 @@ public:
 private:
     struct Voice;
     void run() override;
+    bool request (const juce::File& file, bool playIt);
+    void openRequested();                                  // [read-ahead]
+    void handleAsyncUpdate() override;
     bool fillVoice (Voice& voice);                         // [read-ahead] false when nothing was added
     void retire (std::unique_ptr<Voice> voice);            // [message] after the audio thread let go
 
     juce::AudioFormatManager& formats;
     juce::CriticalSection voiceLock;                       // message and read-ahead thread only
     std::unique_ptr<Voice> current;                        // under voiceLock
+    juce::File requestedFile, unreadableFile;              // under voiceLock
+    bool requestPlays = false;                             // under voiceLock
+    juce::uint32 requestGeneration = 0, unreadableGeneration = 0;   // under voiceLock
     std::atomic<Voice*> playing { nullptr };               // what the audio thread renders
     std::atomic<bool> rendering { false };
     std::atomic<juce::uint32> generation { 0 };

@@ -1,7 +1,7 @@
 #include "gui/browser/SampleFileInfo.h"
-#include "files/SampleFormats.h"
 
 #include "core/RimbaltoAudioProcessor.h"
+#include "files/SampleFormats.h"
 
 SampleFileInfo::SampleFileInfo (RimbaltoAudioProcessor& p)
     : skins (p.skinManager), formats (p.formatManager)
@@ -40,17 +40,83 @@ juce::String SampleFileInfo::lengthText (const juce::AudioFormatReader& reader, 
     return text;
 }
 
+SampleFileInfo::~SampleFileInfo()
+{
+    stopReading();
+}
+
+void SampleFileInfo::setReaderThread (juce::TimeSliceThread* thread)
+{
+    stopReading();
+    readerThread = thread;
+}
+
+void SampleFileInfo::stopReading()
+{
+    if (readerThread != nullptr)
+        readerThread->removeTimeSliceClient (this);   // waits for a running read
+    readerThread = nullptr;
+    cancelPendingUpdate();
+}
+
 void SampleFileInfo::showFileInfo (const juce::File& file)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    if (file.existsAsFile())
-        reader = SampleFormats::openReader (formats, file);
-    const bool show = reader != nullptr;
-    if (show)
+    const bool read = readerThread != nullptr && file.existsAsFile();
     {
-        formatValues.setText (formatText (*reader), juce::dontSendNotification);
-        lengthValues.setText (lengthText (*reader, file.getSize()), juce::dontSendNotification);
+        const juce::ScopedLock sl (readingLock);
+        ++latestRequest;
+        fileToRead = read ? file : juce::File();
     }
+    if (! read)
+        showValues (false);
+    else
+        readerThread->addTimeSliceClient (this);
+}
+
+int SampleFileInfo::useTimeSlice()
+{
+    Reading reading;
+    {
+        const juce::ScopedLock sl (readingLock);
+        std::swap (reading.file, fileToRead);
+        reading.request = latestRequest;
+    }
+    if (reading.file == juce::File())
+        return -1;
+
+    if (auto reader = SampleFormats::openReader (formats, reading.file))
+    {
+        reading.readable = true;
+        reading.format = formatText (*reader);
+        reading.length = lengthText (*reader, reading.file.getSize());
+    }
+    {
+        const juce::ScopedLock sl (readingLock);
+        result = std::move (reading);
+    }
+    triggerAsyncUpdate();
+    return 0;   // once more: another file may have been asked for meanwhile
+}
+
+void SampleFileInfo::handleAsyncUpdate()
+{
+    Reading reading;
+    {
+        const juce::ScopedLock sl (readingLock);
+        if (result.request != latestRequest)
+            return;   // an older selection's values
+        reading = result;
+    }
+    if (reading.readable)
+    {
+        formatValues.setText (reading.format, juce::dontSendNotification);
+        lengthValues.setText (reading.length, juce::dontSendNotification);
+    }
+    showValues (reading.readable);
+}
+
+void SampleFileInfo::showValues (bool show)
+{
     for (auto* l : { &formatValues, &lengthValues, &formatCaptions, &lengthCaptions })
         l->setVisible (show);
 }

@@ -1,5 +1,4 @@
 #include "gui/browser/SamplePreview.h"
-#include "files/SampleFormats.h"
 
 #include "BinaryData.h"
 #include "core/RimbaltoAudioProcessor.h"
@@ -61,7 +60,13 @@ SamplePreview::SamplePreview (RimbaltoAudioProcessor& p, InfoLabel& infoLabel)
     for (auto* c : std::initializer_list<juce::Component*> { &autoloadButton, &autoplayButton, &volumeKnob, &outputBox })
         addAndMakeVisible (c);
 
+    player.onUnreadable = [this] (const juce::File& file)
+    {
+        currentFile = juce::File();
+        processor.settings.showAlert (file.getFileName() + "\nUnsupported or damaged file!", true);
+    };
     processor.setPreviewSource (&player);
+    activePad = (int) appState.getProperty (StateIds::guiActivePad, 0);
     appState.addListener (this);
 }
 
@@ -77,6 +82,7 @@ void SamplePreview::selectedFileChanged (const juce::File& file, bool audition)
     if (file.isDirectory())
     {
         currentFile = juce::File();
+        player.stop();
         return;
     }
     currentFile = file;
@@ -86,17 +92,14 @@ void SamplePreview::selectedFileChanged (const juce::File& file, bool audition)
 
 void SamplePreview::previewFile (const juce::File& file)
 {
-    auto reader = SampleFormats::openReader (processor.formatManager, file);
-    if (reader == nullptr)
+    // The player opens the file on its own thread, to play it or only to see that it reads.
+    const bool autoplay = (bool) prefTree.getProperty (StateIds::BrowserAutoplay, true);
+    if (! (autoplay ? player.play (file) : player.check (file)))
     {
         currentFile = juce::File();
         player.stop();
         processor.settings.showAlert (file.getFileName() + "\nUnsupported or damaged file!", true);
-        return;
     }
-    reader.reset();
-    if ((bool) prefTree.getProperty (StateIds::BrowserAutoplay, true))
-        player.play (file);
 }
 
 void SamplePreview::previewClickedFile (const juce::File& file)
@@ -114,6 +117,10 @@ void SamplePreview::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
 {
     if (tree == appState && key == StateIds::guiActivePad)
     {
+        // Loading into an empty pad announces the same pad again: only another pad counts.
+        const int pad = (int) appState.getProperty (key, 0);
+        if (pad == std::exchange (activePad, pad))
+            return;
         prefTree.setProperty (StateIds::BrowserAutoload, false, nullptr);
         autoloadButton.setToggleState (false, juce::dontSendNotification);
     }

@@ -2,7 +2,9 @@
 // the output chooser, and the PreviewPlayer it attaches to the processor for as long as the
 // strip lives. Selections start a preview when "BrowserAutoplay" is on; the next selection, the
 // stop request or autoplay off stop it. A file no reader accepts shows
-// "<name>\nUnsupported or damaged file!". A change of the active pad switches autoload off.
+// "<name>\nUnsupported or damaged file!" (the player finds out on its own thread). Selecting a
+// folder silences the audition. Choosing another active pad switches autoload off; a pad
+// re-announced as active (a load does that) does not.
 // Message thread only (the player's own threads are described in PreviewPlayer); no timers.
 #pragma once
 
@@ -40,4 +42,5 @@ private:
     juce::ValueTree appState, prefTree;
     PreviewPlayer player;
     juce::File currentFile;
+    int activePad = -1;
 };

@@ -1,5 +1,6 @@
 // Everything opened outside the instrument goes out as one argument list, never through a
 // shell: the recorder sees exactly what would run.
+#include <optional>
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 #include "core/Launcher.h"
@@ -66,4 +67,33 @@ TEST (LauncherRealRun, StartsAProgramDetached)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     EXPECT_TRUE (marker.existsAsFile());
     marker.deleteFile();
+}
+
+TEST (LauncherFileUri, EscapesEveryByteButUnreservedLettersAndSeparators)
+{
+    struct Case { const char* path; const char* uri; };
+    for (auto c : { Case { "/tmp/a b/k,1#2%3?.wav", "file:///tmp/a%20b/k%2C1%232%253%3F.wav" },
+                    Case { "/x/Mix-1_v2.~a", "file:///x/Mix-1_v2.~a" },
+                    Case { "/x/\xc3\xbc\xe2\x82\xac", "file:///x/%C3%BC%E2%82%AC" },
+                    Case { "/x/$(rm -rf ~);'\"", "file:///x/%24%28rm%20-rf%20~%29%3B%27%22" } })
+    {
+        SCOPED_TRACE (c.path);
+        EXPECT_EQ (Launcher::fileUri (juce::File (juce::String::fromUTF8 (c.path))), c.uri);
+    }
+}
+
+// The file-manager request waits for the program's end: its exit code decides the fallback.
+TEST (LauncherRealRun, ReportsWhetherAnAwaitedProgramSucceeded)
+{
+    for (bool succeeds : { true, false })
+    {
+        SCOPED_TRACE (succeeds);
+        std::optional<bool> reported;
+        ASSERT_TRUE (Launcher::runThen ({ succeeds ? "/bin/true" : "/bin/false" }, [&] (bool ok) { reported = ok; }));
+        const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+        while (! reported.has_value() && juce::Time::getMillisecondCounter() < deadline)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        ASSERT_TRUE (reported.has_value());
+        EXPECT_EQ (*reported, succeeds);
+    }
 }

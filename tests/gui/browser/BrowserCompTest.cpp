@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include "gui/browser/BrowserComp.h"
+#include "core/Launcher.h"
 #include "gui/kit/CallOutPopup.h"
+#include "gui/pads/MidiPadsComp.h"
 #include "support/GuiDriver.h"
 #include "support/ProcessorFixture.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
@@ -63,6 +67,49 @@ namespace
             tab.getFileBrowser().getDisplayComponent()->setSelectedFile (file);
             gui.pump();
         }
+        // 48 kHz sines of a given length, one file per name, in the test's folder.
+        juce::Array<juce::File> writeSines (const juce::StringArray& names, int length)
+        {
+            juce::Array<juce::File> files;
+            for (auto name : names)
+                files.add (writeTestWav (folder.getChildFile (name), { makeSine (480.0, 48000.0, length) }, 48000.0));
+            return files;
+        }
+        // Loads from the browser go to this pad's active layer.
+        void loadsGoToPad (int pad)
+        {
+            processor->getAppState().setProperty (StateIds::guiActivePad, pad, nullptr);
+            processor->getAppState().setProperty (StateIds::guiActiveBottomTab, 0, nullptr);
+        }
+        static juce::Point<int> rowCentre (FileListComp& list, int row)
+        {
+            return list.getRowPosition (row, true).getCentre();
+        }
+        juce::uint32 auditions (Browser& tab)   { return tab.getPreview()->getPlayer().getGeneration(); }
+    };
+
+    // Stands in for a format of the processor and notes on which thread each file is opened.
+    class ThreadNotingFormat final : public juce::AudioFormat
+    {
+    public:
+        explicit ThreadNotingFormat (std::atomic<int>& onMessageThread, std::atomic<int>& elsewhere)
+            : juce::AudioFormat ("WAV file", ".wav"), messageOpens (onMessageThread), otherOpens (elsewhere) {}
+        juce::Array<int> getPossibleSampleRates() override    { return wav.getPossibleSampleRates(); }
+        juce::Array<int> getPossibleBitDepths() override      { return wav.getPossibleBitDepths(); }
+        bool canDoStereo() override                           { return true; }
+        bool canDoMono() override                             { return true; }
+        juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool deleteOnFailure) override
+        {
+            ++(juce::MessageManager::getInstance()->isThisTheMessageThread() ? messageOpens : otherOpens);
+            return wav.createReaderFor (in, deleteOnFailure);
+        }
+        using juce::AudioFormat::createWriterFor;
+        juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
+                                                  const juce::StringPairArray&, int) override { return nullptr; }
+    private:
+        juce::WavAudioFormat wav;
+        std::atomic<int>& messageOpens;
+        std::atomic<int>& otherOpens;
     };
 }
 
@@ -178,12 +225,12 @@ TEST_F (BrowserCompTest, InfoStripShowsFormatAndLengthOfWavAndFlacFiles)
     auto& info = *tab.getSampleInfo();
 
     select (gui, tab, wav);
-    ASSERT_TRUE (info.areValuesShown());
+    ASSERT_TRUE (gui.pumpUntil ([&] { return info.areValuesShown(); }));
     EXPECT_EQ (info.getFormatValues(), "44100 Hz\nstereo\n24 bits\n");
     EXPECT_EQ (info.getLengthValues(), "0:2.500\n110250\n" + juce::String ((double) wav.getSize() * 0.001, 2) + " kb");
 
     select (gui, tab, flacFile);
-    EXPECT_EQ (info.getFormatValues(), "48000 Hz\nmono\n16 bits\n");
+    EXPECT_TRUE (gui.pumpUntil ([&] { return info.getFormatValues() == "48000 Hz\nmono\n16 bits\n"; }));
     EXPECT_TRUE (info.getLengthValues().startsWith ("1:1.250\n2940000\n"));
 
     tab.getSampleInfo()->showFileInfo (folder);
@@ -229,6 +276,7 @@ TEST_F (BrowserCompTest, SelectingASampleAuditionsItOnTheChosenBusAndADamagedFil
     EXPECT_FALSE (tab.getPreview()->isPlaying());
 
     select (gui, tab, broken);
+    gui.pumpUntil ([&] { return processor->settings.alertText.isNotEmpty(); });
     EXPECT_EQ (processor->settings.alertText, "c broken.wav\nUnsupported or damaged file!");
     EXPECT_FALSE (tab.getPreview()->isPlaying());
 
@@ -397,4 +445,283 @@ TEST_F (BrowserCompTest, DraggingSelectedRowsStartsABroDragOfTheirFiles)
     gui.mouseUp (*row, centre + juce::Point<int> (30, 0));
     gui.pump (60);
     EXPECT_FALSE ((bool) processor->getAppState()[StateIds::dragingFromInternalBrowser]);
+}
+
+// The press chooses the rows; a drag that follows takes them as they are: its release neither
+// changes the selection, nor plays the grabbed row again, nor auto loads it into the active
+// layer. Only the pads it is dropped on load.
+TEST_F (BrowserCompTest, ADragFromTheListChangesNoSelectionPlaysNothingAndLoadsOnlyTheDroppedPads)
+{
+    writeSines ({ "a.wav", "b.wav", "c.wav", "d.wav" }, 4800);
+    auto& app = processor->getAppState();
+    loadsGoToPad (0);
+    GuiDriver gui (*processor);
+    auto& tab = openTab (gui, 1);
+    auto& list = *tab.getFileBrowser().getDisplayComponent();
+    auto* grid = gui.findByClass<MidiPadsComp>();
+    ASSERT_NE (grid, nullptr);
+    auto* container = juce::DragAndDropContainer::findParentDragContainerFor (&tab);
+    auto& pads = processor->padsManager;
+
+    struct Case { const char* what; int lastRow, grabbedRow, dropPad; };
+    for (auto c : { Case { "the clicked row", 0, 0, 8 }, Case { "the second of three rows", 2, 1, 11 } })
+    {
+        SCOPED_TRACE (c.what);
+        processor->getPrefTree().setProperty (StateIds::BrowserAutoload, false, nullptr);
+        app.setProperty (StateIds::guiActivePad, 0, nullptr);   // a drop makes its pad the active one
+        gui.click (list, {}, rowCentre (list, 0));
+        if (c.lastRow > 0)
+            gui.click (list, juce::ModifierKeys::shiftModifier, rowCentre (list, c.lastRow));
+        ASSERT_EQ (list.getNumSelectedRows(), c.lastRow + 1);
+        processor->getPrefTree().setProperty (StateIds::BrowserAutoload, true, nullptr);
+
+        const auto from = rowCentre (list, c.grabbedRow);
+        const auto onPad = grid->getPadBounds (c.dropPad).getCentre().toInt();
+        gui.mouseDown (list, from);
+        gui.mouseDragTo (list, from + juce::Point<int> (0, 12));
+        gui.mouseDragTo (*grid, onPad);
+        const auto auditionsDuringDrag = auditions (tab);
+        gui.mouseUp (*grid, onPad);
+        gui.pump (60);
+        ASSERT_TRUE (gui.pumpUntil ([&] { return ! container->isDragAndDropActive(); }));
+
+        EXPECT_EQ (list.getNumSelectedRows(), c.lastRow + 1);
+        EXPECT_EQ (auditions (tab), auditionsDuringDrag) << "the release started or stopped an audition";
+        auto droppedLayers = [&]
+        {
+            int n = 0;
+            for (int pad = c.dropPad; pad <= c.dropPad + c.lastRow; ++pad)
+                n += pads.getPad (pad)->getNumLayers();
+            return n;
+        };
+        EXPECT_TRUE (gui.pumpUntil ([&] { return droppedLayers() == c.lastRow + 1 && ! (bool) app[StateIds::stateKitLoading]; }, 5000));
+        EXPECT_EQ (pads.getPad (0)->getNumLayers(), 0) << "the active layer got the grabbed row";
+    }
+}
+
+// Only a press on a file row starts a "Bro" drag, not one on the list's scroll bar (which
+// leaves the audition alone too).
+TEST_F (BrowserCompTest, GrabbingTheListsScrollBarStartsNoDrag)
+{
+    for (int i = 0; i < 60; ++i)
+        writeSines ({ "hit " + juce::String (i) + ".wav" }, 4800);
+    GuiDriver gui (*processor);
+    auto& tab = openTab (gui, 1);
+    auto& list = *tab.getFileBrowser().getDisplayComponent();
+    auto* container = juce::DragAndDropContainer::findParentDragContainerFor (&tab);
+    ASSERT_NE (container, nullptr);
+    gui.click (list, {}, rowCentre (list, 2));
+
+    auto& scrollBar = list.getVerticalScrollBar();
+    ASSERT_TRUE (scrollBar.isShowing());
+    const auto before = auditions (tab);
+    const juce::Point<int> grip { scrollBar.getWidth() / 2, 10 };
+    gui.mouseDown (scrollBar, grip);
+    gui.mouseDragTo (scrollBar, grip + juce::Point<int> (0, 40));
+    EXPECT_FALSE (container->isDragAndDropActive());
+    EXPECT_FALSE ((bool) processor->getAppState()[StateIds::dragingFromInternalBrowser]);
+    EXPECT_EQ (auditions (tab), before) << "the audition was stopped";
+    gui.mouseUp (scrollBar, grip + juce::Point<int> (0, 40));
+    EXPECT_GT (list.getViewport()->getViewPositionY(), 0) << "the grip scrolled the list";
+}
+
+// Loading into an empty pad re-announces the active pad; auto load stays on until the user
+// really picks another pad.
+TEST_F (BrowserCompTest, SampleAutoLoadStaysOnAcrossLoadsAndGoesOffWhenAnotherPadIsChosen)
+{
+    const auto a = writeSines ({ "a.wav", "b.wav" }, 4800)[0];
+    auto& app = processor->getAppState();
+    auto& pref = processor->getPrefTree();
+    loadsGoToPad (3);
+    GuiDriver gui (*processor);
+    auto& tab = openTab (gui, 1);
+    auto& list = *tab.getFileBrowser().getDisplayComponent();
+    gui.click (tab.getPreview()->autoloadButton);
+    ASSERT_TRUE ((bool) pref[StateIds::BrowserAutoload]);
+    auto& pad = *processor->padsManager.getPad (3);
+    auto idle = [&] { return ! (bool) app[StateIds::stateKitLoading]; };
+
+    gui.click (list, {}, rowCentre (list, 1));
+    ASSERT_TRUE (gui.pumpUntil ([&] { return pad.getNumLayers() == 1 && idle(); }, 5000));
+    gui.pump (60);
+    EXPECT_TRUE ((bool) pref[StateIds::BrowserAutoload]);
+    EXPECT_TRUE (tab.getPreview()->autoloadButton.getToggleState());
+
+    gui.click (list, {}, rowCentre (list, 0));
+    EXPECT_TRUE (gui.pumpUntil ([&] { return idle() && pad.getLayer (0) != nullptr
+                                             && juce::File (pad.getLayer (0)->getStateTree (false)[StateIds::SampleFileAbsolute].toString()) == a; }, 5000));
+    EXPECT_TRUE ((bool) pref[StateIds::BrowserAutoload]);
+
+    app.setProperty (StateIds::guiActivePad, 5, nullptr);
+    EXPECT_FALSE ((bool) pref[StateIds::BrowserAutoload]);
+    EXPECT_FALSE (tab.getPreview()->autoloadButton.getToggleState());
+}
+
+// Two instances share the favourites file: each writes only its own change into what the file
+// holds at that moment, so neither erases the other's.
+TEST_F (BrowserCompTest, TwoInstancesKeepEachOthersFavourites)
+{
+    juce::Array<juce::File> dirs;
+    for (auto name : { "Kicks", "Snares", "Loops", "Fx" })
+    {
+        dirs.add (folder.getChildFile (name));
+        dirs.getLast().createDirectory();
+    }
+    processor->settings.getFavouritesTree().getChildWithName (StateIds::BrowserFavSamples).removeAllChildren (nullptr);
+    std::unique_ptr<RimbaltoAudioProcessor> second (dynamic_cast<RimbaltoAudioProcessor*> (createPluginFilter()));
+    ASSERT_NE (second, nullptr);
+    auto folders = [&]
+    {
+        juce::StringArray result;
+        if (auto xml = juce::parseXML (processor->settings.getFavouritesFile()))
+            if (auto* samples = xml->getChildByName ("BrowserFavSamples"))
+                for (auto* fav : samples->getChildIterator())
+                    result.add (juce::File (fav->getStringAttribute ("Folder")).getFileName()
+                                + "|" + fav->getStringAttribute ("Text") + "|" + fav->getStringAttribute ("Color"));
+        return result;
+    };
+
+    GuiDriver gui (*processor);
+    auto& tab = openTab (gui, 1);
+    auto otherList = second->settings.getFavouritesTree().getChildWithName (StateIds::BrowserFavSamples);
+    auto otherAdd = [&] (const juce::File& dir)
+    {
+        juce::ValueTree fav (StateIds::Fav);
+        fav.setProperty (StateIds::Folder, dir.getFullPathName(), nullptr);
+        otherList.appendChild (fav, nullptr);
+        return fav;
+    };
+
+    tab.addFavourite (dirs[0]);
+    auto otherFav = otherAdd (dirs[1]);
+    EXPECT_EQ (folders(), juce::StringArray ({ "Kicks||", "Snares||" }));
+    tab.addFavourite (dirs[2]);
+    EXPECT_EQ (folders(), juce::StringArray ({ "Kicks||", "Snares||", "Loops||" }));
+    tab.renameFavourite ("Big kicks", *tab.getFavouriteButtons()[0]);
+    otherFav.setProperty (StateIds::Color, "ff102030", nullptr);
+    EXPECT_EQ (folders(), juce::StringArray ({ "Kicks|Big kicks|", "Snares||ff102030", "Loops||" }));
+    otherList.removeChild (otherFav, nullptr);
+    tab.removeFavourite (*tab.getFavouriteButtons()[1]);
+    otherAdd (dirs[3]);
+    EXPECT_EQ (folders(), juce::StringArray ({ "Kicks|Big kicks|", "Fx||" }));
+    EXPECT_EQ (processor->settings.getFavouritesFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*_temp*").size(), 0);
+}
+
+// "Show File..." shows the file in the file manager: the desktop's file-manager service when
+// it answers (the file as a properly escaped URI), else the folder that holds it.
+TEST_F (BrowserCompTest, ShowFileAsksTheFileManagerAndFallsBackToTheContainingFolder)
+{
+    const auto file = writeSines (juce::StringArray (juce::String::fromUTF8 ("hit #1 50% \xc3\xbc.wav")), 480)[0];
+    GuiDriver gui (*processor);
+    auto& tab = openTab (gui, 1);
+    juce::String uri ("file://");
+    for (auto part : juce::StringArray::fromTokens (folder.getFullPathName().substring (1), "/", ""))
+        uri << "/" << part;
+    uri << "/hit%20%231%2050%25%20%C3%BC.wav";
+
+    for (bool fileManagerAnswers : { true, false })
+    {
+        SCOPED_TRACE (fileManagerAnswers);
+        std::vector<juce::StringArray> started;
+        Launcher::setRecorderForTesting ([&] (const juce::StringArray& arguments)
+        {
+            started.push_back (arguments);
+            return arguments[0] != "dbus-send" || fileManagerAnswers;
+        });
+        tab.handleFileMenu (Browser::showFile, file);
+        ASSERT_TRUE (gui.pumpUntil ([&] { return started.size() == (fileManagerAnswers ? 1u : 2u); }));
+        gui.pump (40);
+        ASSERT_EQ (started.size(), fileManagerAnswers ? 1u : 2u);
+        EXPECT_EQ (started[0].joinIntoString ("|"),
+                   "dbus-send|--session|--print-reply|--reply-timeout=2000|--dest=org.freedesktop.FileManager1|--type=method_call"
+                   "|/org/freedesktop/FileManager1|org.freedesktop.FileManager1.ShowItems|array:string:" + uri + "|string:");
+        if (! fileManagerAnswers)
+            EXPECT_EQ (started[1].joinIntoString ("|"), "xdg-open|" + folder.getFullPathName());
+    }
+    Launcher::setRecorderForTesting (nullptr);
+}
+
+// Moving the selection onto a folder silences the audition; so does hiding the panel. Showing
+// the panel gives its list the keys; a reopened editor comes back on the stored selection.
+TEST_F (BrowserCompTest, AuditionStopsOnAFolderAndWithThePanelWhichGivesTheListTheKeys)
+{
+    folder.getChildFile ("Sub").createDirectory();
+    writeSines ({ "a.wav", "b.wav", "c.wav" }, 480000);
+    auto& app = processor->getAppState();
+    app.setProperty (StateIds::guiBrowserActive, false, nullptr);
+    GuiDriver gui (*processor);
+    app.setProperty (StateIds::guiBrowserActive, true, nullptr);
+    auto& tabs = gui.findByClass<BrowserComp>()->getTabs();
+    auto* shown = tabs.getBrowser (tabs.getCurrentTabIndex());
+    EXPECT_TRUE (shown->getFileBrowser().getDisplayComponent()->hasKeyboardFocus (false)) << "the shown panel's list has the keys";
+    auto& tab = openTab (gui, 1);
+    auto& list = *tab.getFileBrowser().getDisplayComponent();
+
+    gui.click (list, {}, rowCentre (list, 1));
+    ASSERT_TRUE (gui.pumpUntil ([&] { return tab.getPreview()->isPlaying(); }));
+    list.grabKeyboardFocus();
+    gui.pressKey (juce::KeyPress (juce::KeyPress::upKey));
+    EXPECT_EQ (tab.getFileBrowser().getSelectedFile (0), folder.getChildFile ("Sub"));
+    EXPECT_TRUE (gui.pumpUntil ([&] { return ! tab.getPreview()->isPlaying(); })) << "a folder row silences the audition";
+
+    gui.click (list, {}, rowCentre (list, 3));
+    ASSERT_TRUE (gui.pumpUntil ([&] { return tab.getPreview()->isPlaying(); }));
+    app.setProperty (StateIds::guiBrowserActive, false, nullptr);
+    EXPECT_TRUE (gui.pumpUntil ([&] { return ! tab.getPreview()->isPlaying(); })) << "hiding the panel silences it";
+
+    app.setProperty (StateIds::guiBrowserActive, true, nullptr);
+    gui.reopenEditor();
+    auto& reopened = openTab (gui, 1);
+    ASSERT_GT (reopened.getFileBrowser().getNumSelectedFiles(), 0);
+    EXPECT_EQ (reopened.getFileBrowser().getSelectedFile (0), folder.getChildFile ("c.wav"));
+    EXPECT_FALSE (reopened.getPreview()->isPlaying()) << "the restored selection plays nothing";
+}
+
+// Selecting a sample reads its header and its length for the strips and the audition, all off
+// the message thread.
+TEST_F (BrowserCompTest, SelectingASampleOpensItOnlyOffTheMessageThread)
+{
+    writeSines ({ "a.wav" }, 48000);
+    writeSines ({ "b.wav" }, 96000);
+    std::atomic<int> onMessageThread { 0 }, elsewhere { 0 };
+    processor->formatManager.clearFormats();
+    processor->formatManager.registerFormat (new ThreadNotingFormat (onMessageThread, elsewhere), true);
+    GuiDriver gui (*processor);
+    auto& tab = openTab (gui, 1);
+    auto& list = *tab.getFileBrowser().getDisplayComponent();
+    onMessageThread = 0;
+
+    gui.click (list, {}, rowCentre (list, 1));
+    EXPECT_TRUE (gui.pumpUntil ([&] { return tab.getPreview()->isPlaying()
+                                            && tab.getSampleInfo()->getLengthValues().startsWith ("0:2.000\n96000\n"); }));
+    EXPECT_EQ (onMessageThread.load(), 0);
+    EXPECT_GE (elsewhere.load(), 2);
+}
+
+// Selected names in the skin's main colour, the others in its dimmed text colour.
+TEST_F (BrowserCompTest, SelectedNamesTakeTheMainColourAndTheOthersTheDimmedText)
+{
+    writeSines ({ "a.wav", "b.wav" }, 480);
+    GuiDriver gui (*processor);
+    auto& tab = openTab (gui, 1);
+    auto& list = *tab.getFileBrowser().getDisplayComponent();
+    gui.click (list, {}, rowCentre (list, 0));
+    const auto main = processor->skinManager.getCurrentSkin().mainColor;
+    auto mainColouredPixels = [&] (int row)
+    {
+        auto area = list.getRowPosition (row, true);
+        area = area.withTrimmedLeft ((32 * area.getHeight()) / 25);
+        const auto image = list.createComponentSnapshot (area, true, 1.0f);
+        int count = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto p = image.getPixelAt (x, y);
+                count += std::abs (p.getRed() - main.getRed()) + std::abs (p.getGreen() - main.getGreen())
+                         + std::abs (p.getBlue() - main.getBlue()) < 12 ? 1 : 0;
+            }
+        return count;
+    };
+    EXPECT_GT (mainColouredPixels (0), 10);
+    EXPECT_EQ (mainColouredPixels (1), 0);
 }

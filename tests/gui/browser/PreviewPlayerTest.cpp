@@ -115,7 +115,16 @@ TEST_F (PreviewPlayerTest, ADamagedFileIsRefused)
     auto broken = folder.getChildFile ("broken.wav");
     broken.replaceWithText ("RIFF nonsense, not audio");
     PreviewPlayer player (processor->formatManager);
-    EXPECT_FALSE (player.play (broken));
+    juce::Array<juce::File> refused;
+    player.onUnreadable = [&] (const juce::File& f) { refused.add (f); };
     EXPECT_FALSE (player.play (folder.getChildFile ("gone.wav")));
-    EXPECT_FALSE (player.isPlaying());
+    for (bool playIt : { true, false })
+    {
+        EXPECT_TRUE (playIt ? player.play (broken) : player.check (broken));   // opened on the read-ahead thread
+        for (int i = 0; i < 400 && refused.size() < (playIt ? 1 : 2); ++i)
+            pumpMessages (5);
+        EXPECT_EQ (refused.size(), playIt ? 1 : 2);
+        EXPECT_EQ (refused.getLast(), broken);
+        EXPECT_FALSE (player.isPlaying());
+    }
 }

@@ -269,7 +269,9 @@ TEST_F (SeqPadRowTest, BrowserFilesDraggedOntoARowLoadOntoItsPad)
     EXPECT_EQ (pad (4).getNumLayers() + pad (6).getNumLayers(), 0);
     EXPECT_FALSE ((bool) processor->getAppState()[StateIds::dragingFromInternalBrowser]);
 
-    // Alt: the first file onto the pad, whatever it held.
+    // Alt: the first file onto the pad, whatever it held. (The drag left its three rows
+    // selected: the range is chosen afresh.)
+    list->deselectAllRows();
     list->selectRangeOfRows (1, 2);
     gui->pump();
     dragOnto (1, row (2), juce::ModifierKeys (juce::ModifierKeys::altModifier));
