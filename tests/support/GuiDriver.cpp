@@ -1,6 +1,7 @@
 #include "support/GuiDriver.h"
 
 void installForgivingXErrorHandler();   // WindowManagerAtoms.cpp
+void parkRealPointerInTheCorner();      // WindowManagerAtoms.cpp
 #include "core/Launcher.h"
 
 GuiDriver::GuiDriver (RimbaltoAudioProcessor& p, juce::Point<int> editorSize)
@@ -43,6 +44,7 @@ void GuiDriver::openEditor()
         return;
     }
 
+    parkRealPointerInTheCorner();
     editorComponent->setTopLeftPosition (8, 8);
     editorComponent->setSize (size.x, size.y);
     editorComponent->setVisible (true);
