@@ -48,7 +48,7 @@ LOG_DIR=$3
 KIT_TOOL=${4:+$(realpath "$4")}
 TITLE="RIMBALTO 2"
 
-for tool in Xvfb openbox jackd jack_lsp jack_rec xdotool wmctrl xwininfo xprop import compare; do
+for tool in Xvfb openbox jackd jack_lsp jack_rec xdotool wmctrl xwininfo xprop import compare identify; do
   if ! command -v "$tool" > /dev/null; then
     echo "e2e: '$tool' is missing: run scripts/install-deps.sh" >&2
     exit 1
@@ -242,6 +242,9 @@ has_output_ports() { [ "$(jack_ports | grep -c '^Rimbalto2[^:]*:out_[0-9]*$')" -
 # layer_view <wid> <png>: the pad layers' view of the window (at 100 %), where the selected
 # pad's sample shows.
 layer_view() { import -window "$1" -crop 800x150+300+545 +repage "$2" > /dev/null 2>&1; }
+# painted_layer_view <wid> <png>: the layer view once the window has painted it (one not
+# painted yet is a single colour; the empty view alone has more than a dozen).
+painted_layer_view() { layer_view "$1" "$2" && [ "$(identify -format %k "$2" 2> /dev/null)" -gt 4 ]; }
 
 # screenshot <moment>: the whole screen now, as $STEP_PREFIX-<moment>.png.
 screenshot() {
@@ -255,7 +258,7 @@ expect_eq() {  # expect_eq <what> <expected> <actual>
 export -f log remember_pid fail wait_until start_app app_pid keep_running app_log find_window has_window \
   wait_window window_size window_position position_differs position_is expect_position move_window close_window wait_exit \
   settings_keys settings_get settings_put param set_param saved_position jack_ports \
-  has_jack_port has_output_ports layer_view screenshot expect_eq
+  has_jack_port has_output_ports layer_view painted_layer_view screenshot expect_eq
 
 #==============================================================================
 # The steps, in the order they run.
@@ -270,7 +273,7 @@ step_first_start() {
   expect_eq "window title" "$TITLE" "$(xdotool getwindowname "$wid")" || return 1
   expect_eq "window size" "1200x750" "$(window_size "$wid")" || return 1
   # The empty kit's layer view: a later step tells by it when its kit's sample shows.
-  layer_view "$wid" "$WORK/empty-layer-view.png" || { fail "no picture of the layer view"; return 1; }
+  wait_until 20 painted_layer_view "$wid" "$WORK/empty-layer-view.png" || { fail "the layer view was never painted"; return 1; }
   wait_until 20 has_jack_port "Rimbalto2:out_1" || { fail "no JACK port Rimbalto2:out_1"; jack_ports; return 1; }
   has_jack_port "Rimbalto2:out_2" || { fail "no JACK port Rimbalto2:out_2"; return 1; }
   screenshot open
@@ -422,7 +425,7 @@ step_click_pad_plays_and_views_switch() {
   # The saved kit has loaded once pad 1 (selected) shows its sample in the layer view.
   [ -s "$WORK/empty-layer-view.png" ] || { fail "no picture of an empty layer view (first_start did not run)"; return 1; }
   kit_shows() {
-    layer_view "$wid" "$WORK/kit-layer-view.png" \
+    painted_layer_view "$wid" "$WORK/kit-layer-view.png" \
       && [ "$(pixels_differ "$WORK/empty-layer-view.png" "$WORK/kit-layer-view.png")" -ge 2000 ]
   }
   wait_until 30 kit_shows || { fail "pad 1's sample never showed in the layer view"; return 1; }
