@@ -431,10 +431,12 @@ step_click_pad_plays_and_views_switch() {
   wait_until 30 kit_shows || { fail "pad 1's sample never showed in the layer view"; return 1; }
   echo "the kit's sample shows: $(pixels_differ "$WORK/empty-layer-view.png" "$WORK/kit-layer-view.png") pixels of the layer view changed"
   screenshot kit
-  jack_rec -f "$WORK/pad1.wav" -d 4 Rimbalto2:out_1 Rimbalto2:out_2 > "$LOG_DIR/jack_rec.log" 2>&1 &
+  jack_rec -f "$WORK/pad1.wav" -d $((4 * TIME_FACTOR)) Rimbalto2:out_1 Rimbalto2:out_2 > "$LOG_DIR/jack_rec.log" 2>&1 &
   local recorder=$!
   remember_pid "$recorder"
-  sleep 1
+  # The recorder records from the moment its inputs are connected to the program's outputs.
+  recording() { jack_lsp -c jackrec:input2 2> /dev/null | grep -q "Rimbalto2:out_2"; }
+  wait_until 10 recording || { fail "the JACK recorder never connected"; jack_lsp -c; return 1; }
   xdotool mousemove --window "$wid" 109 325 click 1
   sleep 0.3
   screenshot pad1
