@@ -28,10 +28,13 @@ TEST_F (DataManagerInProcessorTest, TheHostSeesTheWholeParameterSet)
     EXPECT_EQ (processor->padRecords, processor->dataManager.padStepValues.data());
 }
 
+// (The shared tick runs on a clock moved by hand: one poll runs, however slow the machine.)
 TEST_F (DataManagerInProcessorTest, HiddenChangesReachTheHostOncePerPoll)
 {
     auto& appState = processor->getAppState();
-    pumpMessages (300);   // let anything the construction raised settle first
+    ManualTickerClock clock;
+    pumpMessages (20);
+    clock.ownTimerAfter (HiddenChangeNotifier::periodMs);   // what the construction raised goes first
 
     const auto before = notifyValue();
     appState.setProperty (StateIds::stateKitChanged, false, nullptr);
@@ -39,7 +42,8 @@ TEST_F (DataManagerInProcessorTest, HiddenChangesReachTheHostOncePerPoll)
     for (int i = 0; i < 3; ++i)
         appState.setProperty (StateIds::stateHiddenParamChanged, true, nullptr);
 
-    pumpMessages (400);
+    pumpMessages (20);
+    clock.ownTimerAfter (HiddenChangeNotifier::periodMs);
 
     EXPECT_NEAR (notifyValue(), before + 0.001f, 1.0e-6f);
     EXPECT_FALSE ((bool) appState.getProperty (StateIds::stateHiddenParamChanged));
