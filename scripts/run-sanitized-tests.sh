@@ -26,8 +26,14 @@ if [[ $sanitizers == *undefined* ]]; then
   sanitize_flags="$sanitizers;-fno-sanitize=shift-base"
 fi
 
+# A sanitized build compiles everything anew: with ccache at hand a second run reuses the first.
+launcher=()
+if command -v ccache > /dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
 cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DRIMBALTO_SANITIZE="$sanitize_flags" -DRIMBALTO_BUILD_BENCH=OFF -DRIMBALTO_COMPILE_JOBS="$jobs"
+  -DRIMBALTO_SANITIZE="$sanitize_flags" -DRIMBALTO_BUILD_BENCH=OFF -DRIMBALTO_COMPILE_JOBS="$jobs" "${launcher[@]}"
 cmake --build "$build_dir" --parallel "$test_jobs"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0:strict_string_checks=1"

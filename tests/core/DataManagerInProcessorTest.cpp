@@ -1,3 +1,4 @@
+#include "support/ManualTickerClock.h"
 #include "support/ProcessorFixture.h"
 
 namespace
@@ -27,10 +28,13 @@ TEST_F (DataManagerInProcessorTest, TheHostSeesTheWholeParameterSet)
     EXPECT_EQ (processor->padRecords, processor->dataManager.padStepValues.data());
 }
 
+// (The shared tick runs on a clock moved by hand: one poll runs, however slow the machine.)
 TEST_F (DataManagerInProcessorTest, HiddenChangesReachTheHostOncePerPoll)
 {
     auto& appState = processor->getAppState();
-    pumpMessages (300);   // let anything the construction raised settle first
+    ManualTickerClock clock;
+    pumpMessages (20);
+    clock.ownTimerAfter (HiddenChangeNotifier::periodMs);   // what the construction raised goes first
 
     const auto before = notifyValue();
     appState.setProperty (StateIds::stateKitChanged, false, nullptr);
@@ -38,7 +42,8 @@ TEST_F (DataManagerInProcessorTest, HiddenChangesReachTheHostOncePerPoll)
     for (int i = 0; i < 3; ++i)
         appState.setProperty (StateIds::stateHiddenParamChanged, true, nullptr);
 
-    pumpMessages (400);
+    pumpMessages (20);
+    clock.ownTimerAfter (HiddenChangeNotifier::periodMs);
 
     EXPECT_NEAR (notifyValue(), before + 0.001f, 1.0e-6f);
     EXPECT_FALSE ((bool) appState.getProperty (StateIds::stateHiddenParamChanged));
@@ -46,12 +51,23 @@ TEST_F (DataManagerInProcessorTest, HiddenChangesReachTheHostOncePerPoll)
 }
 
 // An edit of a host parameter (the host's automation or a control) is an edit of the kit; a
-// value set again unchanged is none, and neither is a restored state's parameters.
+// value set again unchanged is none, and neither is a restored state's parameters. The shared
+// tick runs on a clock moved by hand: each check comes after exactly one run of the poll that
+// publishes kit changes, however slowly the machine runs (a late poll made a mark seem missing,
+// a late one from the case before made a mark seem made).
 TEST_F (DataManagerInProcessorTest, HostParameterEditsMarkTheKitUnlessNothingChanges)
 {
     auto& appState = processor->getAppState();
     auto* pan = processor->getParameters()[processor->getMainApvts().getParameter ("Pan12")->getParameterIndex()];
-    pumpMessages (300);
+    ManualTickerClock clock;
+    const auto kitMarked = [&] { return (bool) appState.getProperty (StateIds::stateKitChanged); };
+    // Messages the edit posted are delivered, then the publishing poll runs once.
+    const auto publish = [&]
+    {
+        pumpMessages (20);
+        clock.ownTimerAfter (Settings::timer0IntervalMs);
+    };
+    publish();   // whatever the construction raised is published before the first case
 
     struct Case { const char* what; float value; bool marks; };
     for (auto c : { Case { "new value", 0.75f, true }, Case { "same value again", 0.75f, false },
@@ -60,17 +76,24 @@ TEST_F (DataManagerInProcessorTest, HostParameterEditsMarkTheKitUnlessNothingCha
         SCOPED_TRACE (c.what);
         appState.setProperty (StateIds::stateKitChanged, false, nullptr);
         pan->setValueNotifyingHost (c.value);
-        pumpMessages (300);
-        EXPECT_EQ ((bool) appState.getProperty (StateIds::stateKitChanged), c.marks);
+        publish();
+        EXPECT_EQ (kitMarked(), c.marks);
     }
 
     juce::MemoryBlock state;
     processor->getStateInformation (state);
     pan->setValueNotifyingHost (0.5f);
-    pumpMessages (300);
+    publish();
     appState.setProperty (StateIds::stateKitChanged, false, nullptr);
     processor->setStateInformation (state.getData(), (int) state.getSize());
     EXPECT_FLOAT_EQ (pan->getValue(), 0.25f);
-    pumpMessages (300);
-    EXPECT_FALSE ((bool) appState.getProperty (StateIds::stateKitChanged));
+    // The restore's load runs on the engine's hand-over ticks: they go on until it has settled.
+    for (int tick = 0; tick < 500 && processor->isRestoreRunning(); ++tick)
+    {
+        pumpMessages (10);
+        clock.ownTimerAfter (SharedTicker::frameMs);
+    }
+    ASSERT_FALSE (processor->isRestoreRunning());
+    publish();
+    EXPECT_FALSE (kitMarked());
 }

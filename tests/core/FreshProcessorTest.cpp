@@ -49,7 +49,9 @@ TEST_F (FreshProcessorTest, AnEditAfterwardsStillNudgesTheHost)
     const float notifyBefore = notify->getValue();
 
     processor->getAppState().setProperty (StateIds::stateHiddenParamChanged, true, nullptr);
-    pumpMessages (600);
+    // The next poll nudges: however late it comes on a busy machine.
+    for (int waited = 0; waited < 15000 && host.gestures.isEmpty(); waited += 10)
+        pumpMessages (10);
     processor->removeListener (&host);
 
     EXPECT_FALSE (host.gestures.isEmpty());

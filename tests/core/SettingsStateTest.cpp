@@ -1,4 +1,5 @@
 #include "SettingsTestSupport.h"
+#include "support/ManualTickerClock.h"
 
 #include <thread>
 
@@ -82,33 +83,39 @@ TEST_F (SettingsState, PaletteHoldsTwelveOpaqueSwatches)
         EXPECT_EQ (colour.getAlpha(), 0xff);
 }
 
+// The polls run on a clock moved by hand: which poll sees which audio block does not depend on
+// the machine's speed (a test thread put aside for a poll's length made running audio seem
+// stopped).
 TEST_F (SettingsState, BypassIsSignalledOnceWhenBlocksStop)
 {
     Settings settings;
     SignalCounter signals (settings.getAppState());
+    ManualTickerClock clock;
 
-    auto runAudioFor = [&] (int ms)
+    // Polls of the audio watch, with a block before each one while audio runs.
+    auto polls = [&] (int count, bool audioRuns)
     {
-        for (int t = 0; t < ms; t += 2)
+        for (int i = 0; i < count; ++i)
         {
-            settings.audioBlockSeen = true;
-            pump (2);
+            if (audioRuns)
+                settings.audioBlockSeen = true;
+            clock.ownTimerAfter (Settings::timer1IntervalMs);
         }
     };
 
-    pump (200);
+    polls (4, false);
     EXPECT_EQ (signals.count (StateIds::pluginBypassed), 0);   // no audio ever ran
 
-    runAudioFor (300);
+    polls (6, true);
     EXPECT_EQ (signals.count (StateIds::pluginBypassed), 0);
     EXPECT_EQ (settings.audioWasRunning.load(), 1);
 
-    pump (300);
+    polls (6, false);
     EXPECT_EQ (signals.count (StateIds::pluginBypassed), 1);
     EXPECT_EQ (settings.audioWasRunning.load(), 0);
 
-    runAudioFor (200);
-    pump (200);
+    polls (4, true);
+    polls (4, false);
     EXPECT_EQ (signals.count (StateIds::pluginBypassed), 2);
 }
 
@@ -149,23 +156,26 @@ TEST_F (SettingsState, KitChangeRaisedOnAnyThreadIsPublished)
     EXPECT_FALSE (settings.kitChanged.load());
 }
 
+// (On a clock moved by hand, as above: a test thread put aside between two requests let the
+// publishing poll run.)
 TEST_F (SettingsState, ResizingPostponesThePublishingTimer)
 {
     Settings settings;
     SignalCounter signals (settings.getAppState());
-    pump (300);
+    ManualTickerClock clock;
+    clock.ownTimerAfter (Settings::timer0IntervalMs);   // the first publication is out of the way
     settings.hostTempo = 90.0;
 
     for (int i = 0; i < 16; ++i)
     {
         settings.requestEditorResize();
-        pump (50);
+        clock.ownTimerAfter (50);
     }
 
     EXPECT_NE ((double) settings.getAppState()[StateIds::stateHostBpm], 90.0);
     EXPECT_EQ (signals.count (StateIds::guiResizeEditorChildren), 0);
 
-    pump (400);
+    clock.ownTimerAfter (Settings::timer0IntervalMs);
     EXPECT_EQ ((double) settings.getAppState()[StateIds::stateHostBpm], 90.0);
     EXPECT_EQ (signals.count (StateIds::guiResizeEditorChildren), 1);
 }

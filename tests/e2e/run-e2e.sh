@@ -9,6 +9,11 @@
 #
 # With the kit tool (rimbalto_e2e_kit_tool), the steps that play a generated kit run too.
 #
+# E2E_TIME_FACTOR (a whole number, 1 by default) stretches every time limit: the steps' and
+# those of every wait inside them. A build with sanitizers runs the program several times
+# slower, and its tests set the factor (tests/e2e/CMakeLists.txt); what a step checks stays the
+# same.
+#
 # The log folder receives e2e.log, each start's output (app-N.log) and screenshots of the
 # whole screen: NN-<step>-<moment>.png taken by the steps while the program shows, and
 # NN-<step>-end.png after each step. Every process the test starts is killed, by its process
@@ -43,7 +48,7 @@ LOG_DIR=$3
 KIT_TOOL=${4:+$(realpath "$4")}
 TITLE="RIMBALTO 2"
 
-for tool in Xvfb openbox jackd jack_lsp jack_rec xdotool wmctrl xwininfo xprop import compare; do
+for tool in Xvfb openbox jackd jack_lsp jack_rec xdotool wmctrl xwininfo xprop import compare identify; do
   if ! command -v "$tool" > /dev/null; then
     echo "e2e: '$tool' is missing: run scripts/install-deps.sh" >&2
     exit 1
@@ -55,7 +60,12 @@ mkdir -p "$LOG_DIR"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/rimbalto-e2e-XXXXXX")
 PIDS_FILE=$WORK/pids
 : > "$PIDS_FILE"
-export APP TOOL KIT_TOOL LOG_DIR TITLE WORK PIDS_FILE
+TIME_FACTOR=${E2E_TIME_FACTOR:-1}
+if ! [[ $TIME_FACTOR =~ ^[1-9][0-9]*$ ]]; then
+  echo "e2e: E2E_TIME_FACTOR must be a whole number from 1 up (is '$TIME_FACTOR')" >&2
+  exit 2
+fi
+export APP TOOL KIT_TOOL LOG_DIR TITLE WORK PIDS_FILE TIME_FACTOR
 export HOME=$WORK/home
 mkdir -p "$HOME"
 unset XDG_CONFIG_HOME
@@ -111,11 +121,12 @@ trap 'exit 130' INT TERM
 # Helpers for the steps.
 fail() { echo "FAILED: $*" >&2; return 1; }
 
-# wait_until <seconds> <command ...>: true once the command succeeds, false when time is up.
-# The command is run anew each time: give a function, not a "$(...)" that expands only once.
+# wait_until <seconds> <command ...>: true once the command succeeds, false when time is up
+# (the seconds times TIME_FACTOR). The command is run anew each time: give a function, not a
+# "$(...)" that expands only once.
 wait_until() {
   local seconds=$1; shift
-  local deadline=$((SECONDS + seconds))
+  local deadline=$((SECONDS + seconds * TIME_FACTOR))
   until "$@" > /dev/null 2>&1; do
     [ $SECONDS -ge $deadline ] && return 1
     sleep 0.2
@@ -164,7 +175,7 @@ wait_window() {
   local n=$1 seconds=${2:-60} wid
   wait_until "$seconds" has_window "$n" || { fail "no window '$TITLE' from program $n"; return 1; }
   wid=$(find_window "$n")
-  local last="" current still=0 deadline=$((SECONDS + 10))
+  local last="" current still=0 deadline=$((SECONDS + 10 * TIME_FACTOR))
   while [ $still -lt 3 ] && [ $SECONDS -lt $deadline ]; do
     current=$(window_position "$wid")
     if [ "$current" = "$last" ]; then still=$((still + 1)); else still=0; last=$current; fi
@@ -228,9 +239,16 @@ has_jack_port() { jack_ports | grep -qx "$1"; }
 # has_output_ports <count>: the programs' JACK outputs together number exactly that many.
 has_output_ports() { [ "$(jack_ports | grep -c '^Rimbalto2[^:]*:out_[0-9]*$')" -eq "$1" ]; }
 
+# layer_view <wid> <png>: the pad layers' view of the window (at 100 %), where the selected
+# pad's sample shows.
+layer_view() { import -window "$1" -crop 800x150+300+545 +repage "$2" > /dev/null 2>&1; }
+# painted_layer_view <wid> <png>: the layer view once the window has painted it (one not
+# painted yet is a single colour; the empty view alone has more than a dozen).
+painted_layer_view() { layer_view "$1" "$2" && [ "$(identify -format %k "$2" 2> /dev/null)" -gt 4 ]; }
+
 # screenshot <moment>: the whole screen now, as $STEP_PREFIX-<moment>.png.
 screenshot() {
-  timeout 20 import -window root "$STEP_PREFIX-$1.png" > /dev/null 2>&1 || echo "(no screenshot $1)" >&2
+  timeout $((20 * TIME_FACTOR)) import -window root "$STEP_PREFIX-$1.png" > /dev/null 2>&1 || echo "(no screenshot $1)" >&2
 }
 
 expect_eq() {  # expect_eq <what> <expected> <actual>
@@ -240,7 +258,7 @@ expect_eq() {  # expect_eq <what> <expected> <actual>
 export -f log remember_pid fail wait_until start_app app_pid keep_running app_log find_window has_window \
   wait_window window_size window_position position_differs position_is expect_position move_window close_window wait_exit \
   settings_keys settings_get settings_put param set_param saved_position jack_ports \
-  has_jack_port has_output_ports screenshot expect_eq
+  has_jack_port has_output_ports layer_view painted_layer_view screenshot expect_eq
 
 #==============================================================================
 # The steps, in the order they run.
@@ -254,6 +272,8 @@ step_first_start() {
   wid=$(wait_window "$n") || return 1
   expect_eq "window title" "$TITLE" "$(xdotool getwindowname "$wid")" || return 1
   expect_eq "window size" "1200x750" "$(window_size "$wid")" || return 1
+  # The empty kit's layer view: a later step tells by it when its kit's sample shows.
+  wait_until 20 painted_layer_view "$wid" "$WORK/empty-layer-view.png" || { fail "the layer view was never painted"; return 1; }
   wait_until 20 has_jack_port "Rimbalto2:out_1" || { fail "no JACK port Rimbalto2:out_1"; jack_ports; return 1; }
   has_jack_port "Rimbalto2:out_2" || { fail "no JACK port Rimbalto2:out_2"; return 1; }
   screenshot open
@@ -402,12 +422,21 @@ step_click_pad_plays_and_views_switch() {
   n=$(start_app) || return 1
   wid=$(wait_window "$n") || return 1
   wait_until 20 has_jack_port "Rimbalto2:out_1" || { fail "no JACK outputs"; return 1; }
-  sleep 2   # the saved kit loads
+  # The saved kit has loaded once pad 1 (selected) shows its sample in the layer view.
+  [ -s "$WORK/empty-layer-view.png" ] || { fail "no picture of an empty layer view (first_start did not run)"; return 1; }
+  kit_shows() {
+    painted_layer_view "$wid" "$WORK/kit-layer-view.png" \
+      && [ "$(pixels_differ "$WORK/empty-layer-view.png" "$WORK/kit-layer-view.png")" -ge 2000 ]
+  }
+  wait_until 30 kit_shows || { fail "pad 1's sample never showed in the layer view"; return 1; }
+  echo "the kit's sample shows: $(pixels_differ "$WORK/empty-layer-view.png" "$WORK/kit-layer-view.png") pixels of the layer view changed"
   screenshot kit
-  jack_rec -f "$WORK/pad1.wav" -d 4 Rimbalto2:out_1 Rimbalto2:out_2 > "$LOG_DIR/jack_rec.log" 2>&1 &
+  jack_rec -f "$WORK/pad1.wav" -d $((4 * TIME_FACTOR)) Rimbalto2:out_1 Rimbalto2:out_2 > "$LOG_DIR/jack_rec.log" 2>&1 &
   local recorder=$!
   remember_pid "$recorder"
-  sleep 1
+  # The recorder records from the moment its inputs are connected to the program's outputs.
+  recording() { jack_lsp -c jackrec:input2 2> /dev/null | grep -q "Rimbalto2:out_2"; }
+  wait_until 10 recording || { fail "the JACK recorder never connected"; jack_lsp -c; return 1; }
   xdotool mousemove --window "$wid" 109 325 click 1
   sleep 0.3
   screenshot pad1
@@ -507,6 +536,7 @@ for entry in "${STEPS[@]}"; do
   index=$((index + 1))
   # E2E_ONLY=<pattern> runs only the steps whose names match (by hand, while writing a step).
   if [ -n "${E2E_ONLY:-}" ] && [[ $name != $E2E_ONLY ]]; then continue; fi
+  seconds=$((seconds * TIME_FACTOR))
   log "step $index: $name (at most ${seconds}s)"
   export STEP_PREFIX
   STEP_PREFIX="$LOG_DIR/$(printf '%02d' "$index")-$name"

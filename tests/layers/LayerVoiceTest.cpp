@@ -520,15 +520,17 @@ TEST (LayerVoice, MessageThreadQueriesNeverCostABlock)
         std::atomic<bool> done { false };
         std::atomic<long> queries { 0 };
         std::atomic<int> blocksDone { 0 };
+        std::atomic<int> askedAfter { -1 };   // blocks the reader had seen done when it last asked
         std::thread audio ([&]
         {
             juce::AudioBuffer<float> block (2, blockSize);
             for (int b = 0; b < numBlocks; ++b)
             {
-                // With a reader, a block starts only once the reader has asked again: its
-                // queries fall among the blocks however fast they render and however the
-                // threads are scheduled.
-                while (withReader && queries.load() < b)
+                // With a reader, a block starts only once the reader has asked again after the
+                // block before: its queries fall among the blocks however fast they render and
+                // however the threads are scheduled (a reader merely counting ahead could be
+                // put aside while every block rendered, and see none of them).
+                while (withReader && askedAfter.load() < b)
                     std::this_thread::yield();
 
                 block.clear();
@@ -546,6 +548,7 @@ TEST (LayerVoice, MessageThreadQueriesNeverCostABlock)
         {
             if (! withReader)
                 continue;
+            const int seen = blocksDone.load();
             lastPosition = juce::jmax (lastPosition, rig.synth().getPlayPositionSeconds());
             rig.synth().setVelocityTable (nullptr);
             // A refused direct trigger also ends the play position's report: only once seen.
@@ -556,6 +559,7 @@ TEST (LayerVoice, MessageThreadQueriesNeverCostABlock)
                 triggeredAt = blocksDone.load();
                 rig.layer->triggerNote (127, padNote, 1.0f);
             }
+            askedAfter.store (seen);
         }
         audio.join();
 

@@ -421,15 +421,14 @@ TEST_F (HostStateTest, PadEditsRaiseTheHiddenChangeExceptWhileAKitLoads)
     auto* notify = processor->getMainApvts().getParameter ("NotifyDAW");
     ASSERT_NE (notify, nullptr);
     giveLayers (1, 1);
-    pumpMessages (600);
+    settle();   // the layer's own hidden change has had its nudge before the value is taken
     const float before = notify->getValue();
     save();
     pumpMessages (600);
     EXPECT_FLOAT_EQ (notify->getValue(), before);
 
     pad (1).getPadTree().setProperty (StateIds::Cut, 3, nullptr);
-    pumpMessages (600);
-    EXPECT_NE (notify->getValue(), before);
+    EXPECT_TRUE (waitFor ([&] { return notify->getValue() != before; }, 15000));
 }
 
 TEST (HostStateLifetime, ProcessorsComeAndGoWithLoadsInFlight)
