@@ -622,7 +622,12 @@ void LoadSaveManager::soundFileSearchFinished (bool cancelled)
 void LoadSaveManager::writeState (juce::ValueTree& fullState, bool withParameters)
 {
     fullState.removeAllChildren (nullptr);
-    setAppFlag (StateIds::stateKitSaving, true);
+    // Raised while the pads' trees are read (what that writes is no edit of the kit) and left as
+    // it was found: a host state written while something else is marked as saving never ends
+    // that mark, so the busy checks keep refusing what would cross it.
+    const bool savingAlready = getAppFlag (StateIds::stateKitSaving);
+    if (! savingAlready)
+        setAppFlag (StateIds::stateKitSaving, true);
 
     auto pads = engine->createPadsTree (juce::File(), false);
     const auto currentKit = settings.getLoadedKitFile();
@@ -635,7 +640,8 @@ void LoadSaveManager::writeState (juce::ValueTree& fullState, bool withParameter
     fullState.appendChild (engine->getSequencerState(), nullptr);
     fullState.appendChild (engine->getCustomTriggerMap(), nullptr);
 
-    setAppFlag (StateIds::stateKitSaving, false);
+    if (! savingAlready)
+        setAppFlag (StateIds::stateKitSaving, false);
 }
 
 void LoadSaveManager::restoreState (const juce::File& kitFile, const juce::ValueTree& fullState, bool withParameters)

@@ -411,6 +411,26 @@ TEST_F (LoadSaveFixture, OneLoadOrSaveAtATime)
     EXPECT_EQ (pads->pads[5]["PadName"].toString(), "Pad 6");
 }
 
+// The host's state is written whenever the host asks and 200 ms after every change: a write
+// while the instrument is marked as saving leaves the mark, and a save is still refused.
+TEST_F (LoadSaveFixture, AHostStateWrittenWhileSavingLeavesTheSaveMarked)
+{
+    processor->settings.getAppState().setProperty (StateIds::stateKitSaving, true, nullptr);
+    juce::ValueTree state (StateIds::FullStateTree);
+    manager->writeState (state);
+    EXPECT_EQ (state.getNumChildren(), 6);
+    EXPECT_TRUE ((bool) processor->settings.getAppState()[StateIds::stateKitSaving]);
+
+    clearAlert();
+    EXPECT_FALSE (manager->saveKit (temp["C.pulsekit"], false, nullptr));
+    EXPECT_EQ (alert(), "Another action already in progress");
+
+    // Unmarked, a write leaves it unmarked.
+    processor->settings.getAppState().setProperty (StateIds::stateKitSaving, false, nullptr);
+    manager->writeState (state);
+    EXPECT_FALSE ((bool) processor->settings.getAppState()[StateIds::stateKitSaving]);
+}
+
 TEST_F (LoadSaveFixture, LockedPadsAndKitPreferences)
 {
     const auto kick = writeSample (temp["kick.wav"], 100.0);

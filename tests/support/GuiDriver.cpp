@@ -3,6 +3,7 @@
 void installForgivingXErrorHandler();   // WindowManagerAtoms.cpp
 void parkRealPointerInTheCorner();      // WindowManagerAtoms.cpp
 #include "core/Launcher.h"
+#include "support/RealPointer.h"
 
 GuiDriver::GuiDriver (RimbaltoAudioProcessor& p, juce::Point<int> editorSize)
     : processor (p), size (editorSize), eventClockMs (juce::Time::currentTimeMillis())
@@ -49,6 +50,8 @@ void GuiDriver::openEditor()
     editorComponent->setSize (size.x, size.y);
     editorComponent->setVisible (true);
     editorComponent->addToDesktop (0);
+    if (auto* editorPeer = editorComponent->getPeer())
+        RealPointer::keepOut (editorPeer->getNativeHandle());
     // A window closed while a message for it is still queued (the stress run closes and opens
     // dialogs and editors quickly) draws an X error; Xlib's default handler would end the whole
     // test process, where a host keeps running. JUCE resets the handler with each window.
@@ -142,6 +145,7 @@ void GuiDriver::sendMouse (juce::Component& target, juce::Point<int> at, Mods mo
 {
     auto* targetPeer = target.getPeer();
     auto& windowPeer = targetPeer != nullptr ? *targetPeer : peer();
+    RealPointer::keepOut (windowPeer.getNativeHandle());   // a menu or dialog window of its own too
 
     // Components read the keyboard modifiers from the global state, as after a real event.
     juce::ModifierKeys::currentModifiers = mods;
@@ -194,6 +198,7 @@ void GuiDriver::sendMouse (Pointer& pointer, juce::Point<int> at, Mods mods)
     auto* windowPeer = window != nullptr ? window->getPeer() : nullptr;
     if (windowPeer == nullptr)
         return;
+    RealPointer::keepOut (windowPeer->getNativeHandle());
 
     juce::ModifierKeys::currentModifiers = mods;
     windowPeer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pointer.lastInWindow, mods,

@@ -4,6 +4,7 @@
 
 #include "support/GuiDriver.h"
 #include "support/ProcessorFixture.h"
+#include "support/RealPointer.h"
 #include "core/Launcher.h"
 
 namespace
@@ -155,4 +156,35 @@ TEST_F (GuiDriverTest, AGestureWhoseTargetIsDeletedGoesOnWhereItWas)
         if (gesture == 0)
             EXPECT_TRUE (recorder.events.contains ("down")) << "the second click reaches what lay below";
     }
+}
+
+// Tests share one X server, and other tests move its pointer (a knob that hid the cursor puts it
+// back where its drag began) and grab it (menus) right where every editor window lies: the
+// display's own pointer never reaches the driver's window, before a gesture or in the middle of
+// one, so what a test shows and holds stays as its own events left it.
+TEST_F (GuiDriverTest, TheDisplaysOwnPointerNeverReachesTheWindow)
+{
+    const auto centre = recorder.getLocalBounds().getCentre();
+    const auto onScreen = recorder.localPointToGlobal (centre);
+    const auto warpAround = [&]
+    {
+        for (const auto& to : { onScreen, onScreen + juce::Point<int> (30, 10), juce::Point<int> (1500, 950), onScreen })
+        {
+            RealPointer::warpTo (to.x, to.y);
+            gui->pump (50);
+        }
+    };
+
+    gui->moveAway();
+    recorder.events.clear();
+    warpAround();
+    EXPECT_EQ (recorder.events, juce::StringArray()) << recorder.events.joinIntoString (", ").toStdString();
+
+    gui->mouseDown (recorder, centre);
+    warpAround();
+    EXPECT_EQ (recorder.events, juce::StringArray ({ "enter", "down" })) << recorder.events.joinIntoString (", ").toStdString();
+    EXPECT_TRUE (recorder.isMouseButtonDown());
+
+    gui->mouseUp (recorder, centre);
+    EXPECT_EQ (recorder.events, juce::StringArray ({ "enter", "down", "up" }));
 }
