@@ -1,7 +1,6 @@
 #include "support/GuiDriver.h"
 
 void installForgivingXErrorHandler();   // WindowManagerAtoms.cpp
-void parkRealPointerInTheCorner();      // WindowManagerAtoms.cpp
 #include "core/Launcher.h"
 #include "support/RealPointer.h"
 
@@ -45,7 +44,6 @@ void GuiDriver::openEditor()
         return;
     }
 
-    parkRealPointerInTheCorner();
     editorComponent->setTopLeftPosition (8, 8);
     editorComponent->setSize (size.x, size.y);
     editorComponent->setVisible (true);

@@ -42,21 +42,3 @@ void installForgivingXErrorHandler()
 {
     XSetErrorHandler (ignoreXError);
 }
-
-// Every test process of a run shares one X display, and its real pointer starts in the middle
-// of the screen, over the editors the tests open at the top left. Another test's window mapped
-// or closed under it sends this one's editor crossing events at the real pointer's place, which
-// take hover and press states from the components a test drives with its own events. The
-// pointer is parked in the screen's far corner, outside every editor at 100 %, before each one opens.
-void parkRealPointerInTheCorner()
-{
-    Display* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
-        return;
-
-    const int screen = DefaultScreen (display);
-    XWarpPointer (display, None, RootWindow (display, screen), 0, 0, 0, 0,
-                  DisplayWidth (display, screen) - 1, DisplayHeight (display, screen) - 1);
-    XSync (display, False);
-    XCloseDisplay (display);
-}
