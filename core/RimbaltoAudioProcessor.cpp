@@ -863,6 +863,8 @@ void RimbaltoAudioProcessor::restoreOnMessageThread (const juce::ValueTree& rest
         midiManager.setCcMapTree (ccMap, true);
 
     applyStateVars (stateVars);
+    if (auto* sequencer = midiManager.getSequencer())
+        sequencer->takeRestoredPattern();
 
     // Set on the host's thread already, and the host may have moved them since (automation
     // right after a restore, or a validator reading its values back): set again only for a

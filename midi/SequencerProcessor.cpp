@@ -1359,6 +1359,16 @@ void SequencerProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const 
     }
 }
 
+void SequencerProcessor::takeRestoredPattern()
+{
+    patternSwitchedByNote = false;
+    const int pattern = juce::jlimit (0, numPatterns - 1, static_cast<int> (appState.getProperty (SeqIds::guiActivePattern, 0)));
+    currentPattern = pattern;
+    if (! wasPlaying.load())
+        schedulerPattern = pattern;
+    refreshCachedPatternLength();
+}
+
 void SequencerProcessor::timerCallback()
 {
     if (patternSwitchedByNote.exchange (false))

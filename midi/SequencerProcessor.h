@@ -92,6 +92,10 @@ public:
     static juce::String getRowParameterId (const juce::String& rowKey, int row) { return rowKey + juce::String (row); }
     double getSpeedMultiplier() const;                                          // [message]
     void markStateChanged();                                                    // [message]
+    // A restored state's active pattern is the one that plays: a switch by note still waiting
+    // from before the restore is dropped, and the pattern is taken even when the stored number
+    // equals the one the view showed (a switch by note changes what plays before the view).
+    void takeRestoredPattern();                                                 // [message]
 
     //==========================================================================================
     // Play position for the editor [any]

@@ -1,5 +1,6 @@
 // The processor as a host sees it: identity, buses, parameters, the audio block's guarantees.
 #include "support/ProcessorFixture.h"
+#include "midi/SequencerProcessor.h"
 #include "support/RealtimeGuard.h"
 
 class ProcessorTest : public ProcessorFixture {};
@@ -214,4 +215,25 @@ TEST_F (ProcessorTest, RestoredStateSavesToIdenticalBytesAndIsNoEdit)
         for (int i = 0; i < expected.size(); ++i)
             EXPECT_EQ (expected[i]->getCurrentValueAsText(), actual[i]->getCurrentValueAsText()) << expected[i]->getName (64);
     }
+}
+
+// A pattern note the audio side took just before the host restores a state must not win over
+// the state once the sequencer's timer sees it: the restored pattern plays, the view shows it.
+TEST_F (ProcessorTest, ARestoredPatternWinsOverAPatternNoteJustBeforeTheRestore)
+{
+    auto* sequencer = processor->midiManager.getSequencer();
+    ASSERT_NE (sequencer, nullptr);
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+    ASSERT_EQ (sequencer->getCurrentPattern(), 0);
+
+    midi.addEvent (juce::MidiMessage::noteOn (1, 17, (juce::uint8) 100), 0);   // pattern 6
+    runBlock (blockSize);
+    midi.clear();
+    ASSERT_EQ (sequencer->getCurrentPattern(), 5);
+
+    processor->setStateInformation (saved.getData(), (int) saved.getSize());
+    pumpMessages (100);
+    EXPECT_EQ (sequencer->getCurrentPattern(), 0);
+    EXPECT_EQ ((int) processor->getAppState().getProperty ("guiActivePattern"), 0);
 }

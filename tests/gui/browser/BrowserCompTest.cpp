@@ -672,8 +672,10 @@ TEST_F (BrowserCompTest, AuditionStopsOnAFolderAndWithThePanelWhichGivesTheListT
     app.setProperty (StateIds::guiBrowserActive, true, nullptr);
     gui.reopenEditor();
     auto& reopened = openTab (gui, 1);
-    ASSERT_GT (reopened.getFileBrowser().getNumSelectedFiles(), 0);
-    EXPECT_EQ (reopened.getFileBrowser().getSelectedFile (0), folder.getChildFile ("c.wav"));
+    // The stored selection is put back once the scan has listed it.
+    EXPECT_TRUE (gui.pumpUntil ([&] { return reopened.getFileBrowser().getNumSelectedFiles() > 0
+                                             && reopened.getFileBrowser().getSelectedFile (0) == folder.getChildFile ("c.wav"); }))
+        << "the reopened editor comes back on the stored selection";
     EXPECT_FALSE (reopened.getPreview()->isPlaying()) << "the restored selection plays nothing";
 }
 
