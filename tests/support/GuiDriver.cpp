@@ -334,13 +334,19 @@ bool GuiDriver::pressKey (const juce::KeyPress& key)
 bool GuiDriver::pressKeyOn (juce::Component& target, const juce::KeyPress& key)
 {
     const juce::Component::SafePointer<juce::Component> safeTarget (&target);
-    target.grabKeyboardFocus();
-    pump (5);
+    // The test processes of a run share one display, and each window they open takes its focus:
+    // the focus is asked for again while another window took it meanwhile, so that the key goes
+    // in through the window as a real key does (key listeners first), not around it below.
+    for (int attempt = 0; attempt < 10; ++attempt)
+    {
+        safeTarget->grabKeyboardFocus();
+        pump (5);
 
-    // The messages run meanwhile may have deleted the target (a view rebuilt by a change of
-    // state): the key then goes wherever the focus is, as a real key would.
-    if (safeTarget == nullptr || safeTarget->hasKeyboardFocus (true))
-        return pressKey (key);
+        // The messages run meanwhile may have deleted the target (a view rebuilt by a change of
+        // state): the key then goes wherever the focus is, as a real key would.
+        if (safeTarget == nullptr || safeTarget->hasKeyboardFocus (true))
+            return pressKey (key);
+    }
 
     // The window could not take the focus (no window manager): offer the key as JUCE would,
     // from the target up to the editor (a key may delete the component that takes it, or its
