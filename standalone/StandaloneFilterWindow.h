@@ -9,11 +9,14 @@
 // showing until the window has stayed where it was meant to open for 200 ms, at most 3 s):
 // once the window manager has framed the window, a window it left elsewhere is put back (placed
 // before its frame was known, the frame would land there instead and each restart would creep
-// by the title bar). Message thread only.
+// by the title bar). It keeps X events from waiting unseen in Xlib's queue (XEventQueueWake): a
+// close request read while the program waited for a reply would otherwise wait for the next
+// event. Message thread only.
 #pragma once
 
 #include "standalone/BorderedBoundsConstrainer.h"
 #include "standalone/StandalonePluginHolder.h"
+#include "standalone/XEventQueueWake.h"
 #include "core/StandaloneShell.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -117,6 +120,7 @@ private:
     Point<int> intendedPosition;
     bool positionSettled = false;
     int settleTicksLeft = 0, ticksInPlace = 0;
+    XEventQueueWake eventQueueWake { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneFilterWindow)
 };
