@@ -544,10 +544,11 @@ void LoadSaveManager::applyLoadedKit()
             engine->setSequencerState (sequencer);
     }
 
-    if (restoringState && restoringParameters)
+    if (restoringState)
     {
+        // The trigger and CC maps of a host state were restored before this load began.
         const auto parameters = loadingTree.getChildWithName (StateIds::MainApvts);
-        if (parameters.isValid())
+        if (restoringParameters && parameters.isValid())
             engine->replaceMainParameters (parameters);
     }
     else

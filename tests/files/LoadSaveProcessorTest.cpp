@@ -1,6 +1,7 @@
 // The load-save manager inside the running processor: a kit saved and loaded back restores
 // pad parameters, pad properties and the mixer through the real pads and mixer.
 #include "files/KitFileTestSupport.h"
+#include "midi/TriggerMaps.h"
 
 class LoadSaveProcessorTest : public ProcessorFixture
 {
@@ -148,4 +149,24 @@ TEST_F (LoadSaveProcessorTest, AHostStateArrivingDuringAKitLoadWinsOverTheKit)
     EXPECT_NEAR (plain ("Volume9"), -11.0f, 0.05f);
     EXPECT_NEAR (plain ("VolumeBus4"), -15.0f, 0.05f);
     EXPECT_EQ (pad->getNumLayers(), 1);
+}
+
+// "Load the kit's trigger map" is for the user's own kit loads: a host state brings back the
+// map that was active when it was saved, whichever preference is set.
+TEST_F (LoadSaveProcessorTest, AHostStateKeepsItsActiveTriggerMapWhateverTheKitLoadPreference)
+{
+    auto& manager = processor->loadSaveManager;
+    auto& maps = processor->midiManager.getTriggerMapsTree();
+    processor->settings.getPrefTree().setProperty (StateIds::KitLoadTriggerMap, true, nullptr);
+
+    // A custom map learnt earlier is kept in the state beside the active one.
+    ASSERT_TRUE (processor->midiManager.setCustomTriggerMap (TriggerMaps::createBuiltInMap ("Mine", 24)));
+    maps.setProperty (TriggerMaps::activeMapId, 1, nullptr);
+    juce::MemoryBlock block;
+    processor->getStateInformation (block);
+    maps.setProperty (TriggerMaps::activeMapId, 0, nullptr);
+
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+    ASSERT_TRUE (waitFor ([&] { return manager.getLoadingPhase() == LoadSaveManager::idle && ! processor->isRestoreRunning(); }));
+    EXPECT_EQ ((int) maps.getProperty (TriggerMaps::activeMapId), 1);
 }
