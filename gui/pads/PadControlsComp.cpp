@@ -245,6 +245,7 @@ juce::File PadControlsComp::renderForDragOut()
 void PadControlsComp::showColourSelector()
 {
     const int widen = juce::roundToInt (0.15f * (float) colourButton.getWidth());
+    colourOpeningAnnounced = true;
     ColorSelector::launch (settings.padPalette, padColour, this, *this, colourButton.getBounds().expanded (widen, 0),
                            (int) appState.getProperty (StateIds::guiSizeHeight, 0));
 }
@@ -262,7 +263,8 @@ void PadControlsComp::changeListenerCallback (juce::ChangeBroadcaster* source)
     colourButton.setAccentColour (colour);
     appState.sendPropertyChangeMessage (StateIds::guiRepaintPads);
     appState.sendPropertyChangeMessage (StateIds::guiPadColorChanged);
-    if (! pads.PadSelection.isZero() && ! attaching)
+    const bool chosenByUser = ! std::exchange (colourOpeningAnnounced, false);
+    if (chosenByUser && ! pads.PadSelection.isZero() && ! attaching)
         pads.setPropertyOnSelectedPads (activePad, StateIds::PadColor, text);
 }
 

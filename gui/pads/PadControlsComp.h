@@ -76,6 +76,9 @@ private:
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> attachments;
     bool usingSkinColour = false;
     bool attaching = false;
+    // The selector announces the colour it opens with: that first message stores it on the
+    // active pad only, since the user has chosen nothing yet.
+    bool colourOpeningAnnounced = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PadControlsComp)
 };

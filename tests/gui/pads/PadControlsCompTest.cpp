@@ -110,13 +110,19 @@ TEST_F (PadControlsTest, BoxesFollowThePadAndNeverWriteMinusOne)
     EXPECT_TRUE (texts.contains ("3 (19)"));
 }
 
-TEST_F (PadControlsTest, APickedColourIsStoredOpaque)
+// Opening the selector stores the shown colour on the active pad only: the selected pads
+// take a colour the user picks.
+TEST_F (PadControlsTest, OpeningLeavesTheSelectedPadsAndAPickedColourReachesThemOpaque)
 {
+    padTree (4).setProperty (StateIds::PadColor, "803d8eff", nullptr);
+    padTree (6).setProperty (StateIds::PadColor, "ff112233", nullptr);
     makeActive (4);
     select ({ 4, 6 });
     CallOutPopupCallback::setForegroundCheckForTesting ([] { return true; });
     gui->click (strip->colourButton);
+    ASSERT_TRUE (gui->pumpUntil ([&] { return padTree (4)[StateIds::PadColor].toString() == "ff3d8eff"; }));
     gui->pump (50);
+    EXPECT_EQ (padTree (6)[StateIds::PadColor].toString(), "ff112233");
     auto* selector = gui->findByClass<ColorSelector>();
     ASSERT_NE (selector, nullptr);
     selector->setCurrentColour (juce::Colour (0x00ff0000), juce::sendNotificationSync);
