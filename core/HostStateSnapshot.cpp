@@ -1,4 +1,5 @@
 #include "core/HostStateSnapshot.h"
+#include "core/DataManager.h"
 #include "core/ParameterIndex.h"
 
 HostStateSnapshot::Stream HostStateSnapshot::streamOf (const juce::ValueTree& tree)
@@ -90,7 +91,7 @@ void HostStateSnapshot::storeParameterValues (juce::ValueTree parameterTree, juc
         float value = fromNormalised (parameter->getValue());
         for (int i = 0; i < 8; ++i)
         {
-            const float next = fromNormalised (range.convertTo0to1 (value));
+            const float next = fromNormalised (storedToNormalised (*parameter, value));
             if (next == value)
                 break;
             value = next;

@@ -1343,13 +1343,7 @@ void SequencerProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const 
 {
     if (tree == appState && property == SeqIds::guiActivePattern)
     {
-        const int pattern = juce::jlimit (0, numPatterns - 1, static_cast<int> (tree.getProperty (property, 0)));
-        currentPattern = pattern;
-
-        if (! wasPlaying.load())
-            schedulerPattern = pattern;
-
-        refreshCachedPatternLength();
+        takeShownPattern();
         signal (SeqIds::guiRecreateSeqGrid);
         markStateChanged();
     }
@@ -1362,10 +1356,17 @@ void SequencerProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const 
 void SequencerProcessor::takeRestoredPattern()
 {
     patternSwitchedByNote = false;
+    takeShownPattern();
+}
+
+void SequencerProcessor::takeShownPattern()
+{
     const int pattern = juce::jlimit (0, numPatterns - 1, static_cast<int> (appState.getProperty (SeqIds::guiActivePattern, 0)));
     currentPattern = pattern;
+
     if (! wasPlaying.load())
         schedulerPattern = pattern;
+
     refreshCachedPatternLength();
 }
 

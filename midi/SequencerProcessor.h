@@ -157,6 +157,8 @@ private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (bool standalone);
     void rebuildSequencerTree();
     void refreshCachedPatternLength();
+    // [message] Plays the pattern "guiActivePattern" shows (the next one, while playing).
+    void takeShownPattern();
     void signal (const juce::Identifier& key);
     void setAndSignal (const juce::Identifier& key, const juce::var& value);
     void setParameterPlain (const juce::String& id, double plainValue);

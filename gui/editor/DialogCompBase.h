@@ -1,8 +1,8 @@
 // The frame of the editor's dialogs (about, save-as, audio/MIDI devices): a child of the editor
 // that covers the page area below the header, veils it, and draws a centred box with a title bar
-// and an optional close button. A dialog never deletes itself: its close button calls
-// closeDialog, which writes the dialog's close request into "AppState", and the editor deletes
-// it. Message thread only; no timers.
+// and an optional close button. Its close button calls closeDialog, which by default writes
+// the dialog's close request into "AppState", and the editor deletes it (a dialog that answers
+// a question of its own, the confirmation box, deletes itself instead). Message thread only; no timers.
 #pragma once
 
 #include <memory>

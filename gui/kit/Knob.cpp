@@ -1,6 +1,5 @@
 #include "gui/kit/Knob.h"
 #include "files/ImageResampler.h"
-#include "files/ImageResampler.h"
 #include "core/RimbaltoAudioProcessor.h"
 
 Knob::Knob (RimbaltoAudioProcessor& p, InfoLabel* infoLine, const juce::String& name, const char* key, int type,

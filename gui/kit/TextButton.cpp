@@ -46,12 +46,10 @@ void TextButton::drawButtonText (juce::Graphics& g, juce::Button& button, bool i
         colour = button.findColour (juce::TextButton::textColourOffId).withAlpha (0.5f);
     else if (button.getToggleState())
         colour = button.findColour (juce::TextButton::textColourOnId);
-    // Hover comes before pressed: a pressed JUCE button also counts as under the mouse, so its
-    // label shows the accent colour itself, not a dimmed one.
-    else if (isMouseOver)
+    // A pressed JUCE button also counts as under the mouse: pressed or hovered, the label shows
+    // the accent colour.
+    else if (isMouseOver || isButtonDown)
         colour = button.findColour (juce::TextButton::buttonOnColourId);
-    else if (isButtonDown)
-        colour = button.findColour (juce::TextButton::buttonOnColourId).withAlpha (0.9f);
     else
         colour = button.findColour (juce::TextButton::textColourOffId);
     g.setColour (colour);

@@ -2,10 +2,8 @@
 #include "gui/kit/VisibleInWindow.h"
 
 #include "BinaryData.h"
-#include "core/Launcher.h"
 #include "core/RimbaltoAudioProcessor.h"
 #include "core/StateIds.h"
-#include "gui/browser/BrowserDragComp.h"
 #include "gui/kit/ControlType.h"
 #include "gui/kit/InfoLabel.h"
 

@@ -47,7 +47,6 @@ class RimbaltoAudioProcessor;
 class InfoLabel;
 class PadController;
 class DataManager;
-class LayerProcessor;
 
 class PadLayerComp final : public juce::Component,
                            public juce::FileDragAndDropTarget,
