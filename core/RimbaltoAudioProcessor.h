@@ -5,7 +5,9 @@
 // thread and only raise an atomic flag); prepareToPlay and releaseResources on any thread while
 // no block runs, never waiting for the message thread: prepareToPlay prepares the whole engine
 // there, for the next block, and hands the message thread's parts over to it (a pad that an
-// edit holds stays silent until then); processBlock on
+// edit holds stays silent until then; at most it waits a moment for the slicer's and the
+// on-screen keyboard's own locks, which the message thread holds only while it starts or ends
+// a note or swaps the slicer's sound); processBlock on
 // the audio thread, never allocating and never waiting (a block longer than the prepared size
 // runs as consecutive prepared-size blocks), except in an offline render (the host says so with
 // setNonRealtime), which waits for a kit load still decoding or being applied. A kit load holds
