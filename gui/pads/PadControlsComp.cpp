@@ -15,6 +15,8 @@ PadControlsComp::PadControlsComp (RimbaltoAudioProcessor& p, InfoLabel& info)
       volumeLabel (p, "Volume"), panLabel (p, "Pan"), pitchLabel (p, "Pitch"),
       mute (p, &info, "Mute", ControlType::Pad, MuteSoloButton::muteKind),
       solo (p, &info, "Solo", ControlType::Pad, MuteSoloButton::soloKind),
+      muteClicks (mute, [this] { copyParameterToSelection (ParamKeys::Mute); }),
+      soloClicks (solo, [this] { copyParameterToSelection (ParamKeys::Solo); }),
       colourButton (p, &info, juce::String()),
       dragHandle (p, &info, "", ControlType::None, BinaryData::ExportWaveIcon_svg, BinaryData::ExportWaveIcon_svgSize),
       outputBox (p.getAppState(), &info), voiceModeBox (p.getAppState(), &info), playModeBox (p.getAppState(), &info),
@@ -74,12 +76,10 @@ PadControlsComp::PadControlsComp (RimbaltoAudioProcessor& p, InfoLabel& info)
     triggerBox.onChange = [this] { onComboChanged (triggerBox, StateIds::Trigger); };
 
     // Only the user's own edits reach the selected pads: knobs report them, the buttons' clicks
-    // arrive through the mouse.
+    // and Return keys arrive through their UserButtonClick.
     volume.onUserEdit = [this] { copyParameterToSelection (ParamKeys::Volume); showControlInfo (volume); };
     pan.onUserEdit = [this] { copyParameterToSelection (ParamKeys::Pan); showControlInfo (pan); };
     pitch.onUserEdit = [this] { copyParameterToSelection (ParamKeys::Pitch); showControlInfo (pitch); };
-    mute.addMouseListener (this, false);
-    solo.addMouseListener (this, false);
     colourButton.onClick = [this] { showColourSelector(); };
 
     activePad = juce::jlimit (0, 63, (int) appState.getProperty (StateIds::guiActivePad, 0));
@@ -105,8 +105,6 @@ PadControlsComp::~PadControlsComp()
     padTree.removeListener (this);
     prefTree.removeListener (this);
     appState.removeListener (this);
-    mute.removeMouseListener (this);
-    solo.removeMouseListener (this);
     attachments.clear();
     mute.detachFromParameter();
     solo.detachFromParameter();
@@ -198,14 +196,6 @@ void PadControlsComp::mouseDown (const juce::MouseEvent& e)
     const auto file = renderForDragOut();
     if (file != juce::File())
         ExternalFileDrag::start ({ file.getFullPathName() }, true, this);
-}
-
-void PadControlsComp::mouseUp (const juce::MouseEvent& e)
-{
-    if (e.eventComponent == &mute && e.mods.isLeftButtonDown())
-        copyParameterToSelection (ParamKeys::Mute);
-    else if (e.eventComponent == &solo && e.mods.isLeftButtonDown())
-        copyParameterToSelection (ParamKeys::Solo);
 }
 
 juce::String PadControlsComp::dragOutFileName (const juce::String& padName, juce::Time when)

@@ -14,6 +14,7 @@
 #include "gui/kit/SvgDraggableButton.h"
 #include "gui/kit/ComboBoxNormal.h"
 #include "gui/kit/SectionBackground.h"
+#include "gui/kit/UserButtonClick.h"
 
 class RimbaltoAudioProcessor;
 class InfoLabel;
@@ -30,7 +31,6 @@ public:
     void resized() override;
     void lookAndFeelChanged() override;
     void mouseDown (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
 
     void attachToActivePad();
     void applyPadColour (bool force);
@@ -51,6 +51,8 @@ public:
     Knob volume, pan, pitch;
     KnobLabel volumeLabel, panLabel, pitchLabel;
     MuteSoloButton mute, solo;
+    // The user's own clicks and Return key on mute and solo reach the selected pads.
+    UserButtonClick muteClicks, soloClicks;
     ColorButton colourButton;
     SvgDraggableButton dragHandle;
     ComboBoxNormal outputBox, voiceModeBox, playModeBox, cutBox, cutByBox, triggerBox;

@@ -34,7 +34,7 @@
 #include "gui/pads/LayerStripClicks.h"
 #include "gui/pads/ProgressAnimation.h"
 #include "gui/pads/SampleNameInfo.h"
-#include "gui/pads/UserButtonClick.h"
+#include "gui/kit/UserButtonClick.h"
 #include "gui/pads/SliceButton.h"
 #include "gui/pads/StretchRatioSlider.h"
 #include "gui/pads/LayerPlayIndicator.h"

@@ -63,10 +63,16 @@ TEST_F (PadControlsTest, UserEditsReachTheActivePadAndTheSelection)
     EXPECT_EQ (parameter ("Volume2"), parameter ("Volume1"));
     EXPECT_EQ (parameter ("Volume5"), parameter ("Volume1"));
 
-    // A click on mute mutes the selection.
+    // A click on mute mutes the selection, Return on the focused solo solos it.
     gui->click (strip->mute);
     EXPECT_EQ (parameter ("Mute1"), 1.0f);
     EXPECT_EQ (parameter ("Mute5"), 1.0f);
+    EXPECT_TRUE (gui->pressKeyOn (strip->solo, juce::KeyPress (juce::KeyPress::returnKey)));
+    gui->pump (20);
+    EXPECT_EQ (parameter ("Solo1"), 1.0f);
+    EXPECT_EQ (parameter ("Solo2"), 1.0f);
+    EXPECT_EQ (parameter ("Solo5"), 1.0f);
+    EXPECT_EQ (parameter ("Solo3"), 0.0f);
 }
 
 TEST_F (PadControlsTest, ARebindOrAHostChangeCopiesNothing)

@@ -1,4 +1,4 @@
-#include "gui/pads/UserButtonClick.h"
+#include "gui/kit/UserButtonClick.h"
 
 UserButtonClick::UserButtonClick (juce::Button& b, std::function<void()> f)
     : button (b), onUserClick (std::move (f))
