@@ -49,6 +49,20 @@ void FileListComp::selectWaitingFile()
     autoSelected = false;
 }
 
+void FileListComp::selectWaitingFileOrFirstRow()
+{
+    selectWaitingFile();
+    // A restore or the folder just left that the finished scan has not listed (hidden, of
+    // another kind, a folder while folders are hidden) will not come: the first row instead,
+    // as for one that is gone. Waiting on would also keep the rows' refresh period off.
+    if (waitingIsAutomatic && fileWaitingToBeSelected != juce::File() && ! list.isStillLoading())
+    {
+        fileWaitingToBeSelected = juce::File();
+        waitingIsAutomatic = false;
+        selectFileOrFirstRow ({});
+    }
+}
+
 void FileListComp::selectFileOrFirstRow (const juce::File& file)
 {
     refreshRows();
@@ -62,7 +76,7 @@ void FileListComp::selectFileOrFirstRow (const juce::File& file)
         // before its first entries.
         fileWaitingToBeSelected = wanted;
         waitingIsAutomatic = true;
-        selectWaitingFile();
+        selectWaitingFileOrFirstRow();
         return;
     }
     if (list.getNumFiles() <= 0)
@@ -184,17 +198,14 @@ void FileListComp::changeListenerCallback (juce::ChangeBroadcaster*)
     // While a scan streams entries in, the rows take them in (and so are drawn again) at most
     // every 100 ms: each draw of a large listing costs more than taking its entries in. A
     // folder change, a file waiting for its row and the scan's last change message always do.
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto sinceLastUpdate = juce::Time::getMillisecondCounter() - lastRowsUpdate;
     if (folderChanged || ! list.isStillLoading() || fileWaitingToBeSelected != juce::File()
-        || now - lastRowsUpdate >= rowsUpdateIntervalMs)
-    {
-        lastRowsUpdate = now;
-        refreshRows();
-        // Entries arrive in sorted order, so rows move under a selection: keep it on its files.
-        if (! folderChanged && list.hasMarkedPaths())
-            setSelectedRows (list.getMarkedRows(), juce::dontSendNotification);
-        repaint();
-    }
+        || sinceLastUpdate >= rowsUpdateIntervalMs)
+        takeInListedEntries (! folderChanged);
+    else if (! isTimerRunning())
+        // The entries of a message inside the period are taken in at its end: the scan may send
+        // nothing more for seconds (a slice that finds nothing sends nothing).
+        startTimer ((int) (rowsUpdateIntervalMs - sinceLastUpdate));
     if (folderChanged)
     {
         lastDirectory = list.getDirectory();
@@ -212,7 +223,26 @@ void FileListComp::changeListenerCallback (juce::ChangeBroadcaster*)
             selectFileOrFirstRow ({});
     }
     if (fileWaitingToBeSelected != juce::File())
-        selectWaitingFile();
+        selectWaitingFileOrFirstRow();
+}
+
+void FileListComp::takeInListedEntries (bool keepSelectionOnItsFiles)
+{
+    stopTimer();
+    lastRowsUpdate = juce::Time::getMillisecondCounter();
+    refreshRows();
+    // Entries arrive in sorted order, so rows move under a selection: keep it on its files.
+    if (keepSelectionOnItsFiles && list.hasMarkedPaths())
+        setSelectedRows (list.getMarkedRows(), juce::dontSendNotification);
+    repaint();
+}
+
+void FileListComp::timerCallback()
+{
+    stopTimer();
+    // A new folder's rows wait for its own change message, which clears the selection first.
+    if (list.getDirectory() == lastDirectory)
+        takeInListedEntries (true);
 }
 
 //==============================================================================
@@ -228,10 +258,13 @@ void FileListComp::ItemComponent::mouseDown (const juce::MouseEvent& e)
     modifierHeldOnDown = e.mods.isShiftDown() || e.mods.isCtrlDown() || e.mods.isAltDown();
     if (! isEnabled() || ! juce::isPositiveAndBelow (row, owner.getNumRows()))
         return;
+    // The selection's listeners may refresh the rows, which can renumber or delete this one.
+    const int pressedRow = row;
     juce::Component::SafePointer<FileListComp> safeOwner (&owner);
-    owner.selectRowsBasedOnModifierKeys (row, e.mods, false);
-    if (safeOwner != nullptr)
-        owner.reportClick (row, e);
+    juce::Component::SafePointer<ItemComponent> safeThis (this);
+    owner.selectRowsBasedOnModifierKeys (pressedRow, e.mods, false);
+    if (safeOwner != nullptr && safeThis != nullptr)
+        safeOwner->reportClick (pressedRow, e);
 }
 
 void FileListComp::ItemComponent::mouseDrag (const juce::MouseEvent& e)

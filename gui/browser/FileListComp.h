@@ -7,8 +7,12 @@
 // After a folder change it selects the first row by itself and marks that selection as
 // automatic (autoSelected), so the browser neither loads nor auditions it; so are a restored
 // selection and the folder just left by going up, which wait until the scan delivers them.
-// A file asked for before the scan has delivered it waits and is selected when it arrives.
-// Message thread only; no timers (the list's change messages drive it).
+// A restore or folder that the finished scan has not listed is waited for no longer: the first
+// row is selected instead. A file asked for before the scan has delivered it waits and is
+// selected when it arrives.
+// While a scan streams in, the rows take its entries in at most every 100 ms; a change message
+// inside that period is taken in by a timer at its end.
+// Message thread only (the list's change messages and that timer drive it).
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,7 +22,8 @@ class BrowserIcons;
 
 class FileListComp final : public juce::ListBox,
                            private juce::ListBoxModel,
-                           private juce::ChangeListener
+                           private juce::ChangeListener,
+                           private juce::Timer
 {
 public:
     FileListComp (DirectoryContentsList& list, BrowserIcons& icons);
@@ -75,14 +80,16 @@ private:
     void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
     void returnKeyPressed (int lastRowSelected) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void timerCallback() override;
+    void takeInListedEntries (bool keepSelectionOnItsFiles);
     void reportDoubleClick (int row);
     void reportClick (int row, const juce::MouseEvent&);
     void selectWaitingFile();
+    void selectWaitingFileOrFirstRow();
 
     DirectoryContentsList& list;
     BrowserIcons& icons;
     juce::ListenerList<juce::FileBrowserListener> listeners;
-    juce::StringArray selectedPaths;   // the selection by path, as the rows showed it
     juce::File lastDirectory, fileWaitingToBeSelected, folderToSelect;
     bool waitingIsAutomatic = false;   // the waiting file is a restore, not the user's choice
     bool refreshingRows = false;

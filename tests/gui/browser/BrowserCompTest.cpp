@@ -679,6 +679,33 @@ TEST_F (BrowserCompTest, AuditionStopsOnAFolderAndWithThePanelWhichGivesTheListT
     EXPECT_FALSE (reopened.getPreview()->isPlaying()) << "the restored selection plays nothing";
 }
 
+// A stored selection that is still in the folder but that the listing leaves out (a hidden
+// file, a file of another kind, a folder while folders are hidden) is not waited for once the
+// scan has finished: the first row is selected, as for a selection that is gone, and plays nothing.
+TEST_F (BrowserCompTest, AStoredSelectionTheListingLeavesOutSelectsTheFirstRow)
+{
+    writeSines ({ "a.wav", "b.wav", ".hidden.wav" }, 4800);
+    folder.getChildFile ("notes.txt").replaceWithText ("x");
+    folder.getChildFile ("Sub").createDirectory();
+    struct Case { const char* stored; bool hideFolders; const char* firstRow; };
+    for (auto c : { Case { ".hidden.wav", false, "Sub" }, Case { "notes.txt", false, "Sub" }, Case { "Sub", true, "a.wav" } })
+    {
+        SCOPED_TRACE (c.stored);
+        processor->getPrefTree().setProperty (StateIds::BrowserHideFolders, c.hideFolders, nullptr);
+        processor->getAppState().setProperty (StateIds::guiBrowserSamplesCurrentSelected,
+                                              folder.getChildFile (c.stored).getFullPathName(), nullptr);
+        GuiDriver gui (*processor);
+        auto& tab = openTab (gui, 1);
+        auto& list = *tab.getFileBrowser().getDisplayComponent();
+        EXPECT_TRUE (gui.pumpUntil ([&] { return list.getNumSelectedFiles() == 1
+                                                 && list.getSelectedFile (0) == folder.getChildFile (c.firstRow); }))
+            << "the first row is selected";
+        EXPECT_EQ (list.getFileWaitingToBeSelected().getFullPathName(), juce::String()) << "it waits for nothing more";
+        EXPECT_FALSE (tab.getPreview()->isPlaying()) << "the listing's own selection plays nothing";
+    }
+    processor->getPrefTree().setProperty (StateIds::BrowserHideFolders, false, nullptr);
+}
+
 // Selecting a sample reads its header and its length for the strips and the audition, all off
 // the message thread.
 TEST_F (BrowserCompTest, SelectingASampleOpensItOnlyOffTheMessageThread)

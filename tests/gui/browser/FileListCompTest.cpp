@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+#include "gui/browser/BrowserIcons.h"
+#include "gui/browser/FileListComp.h"
+#include "support/ProcessorFixture.h"
+
+namespace
+{
+    class FileListCompTest : public ProcessorFixture
+    {
+    protected:
+        juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("rows", "", false) };
+
+        void SetUp() override
+        {
+            ProcessorFixture::SetUp();
+            folder.createDirectory();
+        }
+        void TearDown() override
+        {
+            folder.deleteRecursively();
+            ProcessorFixture::TearDown();
+        }
+
+        // The rows the list box has taken in (its scrolled content), not what the list holds.
+        static int rowsShown (FileListComp& rows)
+        {
+            return rows.getViewport()->getViewedComponent()->getHeight() / rows.getRowHeight();
+        }
+        static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 2000)
+        {
+            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+            while (! condition())
+            {
+                if (juce::Time::getMillisecondCounter() > deadline)
+                    return false;
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            }
+            return true;
+        }
+    };
+}
+
+// A search with few matches: a slice's change message that comes within the rows' 100 ms
+// refresh period is not the last word. Its entries show soon after, though the scan sends
+// nothing more for as long as it finds nothing (here: until the test lets it go on).
+TEST_F (FileListCompTest, EntriesOfAChangeMessageInsideTheRefreshPeriodShowWhileTheScanFindsNothingMore)
+{
+    for (int i = 0; i < 150; ++i)
+        folder.getChildFile ("hit " + juce::String (i) + ".wav").create();
+
+    // The filter runs on the scan thread: it holds the scan at its first entry until the test
+    // lets it go, passes the first two entries and holds the scan again at the 101st (the
+    // second slice), so nothing comes after the first slice's message.
+    std::atomic<int> calls { 0 };
+    std::atomic<bool> heldAtFirst { false }, heldAfterMatches { false };
+    juce::WaitableEvent goOnFromFirst, goOnToTheEnd;
+    juce::TimeSliceThread thread ("FileBrowser");
+    thread.startThread();
+    DirectoryContentsList list (thread);
+    list.setFilter ([&] (const juce::File&, bool)
+    {
+        const int call = ++calls;
+        if (call == 1)
+        {
+            heldAtFirst = true;
+            goOnFromFirst.wait (10000);
+        }
+        if (call == DirectoryContentsList::maxEntriesPerSlice + 1)
+        {
+            heldAfterMatches = true;
+            goOnToTheEnd.wait (10000);
+        }
+        return call <= 2;
+    });
+    struct LetTheScanGo
+    {
+        juce::WaitableEvent& first;
+        juce::WaitableEvent& toTheEnd;
+        ~LetTheScanGo() { first.signal(); toTheEnd.signal(); }
+    } letGoOnExit { goOnFromFirst, goOnToTheEnd };
+    BrowserIcons icons (*processor);
+    {
+        FileListComp rows (list, icons);
+        rows.setBounds (0, 0, 300, 400);
+        rows.setVisible (true);
+
+        list.setDirectory (folder, false, true);
+        ASSERT_TRUE (pumpUntil ([&] { return heldAtFirst.load(); }));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);   // the folder change's message
+        goOnFromFirst.signal();
+        ASSERT_TRUE (pumpUntil ([&] { return heldAfterMatches.load() && list.getNumFiles() == 2; }));
+
+        EXPECT_TRUE (pumpUntil ([&] { return rowsShown (rows) == 2; }))
+            << "the two entries found show while the scan goes on finding nothing";
+        EXPECT_TRUE (list.isStillLoading());
+
+        goOnToTheEnd.signal();
+        EXPECT_TRUE (pumpUntil ([&] { return ! list.isStillLoading() && rowsShown (rows) == 2; }));
+    }
+}
