@@ -1,28 +1,31 @@
 #include "gui/kit/UserButtonClick.h"
 
 UserButtonClick::UserButtonClick (juce::Button& b, std::function<void()> f)
-    : button (b), onUserClick (std::move (f))
+    : button (&b), onUserClick (std::move (f))
 {
-    button.addMouseListener (this, false);
-    button.addKeyListener (this);
+    b.addMouseListener (this, false);
+    b.addKeyListener (this);
 }
 
 UserButtonClick::~UserButtonClick()
 {
-    button.removeKeyListener (this);
-    button.removeMouseListener (this);
+    if (button != nullptr)
+    {
+        button->removeKeyListener (this);
+        button->removeMouseListener (this);
+    }
 }
 
 void UserButtonClick::mouseDown (const juce::MouseEvent& e)
 {
-    pressed = button.isEnabled() && e.mods.isLeftButtonDown();
-    stateAtPress = button.getToggleState();
+    pressed = button != nullptr && button->isEnabled() && e.mods.isLeftButtonDown();
+    stateAtPress = button != nullptr && button->getToggleState();
 }
 
 void UserButtonClick::mouseUp (const juce::MouseEvent&)
 {
     // The button clicks in its own mouseUp, which runs before its mouse listeners hear of it.
-    const bool clicked = pressed && button.getToggleState() != stateAtPress;
+    const bool clicked = pressed && button != nullptr && button->getToggleState() != stateAtPress;
     pressed = false;
     if (clicked && onUserClick != nullptr)
         onUserClick();
@@ -32,9 +35,10 @@ bool UserButtonClick::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
     // The button would click asynchronously; it toggles here instead, so that what follows the
     // user runs inside the key event as after a mouse click.
-    if (! key.isKeyCode (juce::KeyPress::returnKey) || ! button.isEnabled() || ! button.getClickingTogglesState())
+    if (button == nullptr || ! key.isKeyCode (juce::KeyPress::returnKey) || ! button->isEnabled()
+        || ! button->getClickingTogglesState())
         return false;
-    button.setToggleState (! button.getToggleState(), juce::sendNotificationSync);
+    button->setToggleState (! button->getToggleState(), juce::sendNotificationSync);
     if (onUserClick != nullptr)
         onUserClick();
     return true;

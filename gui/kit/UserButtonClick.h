@@ -4,7 +4,8 @@
 // user alone (copying to the selected layers or pads, bringing a view to the front) runs here
 // instead. A left press released over the button, and the Return key on the focused button,
 // count; the function runs inside that mouse or key event, after the button has toggled and its
-// attachment has set the parameter. Message thread only.
+// attachment has set the parameter. It may outlive its button (a panel's base class holding
+// one for a button of the panel itself). Message thread only.
 #pragma once
 
 #include <functional>
@@ -21,7 +22,7 @@ private:
     void mouseUp (const juce::MouseEvent& e) override;
     bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
 
-    juce::Button& button;
+    juce::Component::SafePointer<juce::Button> button;
     std::function<void()> onUserClick;
     bool pressed = false, stateAtPress = false;
 

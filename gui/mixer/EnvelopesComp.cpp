@@ -24,8 +24,6 @@ EnvelopesComp::EnvelopesComp (RimbaltoAudioProcessor& p, InfoLabel& info)
     header.rightSwitch.setName (ParamKeys::FilterEnvIsOn);
     for (auto* button : std::initializer_list<juce::Button*> { &header.leftSwitch, &header.rightSwitch, &header.leftTitle, &header.rightTitle })
         button->addListener (this);
-    header.leftSwitch.addMouseListener (this, false);
-    header.rightSwitch.addMouseListener (this, false);
     addChildComponent (volumeEnvelope);
     addChildComponent (filterEnvelope);
     addAndMakeVisible (header);
@@ -40,8 +38,6 @@ EnvelopesComp::EnvelopesComp (RimbaltoAudioProcessor& p, InfoLabel& info)
 EnvelopesComp::~EnvelopesComp()
 {
     appState.removeListener (this);
-    header.leftSwitch.removeMouseListener (this);
-    header.rightSwitch.removeMouseListener (this);
     setLookAndFeel (nullptr);
 }
 
@@ -117,12 +113,10 @@ void EnvelopesComp::buttonClicked (juce::Button* button)
 }
 
 // Only the user's own click on a switch reaches the other selected pads.
-void EnvelopesComp::mouseUp (const juce::MouseEvent& e)
+void EnvelopesComp::copySwitchToSelection (const char* key)
 {
-    const bool left = e.eventComponent == &header.leftSwitch;
-    if ((! left && e.eventComponent != &header.rightSwitch) || ! e.mods.isLeftButtonDown() || pads.PadSelection.isZero())
+    if (pads.PadSelection.isZero())
         return;
-    const char* key = left ? ParamKeys::AmpEnvIsOn : ParamKeys::FilterEnvIsOn;
     auto* pad = pads.getPad (activePad);
     if (pad == nullptr || ! pad->hasParamId (key))
         return;

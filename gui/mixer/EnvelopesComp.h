@@ -7,6 +7,8 @@
 #include "gui/mixer/SectionHeaderDual.h"
 #include "gui/mixer/PadEnvComp.h"
 #include "gui/kit/SectionBackground.h"
+#include "gui/kit/UserButtonClick.h"
+#include "core/ParamKeys.h"
 
 class EnvelopesComp final : public juce::Component,
                             private juce::ValueTree::Listener,
@@ -30,7 +32,7 @@ public:
 private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void buttonClicked (juce::Button* button) override;
-    void mouseUp (const juce::MouseEvent& e) override;
+    void copySwitchToSelection (const char* key);
 
     Settings& settings;
     SkinManager& skins;
@@ -39,4 +41,7 @@ private:
     juce::ValueTree appState;
     int activePad = 0;
     bool skinColourApplied = false;
+    // The user's own clicks and Return key on the envelope switches reach the selected pads.
+    UserButtonClick volumeSwitchClicks { header.leftSwitch, [this] { copySwitchToSelection (ParamKeys::AmpEnvIsOn); } };
+    UserButtonClick filterSwitchClicks { header.rightSwitch, [this] { copySwitchToSelection (ParamKeys::FilterEnvIsOn); } };
 };

@@ -63,7 +63,6 @@ PadMixerSlotComp::PadMixerSlotComp (RimbaltoAudioProcessor& p, InfoLabel& info, 
         button->getProperties().set (StateIds::sliderIndex, index);
         button->getProperties().set (StateIds::hideBackground, true);
         button->setClickingTogglesState (true);
-        button->addMouseListener (this, false);
         addAndMakeVisible (button);
     }
     setInfo (mute, "PAD", "Mute");
@@ -85,8 +84,6 @@ PadMixerSlotComp::~PadMixerSlotComp()
     prefTree.removeListener (this);
     appState.removeListener (this);
     padTree.removeListener (this);
-    mute.removeMouseListener (this);
-    solo.removeMouseListener (this);
     volumeAttachment.reset();
     panAttachment.reset();
     mute.detachFromParameter();
@@ -130,6 +127,8 @@ void PadMixerSlotComp::attachToPad()
     repaint();
 }
 
+// A click or Return on mute or solo is the user's own edit (UserButtonClick); a change from the
+// parameter never gets here.
 void PadMixerSlotComp::copyValueToActivePad (const char* key)
 {
     if (rebinding || pads.PadSelection.isZero())
@@ -218,15 +217,6 @@ void PadMixerSlotComp::mouseDown (const juce::MouseEvent& e)
     if (! pads.PadSelection.isZero())
         pads.deselectAllPads();
     appState.setProperty (StateIds::guiActivePad, index, nullptr);
-}
-
-// A click on mute or solo is the user's own edit; a change from the parameter never gets here.
-void PadMixerSlotComp::mouseUp (const juce::MouseEvent& e)
-{
-    if (e.eventComponent == &mute && e.mods.isLeftButtonDown())
-        copyValueToActivePad (ParamKeys::Mute);
-    else if (e.eventComponent == &solo && e.mods.isLeftButtonDown())
-        copyValueToActivePad (ParamKeys::Solo);
 }
 
 void PadMixerSlotComp::lookAndFeelChanged()

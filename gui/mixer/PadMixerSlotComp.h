@@ -10,6 +10,8 @@
 #include "gui/kit/ComboBoxNormal.h"
 #include "gui/kit/Knob.h"
 #include "gui/kit/MuteSoloButton.h"
+#include "gui/kit/UserButtonClick.h"
+#include "core/ParamKeys.h"
 #include "gui/mixer/LevelMeter.h"
 #include "gui/mixer/MixerSlider.h"
 
@@ -47,7 +49,6 @@ public:
     juce::Label& getNameLabel() noexcept         { return nameLabel; }
 
     void mouseDown (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
     void lookAndFeelChanged() override;
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -75,6 +76,9 @@ private:
     MixerSlider volume;
     tavi::LevelMeter meter;
     MuteSoloButton mute, solo;
+    // The user's own clicks and Return key on mute and solo reach the active pad.
+    UserButtonClick muteClicks { mute, [this] { copyValueToActivePad (ParamKeys::Mute); } };
+    UserButtonClick soloClicks { solo, [this] { copyValueToActivePad (ParamKeys::Solo); } };
     ComboBoxNormal outputBox;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> panAttachment, volumeAttachment;
     bool usingSkinColour = false;

@@ -111,7 +111,7 @@ void SectionBase::setUpHeader (SectionHeader& sectionHeader, const juce::String&
     onButton.setName (juce::String (sectionKey));
     setControlInfo (onButton, infoObjectText, helpText);
     onButton.addListener (this);
-    onButton.addMouseListener (this, false);
+    onButtonClicks = std::make_unique<UserButtonClick> (onButton, [this] { copyParameterToSelection (sectionKey); });
     addAndMakeVisible (sectionHeader);
 }
 
@@ -162,12 +162,6 @@ void SectionBase::sectionSwitched (bool)
 
 // Only a click of the user's own reaches the selected pads; a switch the attachment moves (a
 // re-bind, host automation) arrives in buttonClicked without a mouse.
-void SectionBase::mouseUp (const juce::MouseEvent& e)
-{
-    if (header != nullptr && e.eventComponent == &header->getOnButton() && e.mods.isLeftButtonDown())
-        copyParameterToSelection (sectionKey);
-}
-
 void SectionBase::comboChanged (juce::ComboBox& combo, const juce::Identifier& key)
 {
     const int index = combo.getSelectedItemIndex();

@@ -11,6 +11,7 @@
 #include "gui/kit/KnobMainComp.h"
 #include "gui/kit/SectionHeader.h"
 #include "gui/kit/ComboBoxNormal.h"
+#include "gui/kit/UserButtonClick.h"
 
 class RimbaltoAudioProcessor;
 class Settings;
@@ -73,7 +74,6 @@ protected:
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void buttonClicked (juce::Button* button) override;
-    void mouseUp (const juce::MouseEvent& e) override;
 
     RimbaltoAudioProcessor& processor;
     Settings& settings;
@@ -90,6 +90,8 @@ protected:
     bool skinColourApplied = false;
     bool isRebinding = false;
     const char* sectionKey = nullptr;
+    // The user's own clicks and Return key on the header's on-button reach the selection.
+    std::unique_ptr<UserButtonClick> onButtonClicks;
     SectionHeader* header = nullptr;
     std::vector<std::pair<KnobMainComp*, const char*>> knobs;
 };

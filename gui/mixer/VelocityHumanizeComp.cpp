@@ -22,7 +22,6 @@ VelocityHumanizeComp::VelocityHumanizeComp (RimbaltoAudioProcessor& p, InfoLabel
     header.setControlInfo (false, "PAD", "Pad Velocity");
     header.leftSwitch.setName (ParamKeys::HumanizeIsOn);
     header.leftSwitch.addListener (this);
-    header.leftSwitch.addMouseListener (this, false);
     header.leftTitle.addListener (this);
     header.rightTitle.addListener (this);
     addAndMakeVisible (header);
@@ -39,7 +38,6 @@ VelocityHumanizeComp::VelocityHumanizeComp (RimbaltoAudioProcessor& p, InfoLabel
 VelocityHumanizeComp::~VelocityHumanizeComp()
 {
     appState.removeListener (this);
-    header.leftSwitch.removeMouseListener (this);
     setLookAndFeel (nullptr);
 }
 
@@ -111,9 +109,9 @@ void VelocityHumanizeComp::buttonClicked (juce::Button* button)
 
 // Only the user's own click on the dual header's switch reaches the other selected pads; the
 // attachment moving it (a re-bind, the host) does not.
-void VelocityHumanizeComp::mouseUp (const juce::MouseEvent& e)
+void VelocityHumanizeComp::copyHumanizeSwitchToSelection()
 {
-    if (e.eventComponent != &header.leftSwitch || ! e.mods.isLeftButtonDown() || pads.PadSelection.isZero())
+    if (pads.PadSelection.isZero())
         return;
     auto* pad = pads.getPad (activePad);
     if (pad == nullptr || ! pad->hasParamId (ParamKeys::HumanizeIsOn))

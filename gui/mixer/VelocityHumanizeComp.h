@@ -9,6 +9,7 @@
 #include "gui/mixer/VelocityComp.h"
 #include "gui/mixer/HumanizeComp.h"
 #include "gui/kit/SectionBackground.h"
+#include "gui/kit/UserButtonClick.h"
 
 class VelocityHumanizeComp final : public juce::Component,
                                    private juce::ValueTree::Listener,
@@ -33,7 +34,7 @@ public:
 private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void buttonClicked (juce::Button* button) override;
-    void mouseUp (const juce::MouseEvent& e) override;
+    void copyHumanizeSwitchToSelection();
     bool isNarrow() const;
 
     Settings& settings;
@@ -43,4 +44,6 @@ private:
     juce::ValueTree appState;
     int activePad = 0;
     bool skinColourApplied = false;
+    // The user's own clicks and Return key on the humanize switch reach the selected pads.
+    UserButtonClick humanizeSwitchClicks { header.leftSwitch, [this] { copyHumanizeSwitchToSelection(); } };
 };
