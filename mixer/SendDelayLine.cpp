@@ -9,10 +9,17 @@ void SendDelayLine::setMaximumDelayInSamples (int maximumDelay)
 
 void SendDelayLine::prepare()
 {
+    const std::lock_guard<std::mutex> replacingLine (replacing);
     buffer.allocate ((size_t) totalSize * (size_t) numChannels);
     writePos = {};
     readPos = {};
     written = {};
+}
+
+bool SendDelayLine::populate() noexcept
+{
+    const std::unique_lock<std::mutex> notReplaced (replacing, std::try_to_lock);
+    return notReplaced.owns_lock() && buffer.populate();
 }
 
 void SendDelayLine::reset() noexcept

@@ -18,11 +18,12 @@
 // Its 15 settings are host parameters "<Key><sendIndex>" in "MainApvts"; "SendType" and
 // "Output" live in its own tree "Send".
 // Threads: construction, tree callbacks and the state operations on the message thread;
-// prepareToPlay while no block runs; process, reset and addToMaster on the audio thread,
-// reading the parameters' atomics and two atomics mirrored from the tree, never locking or
-// allocating. The delay line's memory is mapped off the audio thread when the delay comes into
-// use (switched on or chosen on the message thread, or on at prepareToPlay), so its first pass
-// through the line takes no page faults in a block.
+// prepareToPlay on the thread that prepares (the message thread or a host's own) while no block
+// runs; process, reset and addToMaster on the audio thread, reading the parameters' atomics and
+// two atomics mirrored from the tree, never locking or allocating. The delay line's memory is
+// mapped off the audio thread when the delay comes into use (switched on or chosen on the
+// message thread, or on at prepareToPlay), so its first pass through the line takes no page
+// faults in a block; a switch while a host's thread prepares leaves that to the preparation.
 class SendProcessor final : public IDCarrier,
                             private juce::ValueTree::Listener,
                             private juce::AudioProcessorValueTreeState::Listener
@@ -43,7 +44,7 @@ public:
     int getSendIndex() const noexcept { return sendIndex; }
     juce::ValueTree& getSendTree() noexcept { return sendTree; }
 
-    void prepareToPlay (double sampleRate, int maximumBlockSize);   // no block running
+    void prepareToPlay (double sampleRate, int maximumBlockSize);   // [message or host] no block running
 
     bool isOn() const noexcept;                                      // [any] "SendIsOn" >= 0.5
     int getSendType() const noexcept { return sendType.load(); }

@@ -133,15 +133,15 @@ TEST_P (HostThreadPrepareTest, AHostThreadPreparesWhileTheMessageThreadIsHeldAnd
 }
 
 // A pad that the message thread holds right then (here its layer's synthesiser) is left to the
-// message thread: silent meanwhile, never played with the old preparation, and prepared for the
-// host's figures once the message thread runs.
+// message thread: silent meanwhile, also once the message thread has let the synthesiser go but
+// not yet run (never played with the old preparation), and prepared for the host's figures once
+// the message thread runs.
 TEST_F (HostThreadPrepareTest, APadTheMessageThreadHoldsIsSilentUntilTheMessageThreadHasPreparedIt)
 {
     setUpKit();
     auto& layer = *pad (0).getLayer (0);
 
-    juce::WaitableEvent rendered;
-    float peakWhileHeld = -1.0f;
+    juce::WaitableEvent prepared;
     bool awaitedWhileHeld = false;
     {
         const juce::ScopedLock messageThreadHolds (layer.getSynth().getSynthLock());
@@ -150,17 +150,23 @@ TEST_F (HostThreadPrepareTest, APadTheMessageThreadHoldsIsSilentUntilTheMessageT
             processor->setRateAndBufferSizeDetails (44100.0, 1024);
             processor->prepareToPlay (44100.0, 1024);
             awaitedWhileHeld = pad (0).isAwaitingPreparation();
-            const auto block = renderNote (1024);
-            peakWhileHeld = 0.0f;
-            for (auto sample : block)
-                peakWhileHeld = std::isfinite (sample) ? juce::jmax (peakWhileHeld, std::abs (sample)) : 1.0e9f;
-            rendered.signal();
+            prepared.signal();
         });
-        EXPECT_TRUE (rendered.wait (20000)) << "the host's preparation waited for the message thread";
+        EXPECT_TRUE (prepared.wait (20000)) << "the host's preparation waited for the message thread";
         host.join();
     }
     EXPECT_TRUE (awaitedWhileHeld);
-    EXPECT_EQ (peakWhileHeld, 0.0f);
+
+    // The synthesiser is free again, but no message has run: the pad still waits.
+    ASSERT_TRUE (pad (0).isAwaitingPreparation());
+    float peakBeforeTheMessageThreadRan = -1.0f;
+    std::thread ([&]
+    {
+        peakBeforeTheMessageThreadRan = 0.0f;
+        for (auto sample : renderNote (1024))
+            peakBeforeTheMessageThreadRan = std::isfinite (sample) ? juce::jmax (peakBeforeTheMessageThreadRan, std::abs (sample)) : 1.0e9f;
+    }).join();
+    EXPECT_EQ (peakBeforeTheMessageThreadRan, 0.0f);
 
     ASSERT_TRUE (waitFor ([&] { return ! pad (0).isAwaitingPreparation(); }));
     EXPECT_TRUE (layer.isPreparedFor (44100.0, 1024));

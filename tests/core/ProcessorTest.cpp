@@ -1,6 +1,7 @@
 // The processor as a host sees it: identity, buses, parameters, the audio block's guarantees.
 #include "support/ProcessorFixture.h"
 #include "midi/SequencerProcessor.h"
+#include "support/ManualTickerClock.h"
 #include "support/RealtimeGuard.h"
 
 class ProcessorTest : public ProcessorFixture {};
@@ -232,8 +233,21 @@ TEST_F (ProcessorTest, ARestoredPatternWinsOverAPatternNoteJustBeforeTheRestore)
     midi.clear();
     ASSERT_EQ (sequencer->getCurrentPattern(), 5);
 
+    // The shared tick runs on a clock moved by hand: the restore settles on its ticks, then the
+    // sequencer's timer surely runs, however slow the machine.
+    ManualTickerClock clock;
     processor->setStateInformation (saved.getData(), (int) saved.getSize());
-    pumpMessages (100);
+    for (int tick = 0; tick < 500 && processor->isRestoreRunning(); ++tick)
+    {
+        pumpMessages (10);
+        clock.ownTimerAfter (SharedTicker::frameMs);
+    }
+    ASSERT_FALSE (processor->isRestoreRunning());
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        pumpMessages (10);
+        clock.ownTimerAfter (SharedTicker::idleTickMs);
+    }
     EXPECT_EQ (sequencer->getCurrentPattern(), 0);
     EXPECT_EQ ((int) processor->getAppState().getProperty ("guiActivePattern"), 0);
 }

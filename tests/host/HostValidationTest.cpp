@@ -217,10 +217,31 @@ struct HostThreadStates
     {
         if (! onMessageThread)
             return call();
-        juce::WaitableEvent done;
-        juce::MessageManager::callAsync ([&] { call(); done.signal(); });
-        if (! done.wait (60000))
+        // Held by the message as well, which runs the call only if the wait has not given up on
+        // it: one that comes later finds the event and a call it leaves alone, and one that had
+        // begun is waited for, since it works on the caller's locals.
+        struct Pending
+        {
+            std::function<void()> call;
+            std::atomic<bool> taken { false };
+            juce::WaitableEvent done;
+        };
+        auto pending = std::make_shared<Pending>();
+        pending->call = call;
+        juce::MessageManager::callAsync ([pending]
+        {
+            if (! pending->taken.exchange (true))
+            {
+                pending->call();
+                pending->done.signal();
+            }
+        });
+        if (! pending->done.wait (60000))
+        {
             unanswered = true;
+            if (pending->taken.exchange (true))
+                pending->done.wait();
+        }
     }
 
     juce::MemoryBlock getState()

@@ -5,7 +5,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace
@@ -318,4 +320,53 @@ TEST (SendProcessor, ADelaySwitchedOnIsMappedBeforeItsBlocksRun)
         rig.runBlock ([&] { rig.mixer.addToSend (0, pad, 1.0f); });
     // Two seconds through an unmapped line would take about 170 faults.
     EXPECT_LT (pageFaultsOfThisThread() - faultsBefore, 10);
+}
+
+// A host that prepares from its own thread (the engine's preparation runs on the caller's) may do
+// so while the user switches a delay send on or picks the delay: the line the message thread maps
+// is never one the host's preparation is replacing. Afterwards the send that is on is mapped, and
+// its echo comes where the delay time puts it. (A thread sanitizer sees every crossing.)
+TEST (SendProcessor, AHostThreadPreparationWhileTheMessageThreadSwitchesTheDelayLeavesItMappedAndPlaying)
+{
+    MixerRig rig;
+    auto& send = rig.mixer.getSend (0);
+    rig.set ("DelayTimeFree0", 0.1f);
+    rig.set ("DelayFeedback0", -100.0f);
+
+    std::atomic<bool> hostDone { false };
+    std::thread host ([&]
+    {
+        for (int i = 0; i < 12; ++i)
+            send.prepareToPlay (rig.sampleRate, rig.blockSize);
+        hostDone = true;
+    });
+
+    for (int i = 0; ! hostDone.load() || i < 12; ++i)
+    {
+        rig.set ("SendIsOn0", i % 2 == 0 ? 1.0f : 0.0f);
+        send.getSendTree().setProperty (StateIds::SendType, i % 3 == 0 ? 1 : 0, nullptr);
+    }
+    host.join();
+
+    rig.set ("SendIsOn0", 1.0f);
+    send.getSendTree().setProperty (StateIds::SendType, 0, nullptr);
+
+    juce::AudioBuffer<float> pad (2, rig.blockSize);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (pad.getWritePointer (ch), 0.125f, rig.blockSize);
+    rig.runBlock ([&] { rig.mixer.addToSend (0, pad, 1.0f); });
+    const auto faultsBefore = pageFaultsOfThisThread();
+    for (int b = 0; b < (int) (rig.sampleRate / rig.blockSize); ++b)
+        rig.runBlock ([&] { rig.mixer.addToSend (0, pad, 1.0f); });
+#if ! (defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__))
+    // A second through an unmapped line would take about 85 faults.
+    EXPECT_LT (pageFaultsOfThisThread() - faultsBefore, 10) << "the line is not mapped";
+#endif
+    (void) faultsBefore;
+
+    send.reset();
+    const auto echoes = findEchoes (renderImpulse (rig, { 0 }, 0.5), 0.01f);
+    ASSERT_EQ (echoes.size(), 1u);
+    EXPECT_NEAR (echoes[0].position, 4410, 2);
+    EXPECT_GT (echoes[0].value, 0.8f);
 }
