@@ -27,14 +27,14 @@ protected:
 
     // The label alone, drawn four times enlarged so its strokes cover whole pixels: the most
     // opaque pixel is the label's colour.
-    static juce::Colour strongestLabelPixel (TextButton& button)
+    static juce::Colour strongestLabelPixel (TextButton& button, bool isOver, bool isDown)
     {
         constexpr int scale = 4;
         juce::Image image (juce::Image::ARGB, button.getWidth() * scale, button.getHeight() * scale, true);
         {
             juce::Graphics g (image);
             g.addTransform (juce::AffineTransform::scale ((float) scale));
-            TextButton::drawButtonText (g, button, button.isOver(), button.isDown());
+            TextButton::drawButtonText (g, button, isOver, isDown);
         }
         juce::Colour strongest = juce::Colours::transparentBlack;
         for (int y = 0; y < image.getHeight(); ++y)
@@ -66,23 +66,39 @@ TEST_F (TextButtonLabelTest, LabelColourFollowsTheButtonState)
     ASSERT_NE (accent, off);
 
     const auto centre = button->getLocalBounds().getCentre();
-    struct State { const char* name; std::function<void()> enter, leave; juce::Colour expected; };
+    // What JUCE reports in each state (a pressed button also counts as under the mouse).
+    struct State { const char* name; std::function<void()> enter, leave; bool over, down; juce::Colour expected; };
     const State states[] {
-        { "idle", [&] { gui->moveAway(); }, [] {}, off },
-        { "hovered", [&] { gui->moveTo (*button); }, [&] { gui->moveAway(); }, accent },
+        { "idle", [&] { gui->moveAway(); }, [] {}, false, false, off },
+        { "hovered", [&] { gui->moveTo (*button); }, [&] { gui->moveAway(); }, true, false, accent },
         { "pressed", [&] { gui->mouseDown (*button, centre); },
-                     [&] { gui->mouseDragTo (*button, { -200, -200 }); gui->mouseUp (*button, { -200, -200 }); }, accent },
+                     [&] { gui->mouseDragTo (*button, { -200, -200 }); gui->mouseUp (*button, { -200, -200 }); }, true, true, accent },
         { "toggled on", [&] { button->setToggleState (true, juce::dontSendNotification); },
-                        [&] { button->setToggleState (false, juce::dontSendNotification); }, on },
-        { "disabled", [&] { button->setEnabled (false); }, [&] { button->setEnabled (true); }, off.withAlpha (0.5f) },
+                        [&] { button->setToggleState (false, juce::dontSendNotification); }, false, false, on },
+        { "disabled", [&] { button->setEnabled (false); }, [&] { button->setEnabled (true); }, false, false, off.withAlpha (0.5f) },
     };
 
     for (const auto& state : states)
     {
         SCOPED_TRACE (state.name);
-        state.enter();
-        gui->pump();
-        const auto pixel = strongestLabelPixel (*button);
+        // The label is drawn for the state JUCE reports. Every test of a run shares one X
+        // display, and in a full run a pressed state once read back as idle at once: the
+        // gesture is made again then, and the state must be there before the label is judged.
+        bool over = false, down = false;
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            state.enter();
+            gui->pump();
+            over = button->isOver();
+            down = button->isDown();
+            if (over == state.over && down == state.down)
+                break;
+            state.leave();
+            gui->pump();
+        }
+        ASSERT_EQ (over, state.over);
+        ASSERT_EQ (down, state.down);
+        const auto pixel = strongestLabelPixel (*button, over, down);
         EXPECT_NEAR (pixel.getAlpha(), state.expected.getAlpha(), 2);
         EXPECT_NEAR (pixel.getRed(), state.expected.getRed(), 3);
         EXPECT_NEAR (pixel.getGreen(), state.expected.getGreen(), 3);
