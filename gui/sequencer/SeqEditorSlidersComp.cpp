@@ -2,6 +2,7 @@
 #include "core/RimbaltoAudioProcessor.h"
 #include "gui/kit/InfoLabel.h"
 #include "midi/SequencerProcessor.h"
+#include <utility>
 
 namespace
 {
@@ -75,20 +76,24 @@ void SeqEditorSlidersComp::setBarColour (juce::Colour colour)
         bar->setFillColour (colour);
 }
 
-void SeqEditorSlidersComp::refreshValues()
+int SeqEditorSlidersComp::storedValue (const SeqEditorSlider& bar) const
 {
     const auto& store = sequencer.getPatternStore();
     const int pattern = currentPattern();
+    if (lane == 1 && store.getVelocity (activePad, bar.step, pattern) <= 0)
+        return 1;
+    return SeqLanes::read (store, lane, activePad, bar.step, pattern);
+}
+
+void SeqEditorSlidersComp::refreshValues()
+{
     const auto& l = SeqLanes::get (lane);
     for (auto* bar : bars)
     {
         bar->getProperties().set ("bidirectSlider", lane >= 3);
         bar->setFillColour (barColour);
         bar->setRange (l.minimum, l.maximum, 1.0);
-        int value = SeqLanes::read (store, lane, activePad, bar->step, pattern);
-        if (lane == 1 && store.getVelocity (activePad, bar->step, pattern) <= 0)
-            value = 1;
-        bar->setValue (value, juce::sendNotificationAsync);
+        bar->setValue (storedValue (*bar), juce::sendNotificationAsync);
         bar->repaint();
     }
     updateInactiveStepsOverlay();
@@ -164,6 +169,7 @@ void SeqEditorSlidersComp::mouseDown (const juce::MouseEvent& e)
         return;
 
     appState.setProperty (StateIds::guiSeqNoteEditSource, 1, nullptr);
+    setInGesture.reset();
     mirrorDistance = 4 * (int) appState.getProperty (StateIds::guiSeqMirrorEditMode, 0);
 
     auto* bar = dynamic_cast<SeqEditorSlider*> (e.eventComponent);
@@ -173,10 +179,14 @@ void SeqEditorSlidersComp::mouseDown (const juce::MouseEvent& e)
         resetting = true;
         const int value = defaultValue();
         bar->setValue (value, juce::sendNotificationAsync);
+        setInGesture.set ((size_t) bar->step);
         if (mirrorDistance > 0)
             for (auto* other : bars)
                 if (other != bar && std::abs (other->step - bar->step) % mirrorDistance == 0)
+                {
                     other->setValue (value, juce::sendNotificationAsync);
+                    setInGesture.set ((size_t) other->step);
+                }
         return;
     }
     drawing = true;
@@ -215,15 +225,22 @@ void SeqEditorSlidersComp::drawAt (const juce::MouseEvent& e)
     }
 
     bars[g]->setValue (v, juce::dontSendNotification);
+    setInGesture.set ((size_t) g);
     tempValues.getChild (g).setProperty (StateIds::value, v, nullptr);
     info = { "SEQUENCER", SeqLanes::get (lane).infoText, juce::String (v) };
     infoLabel.showInfo (info);
     if (mirrorDistance > 0)
     {
         for (int s = g + mirrorDistance; s < bars.size(); s += mirrorDistance)
+        {
+            setInGesture.set ((size_t) s);
             tempValues.getChild (s).setProperty (StateIds::value, v, nullptr);
+        }
         for (int s = g - mirrorDistance; s >= 0; s -= mirrorDistance)
+        {
+            setInGesture.set ((size_t) s);
             tempValues.getChild (s).setProperty (StateIds::value, v, nullptr);
+        }
     }
 }
 
@@ -232,12 +249,19 @@ void SeqEditorSlidersComp::mouseUp (const juce::MouseEvent& e)
     if (e.eventComponent == nullptr || e.eventComponent->getName() != "SqS")
         return;
     drawing = resetting = false;
+    const auto setSteps = std::exchange (setInGesture, {});
     if (bars.isEmpty())
     {
         appState.sendPropertyChangeMessage (StateIds::guiSeqInitTempValues);
         lastDrawnStep = -1;
         return;
     }
+
+    // Only the bars this gesture set are stored; every other bar merely shows the stored value.
+    juce::Array<SeqEditorSlider*> setBars;
+    for (auto* bar : bars)
+        if (juce::isPositiveAndBelow (bar->step, (int) setSteps.size()) && setSteps[(size_t) bar->step])
+            setBars.add (bar);
 
     auto& store = sequencer.getPatternStore();
     const int pattern = currentPattern();
@@ -246,7 +270,7 @@ void SeqEditorSlidersComp::mouseUp (const juce::MouseEvent& e)
     {
         if (auto* drawn = bars[lastDrawnStep]; drawn != nullptr && (int) drawn->getValue() != 0)
             appState.setProperty (StateIds::SeqLastEditVelocity, (int) drawn->getValue(), nullptr);
-        for (auto* bar : bars)
+        for (auto* bar : setBars)
         {
             const int v = (int) bar->getValue();
             if (v == store.getVelocity (activePad, bar->step, pattern))
@@ -262,7 +286,7 @@ void SeqEditorSlidersComp::mouseUp (const juce::MouseEvent& e)
     }
     else
     {
-        for (auto* bar : bars)
+        for (auto* bar : setBars)
         {
             if (store.getVelocity (activePad, bar->step, pattern) <= 0)
                 continue;
@@ -395,7 +419,9 @@ void SeqEditorSlidersComp::valueTreePropertyChanged (juce::ValueTree& tree, cons
         if (bar == nullptr)
             return;
         const int value = (int) tree.getProperty (StateIds::value, SeqLanes::noTempValue);
-        if (drawing)
+        if (value == SeqLanes::noTempValue)
+            bar->setValue (storedValue (*bar), juce::sendNotificationAsync);   // the edit is over: show what it stored
+        else if (drawing)
             bar->setValue ((double) (std::int8_t) value, juce::dontSendNotification);
         else if (lane == 0)
             bar->setValue (value, juce::sendNotificationAsync);

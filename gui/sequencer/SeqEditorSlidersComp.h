@@ -1,11 +1,13 @@
 // The step-value sliders: one bar per step of the current pattern for the active pad's row, in
 // the lane "guiSeqEditorSlidersMode" chooses (velocity, probability, repeats, offset, pan, pitch,
 // cents, filter). Drawing across bars keeps the values in the page's "TempValues" tree (the grid
-// shows them at once); the release writes the edit copy and commits once. Also runs the row
-// operations of the row editor (increase, decrease, add random, ramp, invert, reset).
+// shows them at once); the release writes the bars the gesture set (drawn, reset or mirrored)
+// into the edit copy and commits once; every other bar only shows the stored value. Also runs
+// the row operations of the row editor (increase, decrease, add random, ramp, invert, reset).
 // Message thread only; no timers (the page's timer calls refreshAfterRecording).
 #pragma once
 
+#include <bitset>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "gui/kit/ControlInfo.h"
 #include "gui/sequencer/InactiveStepsOverlay.h"
@@ -50,6 +52,8 @@ private:
     void drawAt (const juce::MouseEvent&);
     void updateInactiveStepsOverlay();
     int barIndexAt (const juce::MouseEvent&);
+    // The value the store holds for a bar's step in the current lane (probability 1 without a note).
+    int storedValue (const SeqEditorSlider&) const;
     int defaultValue() const;
     int currentPattern() const;
     int patternLength() const;
@@ -72,6 +76,8 @@ private:
     int lastSeenPlayingStep = -1;
     int mirrorDistance = 0;
     bool resetting = false;
+    // The steps this gesture drew, reset or mirrored: the only ones its release stores.
+    std::bitset<PatternStore::maxSteps> setInGesture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SeqEditorSlidersComp)
 };

@@ -1,8 +1,9 @@
 // The sequencer editor in the real editor: step clicks and drags on the page's rows set the
 // cells of the edit copy and reach the play copy on release (mirror edit and row length too),
-// the row editor's lane operations, the arrow keys and the scroll position per pad layout, the
-// play position that follows a pattern started after any idle time, the row editor's info line
-// while its knobs turn and the row buttons' faint outline.
+// the row editor's lane operations, step-value bars that store only what the user draws (and
+// show the store after every grid edit), the arrow keys and the scroll position per pad layout,
+// the play position that follows a pattern started after any idle time, the row editor's info
+// line while its knobs turn and the row buttons' faint outline.
 #include <gtest/gtest.h>
 
 #include "gui/editor/RimbaltoAudioProcessorEditor.h"
@@ -158,6 +159,94 @@ TEST_F (SequencerEditorTest, LaneOperationsChangeTheNotesOfTheActiveRow)
         }
         EXPECT_EQ (velocity (1, 1), 0) << "empty steps stay empty";
     }
+}
+
+TEST_F (SequencerEditorTest, StepValueLanesStoreOnlyTheBarsTheUserDraws)
+{
+    auto& sliders = page->getRowEditor().getSliders();
+    const int pattern = sequencer().getCurrentPattern();
+    store().clearRow (pattern, 0);
+    sequencer().commitPatternEdit (false, 0);
+    app().setProperty (StateIds::guiActivePad, 0, nullptr);
+    gui->pump();
+
+    // Every bar shows what the store holds, in the lane's way (probability 1 without a note).
+    const auto barsShowTheStore = [&]
+    {
+        for (int step = 0; step < sliders.getNumBars(); ++step)
+        {
+            const bool note = velocity (0, step) > 0;
+            const int stored = sliders.getLane() == 0 ? velocity (0, step)
+                                                      : note ? store().getProbability (0, step, pattern) : 1;
+            if ((int) sliders.getBar (step)->getValue() != stored)
+                return false;
+        }
+        return true;
+    };
+    const auto expectBarsShowTheStore = [&] (const char* when) { EXPECT_TRUE (gui->pumpUntil (barsShowTheStore)) << when; };
+    const auto expectRow = [&] (std::map<int, int> notes)   // step → velocity; every other step empty
+    {
+        for (int step = 0; step < 16; ++step)
+        {
+            const int expected = notes.count (step) != 0 ? notes[step] : 0;
+            EXPECT_EQ (velocity (0, step), expected) << "step " << step;
+            EXPECT_EQ (playedVelocity (0, step), expected) << "played step " << step;
+        }
+    };
+
+    // Four notes from the grid; after each click the lane shows them all.
+    for (int step : { 0, 4, 8, 12 })
+    {
+        gui->click (cell (0, step));
+        expectBarsShowTheStore ("after a grid click");
+    }
+    expectRow ({ { 0, 90 }, { 4, 90 }, { 8, 90 }, { 12, 90 } });
+
+    // The value a press at local height y of a bar draws in the velocity lane.
+    const auto drawnVelocity = [&] (int y) { const int h = sliders.getHeight(); return (h - y) * 127 / h; };
+    auto& bar0 = *sliders.getBar (0);
+    const int middle = bar0.getHeight() / 2, low = bar0.getHeight() * 7 / 8;
+    ASSERT_GT (drawnVelocity (low), 0);
+
+    struct Case { const char* name; int bar; std::function<void (juce::Component&)> gesture; std::map<int, int> row; };
+    const Case cases[] = {
+        { "a click at mid height on step 1 sets step 1 alone", 0,
+          [&] (juce::Component& b) { gui->click (b, {}, juce::Point<int> (b.getWidth() / 2, middle)); },
+          { { 0, drawnVelocity (middle) }, { 4, 90 }, { 8, 90 }, { 12, 90 } } },
+        { "a low click on step 5 sets step 5 alone", 4,
+          [&] (juce::Component& b) { gui->click (b, {}, juce::Point<int> (b.getWidth() / 2, low)); },
+          { { 0, drawnVelocity (middle) }, { 4, drawnVelocity (low) }, { 8, 90 }, { 12, 90 } } },
+        { "a bar drawn down to 0 clears its step", 8,
+          [&] (juce::Component& b) { gui->dragTo (b, { b.getWidth() / 2, middle }, { b.getWidth() / 2, b.getHeight() + 20 }); },
+          { { 0, drawnVelocity (middle) }, { 4, drawnVelocity (low) }, { 12, 90 } } },
+        { "a Ctrl click resets step 13 alone", 12,
+          [&] (juce::Component& b) { gui->click (b, juce::ModifierKeys::ctrlModifier, juce::Point<int> (b.getWidth() / 2, middle)); },
+          { { 0, drawnVelocity (middle) }, { 4, drawnVelocity (low) }, { 12, 127 } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.gesture (*sliders.getBar (c.bar));
+        gui->pump();
+        expectRow (c.row);
+        expectBarsShowTheStore ("after the lane gesture");
+        gui->click (cell (0, 15));      // a grid edit between lane gestures
+        gui->rightClick (cell (0, 15));
+        expectBarsShowTheStore ("after two grid edits");
+    }
+
+    // The probability lane: a note added in the grid keeps its probability when another bar is drawn.
+    app().setProperty (StateIds::guiSeqEditorSlidersMode, 1, nullptr);
+    gui->pump();
+    gui->click (cell (0, 2));
+    expectBarsShowTheStore ("probability lane, after a grid click");
+    const int probabilityOfNewNote = store().getProbability (0, 2, pattern);
+    auto& bar12 = *sliders.getBar (12);
+    gui->click (bar12, {}, juce::Point<int> (bar12.getWidth() / 2, low));
+    gui->pump();
+    EXPECT_EQ (store().getProbability (0, 2, pattern), probabilityOfNewNote);
+    EXPECT_LT (store().getProbability (0, 12, pattern), probabilityOfNewNote) << "the drawn bar is stored";
+    expectBarsShowTheStore ("probability lane, after drawing");
 }
 
 TEST_F (SequencerEditorTest, ArrowKeysAndPadLayoutsMoveTheView)
