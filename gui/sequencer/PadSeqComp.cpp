@@ -31,7 +31,17 @@ PadSeqComp::PadSeqComp (RimbaltoAudioProcessor& p, InfoLabel& info)
       rowEditor (p, info, tempValues, false),
       presetButton (p, &info, "", ControlType::Sequencer, BinaryData::PresetsButtonIcon_svg, BinaryData::PresetsButtonIcon_svgSize),
       randomModeBox (appState, &info),
-      dropArea (p, "IMPORT MIDI", "LOAD PATTERN")
+      dropArea (p, "IMPORT MIDI", "LOAD PATTERN"),
+      showingWatcher (*this, [this] (bool showing)
+      {
+          // What the sequencer page changed while the tab was out of view shows at once.
+          if (showing)
+          {
+              refreshRow();
+              updatePatternName();
+              updatePlayPosition (true);
+          }
+      })
 {
     activePad = juce::jlimit (0, 63, (int) appState.getProperty (StateIds::guiActivePad, 0));
     setLookAndFeel (&processor.lookAndFeel);
@@ -139,6 +149,7 @@ void PadSeqComp::resized()
 
 void PadSeqComp::visibilityChanged()
 {
+    showingWatcher.check();
     if (isVisible())
     {
         startTimer (30);

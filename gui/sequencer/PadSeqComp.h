@@ -3,8 +3,10 @@
 // the random mode and the row-preset menu, then the measure line, the active pad's row of the
 // current pattern and the row editor. Follows "guiActivePad" and, after pad moves,
 // "guiReconnectToPadControllers"; MIDI, pattern and bank files
-// dropped on the row or the row editor load into the active pattern. Message thread only; one
-// 30 ms timer (acts only while showing): play position and the notes live recording wrote.
+// dropped on the row or the row editor load into the active pattern. The row re-reads its
+// length and cells whenever the tab comes into view (it refreshes only while showing, and the
+// sequencer page rewrites rows behind it). Message thread only; one 30 ms timer (acts only while
+// showing): play position and the notes live recording wrote.
 #pragma once
 
 #include "core/TickTimer.h"
@@ -15,6 +17,7 @@
 #include "gui/kit/FillerComp.h"
 #include "gui/kit/SvgButton.h"
 #include "gui/kit/TavimoraImage.h"
+#include "gui/mixer/ShowingWatcher.h"
 #include "gui/sequencer/SeqFooterComp.h"
 #include "gui/sequencer/SeqGridRowComp.h"
 #include "gui/sequencer/SeqHeaderComp.h"
@@ -85,6 +88,7 @@ private:
     juce::Rectangle<int> dropRectangle;
     int activePad = 0;
     int lastStep = -1;
+    ShowingWatcher showingWatcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PadSeqComp)
 };

@@ -3,7 +3,9 @@
 // (pad moves, copies and pastes onto the active pad, row actions, pattern shifts, a kit load and
 // a host restore from another thread) every view bound to a pad or a row is compared with a
 // second editor, field by field, and an edit through the live equaliser display and a pad
-// recolour must reach the pad that now has the active number.
+// recolour must reach the pad that now has the active number. The same actions made while the
+// PAD SEQ tab or the MIXER tab is hidden (the sequencer page or another tab in front) must show
+// in that tab once it is open again.
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -12,6 +14,9 @@
 #include "gui/mixer/CompressorComp.h"
 #include "gui/mixer/EQAnalyzerVUComp.h"
 #include "gui/mixer/PadEnvComp.h"
+#include "gui/mixer/PadMixerSlotComp.h"
+#include "gui/pads/PadControlsComp.h"
+#include "gui/pads/PadLayerComp.h"
 #include "gui/sequencer/PadSeqComp.h"
 #include "gui/sequencer/SequencerPage.h"
 #include "midi/SequencerProcessor.h"
@@ -153,6 +158,26 @@ protected:
             out["footer " + juce::String (f++) + " Row colour"] = hex (footer->getRowToggle().findColour (juce::TextButton::buttonOnColourId));
         for (auto* tab : allOf<PadSeqComp> (editorRoot))
             describeRow (out, "PAD SEQ row", tab->getRow());
+        for (auto* strip : allOf<PadControlsComp> (editorRoot))
+        {
+            out["pad controls pad"] = juce::String (strip->getActivePad());
+            out["pad controls colour"] = hex (strip->colourButton.getColour());
+            out["pad controls play mode"] = juce::String (strip->playModeBox.getSelectedId());
+            out["pad controls volume"] = juce::String (strip->volume.getValue());
+        }
+        for (auto* layers : allOf<PadLayerComp> (editorRoot))
+        {
+            out["layer page pad"] = juce::String (layers->getPadIndex());
+            out["layer page colour"] = hex (layers->layerButtons[0]->findColour (juce::TextButton::buttonOnColourId));
+            out["layer page Volume"] = juce::String (layers->volumeKnob.getKnob().getValue());
+            out["layer page Sum Gain"] = juce::String (layers->sumGain.getValue());
+        }
+        for (auto* strip : allOf<PadMixerSlotComp> (editorRoot))
+        {
+            const juce::String name ("mixer strip " + juce::String (strip->getIndex()));
+            out[name + " name"] = strip->getNameLabel().getText();
+            out[name + " meter"] = juce::String (padOfMeter (strip->getMeter().getSource()));
+        }
         return out;
     }
 
@@ -233,85 +258,120 @@ protected:
         ASSERT_TRUE (gui->pumpUntil ([&] { return ! pads().isMoveInFlight(); }));
     }
 
+    struct Action { const char* name; std::function<void()> run; };
+
+    // Actions that move pads or rewrite rows.
+    std::vector<Action> actions()
+    {
+        return {
+            { "move a pad onto the active number", [this] { movePads ({ 2 }, activePad); } },
+            { "move the active pad away", [this] { movePads ({ activePad }, 9); } },
+            { "move a block over the active pad", [this] { movePads ({ 3, 4 }, activePad - 1); } },
+            { "Alt-copy the active pad onto another", [this]
+                {
+                    ASSERT_TRUE (pads().copyPads (false));
+                    ASSERT_TRUE (pads().pastePads (11));
+                } },
+            { "paste onto the active pad", [this]
+                {
+                    app().setProperty (StateIds::guiActivePad, 2, nullptr);
+                    ASSERT_TRUE (pads().copyPads (false));
+                    app().setProperty (StateIds::guiActivePad, activePad, nullptr);
+                    ASSERT_TRUE (pads().pastePads (activePad));
+                } },
+            { "row Clear", [this] { sequencer().applyRowAction (2, activePad); } },
+            { "row Paste", [this] { sequencer().applyRowAction (0, 6); sequencer().applyRowAction (1, activePad); } },
+            { "row Random", [this] { sequencer().applyRowAction (3, activePad); } },
+            { "row Move", [this] { sequencer().applyRowAction (7, activePad); } },
+            { "Shift Pattern Up", [this]
+                { gui->editorAs<RimbaltoAudioProcessorEditor>()->getSequencerPage().getHeader()
+                      .shiftPatternRows (sequencer().getCurrentPattern(), true); } },
+            { "Shift Pattern Down", [this]
+                { gui->editorAs<RimbaltoAudioProcessorEditor>()->getSequencerPage().getHeader()
+                      .shiftPatternRows (sequencer().getCurrentPattern(), false); } },
+            { "kit load", [this]
+                {
+                    const auto kit = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                         .getNonexistentChildFile ("bound-views", ".pulsekit");
+                    ASSERT_TRUE (processor->loadSaveManager.saveKit (kit, false, nullptr));
+                    for (int i = 0; i < 64; ++i)
+                        pads().getPad (i)->getPadTree().setProperty (StateIds::PadColor, colourOf (63 - i).toString(), nullptr);
+                    processor->loadSaveManager.loadKitFile (kit);
+                    ASSERT_TRUE (gui->pumpUntil ([&] { return ! (bool) app()[StateIds::stateKitLoading]; }, 5000));
+                    kit.deleteFile();
+                } },
+            { "state restore from a host thread", [this]
+                {
+                    // The saved state has other colours, play modes and row lengths than the present one.
+                    auto& patterns = store();
+                    const int pattern = sequencer().getCurrentPattern();
+                    patterns.setRowLength (pattern, activePad, 4);
+                    sequencer().commitPatternEdit (false, activePad);
+                    for (int i = 0; i < 64; ++i)
+                    {
+                        pads().getPad (i)->getPadTree().setProperty (StateIds::PadColor, colourOf (63 - i).toString(), nullptr);
+                        pads().getPad (i)->getPadTree().setProperty (StateIds::PlayMode, 1 - i % 2, nullptr);
+                    }
+                    juce::MemoryBlock saved;
+                    processor->getStateInformation (saved);
+                    for (int i = 0; i < 64; ++i)
+                        pads().getPad (i)->getPadTree().setProperty (StateIds::PadColor, colourOf (i).toString(), nullptr);
+                    patterns.setRowLength (pattern, activePad, 8);
+                    sequencer().commitPatternEdit (false, activePad);
+                    gui->pump (40);
+                    std::thread host ([&] { processor->setStateInformation (saved.getData(), (int) saved.getSize()); });
+                    host.join();
+                    ASSERT_TRUE (gui->pumpUntil ([&] { return ! (bool) app()[StateIds::stateKitLoading]
+                                                               && store().getRowLength (pattern, activePad) == 4; }, 5000));
+                } },
+        };
+    }
+
     std::unique_ptr<GuiDriver> gui;
 };
 }
 
 TEST_F (BoundViewsAfterActionsTest, TheLiveEditorShowsAndEditsWhatAFreshOneDoes)
 {
-    struct Case { const char* name; std::function<void()> action; };
-    const Case cases[] = {
-        { "move a pad onto the active number", [this] { movePads ({ 2 }, activePad); } },
-        { "move the active pad away", [this] { movePads ({ activePad }, 9); } },
-        { "move a block over the active pad", [this] { movePads ({ 3, 4 }, activePad - 1); } },
-        { "Alt-copy the active pad onto another", [this]
-            {
-                ASSERT_TRUE (pads().copyPads (false));
-                ASSERT_TRUE (pads().pastePads (11));
-            } },
-        { "paste onto the active pad", [this]
-            {
-                app().setProperty (StateIds::guiActivePad, 2, nullptr);
-                ASSERT_TRUE (pads().copyPads (false));
-                app().setProperty (StateIds::guiActivePad, activePad, nullptr);
-                ASSERT_TRUE (pads().pastePads (activePad));
-            } },
-        { "row Clear", [this] { sequencer().applyRowAction (2, activePad); } },
-        { "row Paste", [this] { sequencer().applyRowAction (0, 6); sequencer().applyRowAction (1, activePad); } },
-        { "row Random", [this] { sequencer().applyRowAction (3, activePad); } },
-        { "row Move", [this] { sequencer().applyRowAction (7, activePad); } },
-        { "Shift Pattern Up", [this]
-            { gui->editorAs<RimbaltoAudioProcessorEditor>()->getSequencerPage().getHeader()
-                  .shiftPatternRows (sequencer().getCurrentPattern(), true); } },
-        { "Shift Pattern Down", [this]
-            { gui->editorAs<RimbaltoAudioProcessorEditor>()->getSequencerPage().getHeader()
-                  .shiftPatternRows (sequencer().getCurrentPattern(), false); } },
-        { "kit load", [this]
-            {
-                const auto kit = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                     .getNonexistentChildFile ("bound-views", ".pulsekit");
-                ASSERT_TRUE (processor->loadSaveManager.saveKit (kit, false, nullptr));
-                for (int i = 0; i < 64; ++i)
-                    pads().getPad (i)->getPadTree().setProperty (StateIds::PadColor, colourOf (63 - i).toString(), nullptr);
-                processor->loadSaveManager.loadKitFile (kit);
-                ASSERT_TRUE (gui->pumpUntil ([&] { return ! (bool) app()[StateIds::stateKitLoading]; }, 5000));
-                kit.deleteFile();
-            } },
-        { "state restore from a host thread", [this]
-            {
-                // The saved state has other colours, play modes and row lengths than the present one.
-                auto& patterns = store();
-                const int pattern = sequencer().getCurrentPattern();
-                patterns.setRowLength (pattern, activePad, 4);
-                sequencer().commitPatternEdit (false, activePad);
-                for (int i = 0; i < 64; ++i)
-                {
-                    pads().getPad (i)->getPadTree().setProperty (StateIds::PadColor, colourOf (63 - i).toString(), nullptr);
-                    pads().getPad (i)->getPadTree().setProperty (StateIds::PlayMode, 1 - i % 2, nullptr);
-                }
-                juce::MemoryBlock saved;
-                processor->getStateInformation (saved);
-                for (int i = 0; i < 64; ++i)
-                    pads().getPad (i)->getPadTree().setProperty (StateIds::PadColor, colourOf (i).toString(), nullptr);
-                patterns.setRowLength (pattern, activePad, 8);
-                sequencer().commitPatternEdit (false, activePad);
-                gui->pump (40);
-                std::thread host ([&] { processor->setStateInformation (saved.getData(), (int) saved.getSize()); });
-                host.join();
-                ASSERT_TRUE (gui->pumpUntil ([&] { return ! (bool) app()[StateIds::stateKitLoading]
-                                                           && store().getRowLength (pattern, activePad) == 4; }, 5000));
-            } },
-    };
-
-    for (const auto& c : cases)
+    for (const auto& c : actions())
     {
         SCOPED_TRACE (c.name);
         TearDown();
         SetUp();
-        c.action();
+        c.run();
         if (HasFatalFailure())
             return;
         expectFreshEditorAgrees();
         expectEditsReachTheActivePad();
+    }
+}
+
+TEST_F (BoundViewsAfterActionsTest, ATabHiddenDuringTheActionShowsWhatAFreshEditorDoesOnceOpen)
+{
+    struct Place { const char* name; int pageDuring, tabDuring, tabAfter; };
+    const Place places[] = {
+        { "PAD SEQ behind the sequencer page", 1, 1, 1 },
+        { "PAD SEQ behind the MIXER tab", 0, 2, 1 },
+        { "the MIXER tab behind PAD SEQ", 0, 1, 2 },
+        { "the MIXER tab behind the sequencer page", 1, 2, 2 },
+    };
+    for (const auto& place : places)
+    {
+        for (const auto& c : actions())
+        {
+            SCOPED_TRACE (juce::String (c.name) + ", " + place.name);
+            TearDown();
+            SetUp();
+            app().setProperty (StateIds::guiActiveBottomTab, place.tabDuring, nullptr);
+            app().setProperty (StateIds::guiActivePage, place.pageDuring, nullptr);
+            gui->pump (40);
+            c.run();
+            if (HasFatalFailure())
+                return;
+            gui->pump (40);
+            app().setProperty (StateIds::guiActivePage, 0, nullptr);
+            app().setProperty (StateIds::guiActiveBottomTab, place.tabAfter, nullptr);
+            expectFreshEditorAgrees();
+        }
     }
 }
