@@ -37,5 +37,5 @@ void PatternToggleButton::paintButton (juce::Graphics& g, bool over, bool down)
     else                      text = offText;
     g.setColour (text);
     g.setFont (getLookAndFeel().getTextButtonFont (*this, getHeight()));
-    g.drawFittedText (getButtonText(), getLocalBounds(), juce::Justification::centred, 1);
+    drawFittedLabel (g, *this, 1);
 }

@@ -1,7 +1,8 @@
 // The sequencer's header, footer, PAD SEQ tab and drops in the real editor: the steps choice,
 // pattern switch and clear, rename, pattern saves through the chooser, the MIDI drag-out file,
-// row presets, dropped MIDI files, the Row/Global toggle and pad layouts, and the play position
-// while the sequencer runs on its own clock.
+// row presets, dropped MIDI files, the Row/Global toggle and pad layouts, the play position
+// while the sequencer runs on its own clock, and the pattern buttons' number inside the usual
+// button text margins.
 #include <gtest/gtest.h>
 
 #include "gui/editor/RimbaltoAudioProcessorEditor.h"
@@ -290,4 +291,40 @@ TEST_F (SeqHeaderFooterTest, PlayPositionAdvancesOnTheOwnClock)
     setSequencerParameter ("SeqPlayManual", 0.0f);
     runBlock (blockSize);
     EXPECT_TRUE (gui->pumpUntil ([&] { return page->getMeasureLine().getCurrentStep() == 0; }));
+}
+
+TEST_F (SeqHeaderFooterTest, PatternButtonsDrawTheirNumberInsideTheButtonTextMargins)
+{
+    auto& button = page->getHeader().getPatternButton (15);
+    ASSERT_EQ (button.getButtonText(), "16");
+    // Just wider than the number, so that only the margins decide where it may go.
+    const auto font = button.getLookAndFeel().getTextButtonFont (button, button.getHeight());
+    const int width = juce::roundToInt (font.getStringWidthFloat ("16")) + 4, height = juce::jmax (12, button.getHeight());
+    button.setBounds (button.getX(), button.getY(), width, height);
+
+    // The button's usual text margins: a top and bottom indent of up to 4 pixels, side indents
+    // that follow the rounded ends but never exceed 0.6 of the font height.
+    const int yIndent = juce::jmin (4, button.proportionOfHeight (0.3f));
+    const int side = juce::jmin (juce::roundToInt (font.getHeight() * 0.6f), 2 + juce::jmin (width, height) / 4);
+
+    // The ink of the number: what differs from the same button drawn without it.
+    const auto withNumber = button.createComponentSnapshot (button.getLocalBounds(), false, 1.0f);
+    button.setButtonText ({});
+    const auto without = button.createComponentSnapshot (button.getLocalBounds(), false, 1.0f);
+    button.setButtonText ("16");
+    juce::Rectangle<int> ink;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const auto a = withNumber.getPixelAt (x, y), b = without.getPixelAt (x, y);
+            const int difference = std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
+                                 + std::abs (a.getBlue() - b.getBlue());
+            if (difference > 60)
+                ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+        }
+    ASSERT_FALSE (ink.isEmpty()) << "the number is drawn";
+    EXPECT_GE (ink.getX(), side);
+    EXPECT_LE (ink.getRight(), width - side);
+    EXPECT_GE (ink.getY(), yIndent);
+    EXPECT_LE (ink.getBottom(), height - yIndent);
 }
