@@ -1029,19 +1029,21 @@ TEST_F (LayerPageCopyTest, WaveformRulerAuditionRatioAndBeatGestures)
     }
     processor->getPrefTree().setProperty (StateIds::PreviewLayerOnClick, false, nullptr);
 
-    // The stretch ratio's wheel: plain steps without SHIFT, scaled by 0.755 with it.
+    // The stretch ratio's wheel is a text slider's: the notch scaled by the field's 0.755, and by
+    // a tenth of that with SHIFT. One notch up from 1 (X11 reports 50/256) gives the layer about
+    // 1.083, with SHIFT about 1.008.
     settle();
     auto& ratio = page->stretchRatio;
-    const auto wheelStep = [&] (juce::ModifierKeys mods)
+    const auto ratioAfterANotch = [&] (juce::ModifierKeys mods)
     {
         ratio.setValue (1.0, juce::sendNotificationSync);
-        const double before = ratio.valueToProportionOfLength (ratio.getValue());
-        gui->wheel (ratio, 0.25f, mods);
-        return ratio.valueToProportionOfLength (ratio.getValue()) - before;
+        gui->wheel (ratio, 50.0f / 256.0f, mods);
+        return layerValue (4, 0, "StretchRatio");
     };
-    const double plain = wheelStep ({}), shifted = wheelStep (juce::ModifierKeys::shiftModifier);
-    ASSERT_GT (plain, 0.0);
-    EXPECT_NEAR (shifted / plain, 0.755, 0.03);
+    const auto* ratioParameter = pad (4).getLayer (0)->getParameters().getParameter ("StretchRatio");
+    const auto plainRatio = [&] (float normalised) { return ratioParameter->convertFrom0to1 (normalised); };
+    EXPECT_NEAR (plainRatio (ratioAfterANotch ({})), 1.083, 0.002);
+    EXPECT_NEAR (plainRatio (ratioAfterANotch (juce::ModifierKeys::shiftModifier)), 1.008, 0.002);
     settle();
 
     // A left beat arrow below one beat gives the shortest ratio the layer allows, not nothing.
