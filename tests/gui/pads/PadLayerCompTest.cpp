@@ -401,6 +401,35 @@ TEST_F (PadLayerTest, EnablementFollowsTheLayer)
     }
 }
 
+// While the user types a beat count, the field's editor writes in the page's accent colour: the
+// pad's colour with "ApplyPadColorToControls" on, the skin's main colour with it off.
+TEST_F (PadLayerTest, BeatNumberTypesInTheAccentColour)
+{
+    loadLayers (0, 1);
+    pad (0).getPadTree().setProperty (StateIds::PadColor, "ff20c040", nullptr);
+    pad (0).getLayer (0)->getParameters().getParameter ("StretchIsOn")->setValueNotifyingHost (1.0f);
+    gui->pump();
+    const auto padColour = juce::Colour (0xff20c040);
+    const auto skinColour = processor->skinManager.getCurrentSkin().mainColor;
+    ASSERT_NE (padColour, skinColour);
+
+    auto& beats = page->beatNumber;
+    for (bool padColourOn : { true, false, true })
+    {
+        SCOPED_TRACE (padColourOn ? "pad colour on" : "pad colour off");
+        processor->getPrefTree().setProperty (StateIds::ApplyPadColorToControls, padColourOn, nullptr);
+        makeActive (0);
+        ASSERT_TRUE (beats.isEnabled());
+
+        gui->click (beats, {}, beats.getLocalBounds().getCentre());
+        auto* editor = beats.getLabel().getCurrentTextEditor();
+        ASSERT_NE (editor, nullptr) << "a click in the middle opens the field's editor";
+        EXPECT_EQ (editor->findColour (juce::TextEditor::textColourId).toString(), (padColourOn ? padColour : skinColour).toString());
+        beats.getLabel().hideEditor (true);
+        gui->pump();
+    }
+}
+
 TEST_F (PadLayerTest, KnobEditsReachTheLayerAndTheSelection)
 {
     loadLayers (4, 3);
