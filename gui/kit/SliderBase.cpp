@@ -249,12 +249,15 @@ void SliderBase::stoppedDragging()
 // Every edit through the slider itself runs inside JUCE's drag notification: mouse drags from the
 // press to the release, wheel steps, double-click and CTRL-click resets, the text box and
 // setValueAsGesture. A value that changes in there is a step of the user's own gesture; one that
-// changes outside it (automation, a MIDI CC, a re-bind) is only shown. (A host or controller that
-// moves the value while the user holds the control is taken along with the user's step; the host
-// has been told of the gesture and the next mouse step sets the value anyway.)
+// changes outside it (automation, a MIDI CC, a re-bind) is only shown. The notification of a press
+// stays open while the mouse merely holds the control, so then only a change made inside one of the
+// slider's own input events is the user's: a host or controller value arriving in between is shown,
+// not reported.
 void SliderBase::valueChanged()
 {
     if (dragDepth == 0)
+        return;
+    if (! inUserEvent && isMouseButtonDown (true))
         return;
 
     // JUCE tells the listeners of a two-value slider's thumbs later, after the mouse may have
@@ -290,6 +293,7 @@ void SliderBase::valueChanged (juce::Value& value)
 
 void SliderBase::setValueAsGesture (double newValue)
 {
+    const juce::ScopedValueSetter<bool> userEvent (inUserEvent, true);
     juce::Slider::ScopedDragNotification gesture (*this);
     setValue (newValue, juce::sendNotificationSync);
 }
@@ -349,6 +353,7 @@ void SliderBase::mouseMove (const juce::MouseEvent& e)
 
 void SliderBase::mouseDown (const juce::MouseEvent& e)
 {
+    const juce::ScopedValueSetter<bool> userEvent (inUserEvent, true);
     if (! isEnabled() && enableOnClick && enableKey != nullptr)
         switchSectionOn();
 
@@ -387,6 +392,7 @@ void SliderBase::mouseDown (const juce::MouseEvent& e)
 
 void SliderBase::mouseDrag (const juce::MouseEvent& e)
 {
+    const juce::ScopedValueSetter<bool> userEvent (inUserEvent, true);
     if (! isEnabled() || ! e.mods.isLeftButtonDown())
         return;
 
@@ -412,6 +418,7 @@ void SliderBase::mouseDrag (const juce::MouseEvent& e)
 
 void SliderBase::mouseUp (const juce::MouseEvent& e)
 {
+    const juce::ScopedValueSetter<bool> userEvent (inUserEvent, true);
     juce::Slider::mouseUp (e);
 
     if (! cursorShown)
@@ -425,12 +432,20 @@ void SliderBase::mouseUp (const juce::MouseEvent& e)
 
 void SliderBase::mouseDoubleClick (const juce::MouseEvent& e)
 {
+    const juce::ScopedValueSetter<bool> userEvent (inUserEvent, true);
     if (e.mods.isLeftButtonDown())
         juce::Slider::mouseDoubleClick (e);
 }
 
+bool SliderBase::keyPressed (const juce::KeyPress& key)
+{
+    const juce::ScopedValueSetter<bool> userEvent (inUserEvent, true);
+    return juce::Slider::keyPressed (key);
+}
+
 void SliderBase::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
+    const juce::ScopedValueSetter<bool> userEvent (inUserEvent, true);
     if (snapMode == wholeNumbers)
     {
         const float delta = wheel.deltaY != 0.0f ? wheel.deltaY : wheel.deltaX;

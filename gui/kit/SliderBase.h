@@ -8,7 +8,8 @@
 //
 // Every value change it makes itself reaches the host as one gesture (begin, set, end): drags,
 // wheel steps, menu choices and typed values. Each step of such a gesture is reported to the owner
-// at once (onUserEdit), so copies to the selection move along with a drag. A reset value is
+// at once (onUserEdit), so copies to the selection move along with a drag; a value the host or a
+// controller sets while the user merely holds the control is shown, never reported. A reset value is
 // reached by a double-click or a CTRL-click on every slider; ALT stays fine steps.
 // Message thread only; no timers.
 #pragma once
@@ -88,6 +89,7 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    bool keyPressed (const juce::KeyPress& key) override;
 
     // Called at each step of an edit the user makes with this control (every drag step, the
     // click that starts a drag, each wheel step, a reset, a typed value or a menu choice) once
@@ -135,6 +137,10 @@ protected:
     juce::Point<float> mouseDownScreenPosition;
     int controlType = 0;
     int dragDepth = 0;                 // drag notifications nest (a reset inside a press)
+    // Set while one of the slider's own input events runs (a mouse or key event, a value set as a
+    // gesture); a derived slider's own event handlers set it too. While the mouse holds the control,
+    // only changes made in there are the user's steps.
+    bool inUserEvent = false;
 
 private:
     void valueChanged (juce::Value&) override;

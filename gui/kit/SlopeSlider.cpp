@@ -54,12 +54,14 @@ void SlopeSlider::drawSlider (juce::Graphics& g, int x, int y, int width, int he
 
 void SlopeSlider::mouseDown (const juce::MouseEvent& e)
 {
+    const juce::ScopedValueSetter<bool> userEvent (inUserEvent, true);
     if (e.mods.isLeftButtonDown())
         juce::Slider::mouseDown (e);
 }
 
 void SlopeSlider::mouseDrag (const juce::MouseEvent& e)
 {
+    const juce::ScopedValueSetter<bool> userEvent (inUserEvent, true);
     if (! e.mods.isLeftButtonDown())
         return;
 

@@ -13,6 +13,7 @@ TextSlider::TextSlider (RimbaltoAudioProcessor& p, InfoLabel* infoLine, const ch
 
 void TextSlider::mouseDown (const juce::MouseEvent& e)
 {
+    const juce::ScopedValueSetter<bool> userEvent (inUserEvent, true);
     if (! e.mods.isLeftButtonDown())
         return;
 
@@ -29,6 +30,7 @@ void TextSlider::mouseDrag (const juce::MouseEvent& e)
 
 void TextSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
+    const juce::ScopedValueSetter<bool> userEvent (inUserEvent, true);
     auto scaled = wheel;
     const float factor = wheelFactor * (e.mods.isShiftDown() ? 0.1f : 1.0f);
     scaled.deltaX *= factor;

@@ -36,7 +36,6 @@
 #include "gui/pads/SampleNameInfo.h"
 #include "gui/kit/UserButtonClick.h"
 #include "gui/pads/SliceButton.h"
-#include "gui/pads/StretchRatioSlider.h"
 #include "gui/pads/LayerPlayIndicator.h"
 #include "gui/pads/LayerToggleButton.h"
 #include "gui/pads/MuteSoloIndicator.h"
@@ -102,7 +101,7 @@ public:
                  envP1Knob, envT1Knob, envP2Knob, envT2Knob;
     KnobLabel ratioCaption;
     MixerSlider sumGain;
-    StretchRatioSlider stretchRatio;
+    TextSlider stretchRatio;
     MuteSoloButton muteButton, soloButton;
     SvgButton velocityRespectButton, previousLayerButton, nextLayerButton, pitchEnvelopeButton, stretchButton,
               phaseButton, reverseButton, previousSliceButton, nextSliceButton, loadPreviousButton, reloadButton,

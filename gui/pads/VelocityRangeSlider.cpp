@@ -16,6 +16,7 @@ VelocityRangeSlider::VelocityRangeSlider (RimbaltoAudioProcessor& p, InfoLabel* 
 
 void VelocityRangeSlider::mouseDown (const juce::MouseEvent& e)
 {
+    const juce::ScopedValueSetter<bool> userEvent (inUserEvent, true);
     if (e.mods.isRightButtonDown())
         return;
     juce::Slider::mouseDown (e);

@@ -401,6 +401,35 @@ TEST_F (PadLayerTest, EnablementFollowsTheLayer)
     }
 }
 
+// While the user types a beat count, the field's editor writes in the page's accent colour: the
+// pad's colour with "ApplyPadColorToControls" on, the skin's main colour with it off.
+TEST_F (PadLayerTest, BeatNumberTypesInTheAccentColour)
+{
+    loadLayers (0, 1);
+    pad (0).getPadTree().setProperty (StateIds::PadColor, "ff20c040", nullptr);
+    pad (0).getLayer (0)->getParameters().getParameter ("StretchIsOn")->setValueNotifyingHost (1.0f);
+    gui->pump();
+    const auto padColour = juce::Colour (0xff20c040);
+    const auto skinColour = processor->skinManager.getCurrentSkin().mainColor;
+    ASSERT_NE (padColour, skinColour);
+
+    auto& beats = page->beatNumber;
+    for (bool padColourOn : { true, false, true })
+    {
+        SCOPED_TRACE (padColourOn ? "pad colour on" : "pad colour off");
+        processor->getPrefTree().setProperty (StateIds::ApplyPadColorToControls, padColourOn, nullptr);
+        makeActive (0);
+        ASSERT_TRUE (beats.isEnabled());
+
+        gui->click (beats, {}, beats.getLocalBounds().getCentre());
+        auto* editor = beats.getLabel().getCurrentTextEditor();
+        ASSERT_NE (editor, nullptr) << "a click in the middle opens the field's editor";
+        EXPECT_EQ (editor->findColour (juce::TextEditor::textColourId).toString(), (padColourOn ? padColour : skinColour).toString());
+        beats.getLabel().hideEditor (true);
+        gui->pump();
+    }
+}
+
 TEST_F (PadLayerTest, KnobEditsReachTheLayerAndTheSelection)
 {
     loadLayers (4, 3);
@@ -1029,19 +1058,21 @@ TEST_F (LayerPageCopyTest, WaveformRulerAuditionRatioAndBeatGestures)
     }
     processor->getPrefTree().setProperty (StateIds::PreviewLayerOnClick, false, nullptr);
 
-    // The stretch ratio's wheel: plain steps without SHIFT, scaled by 0.755 with it.
+    // The stretch ratio's wheel is a text slider's: the notch scaled by the field's 0.755, and by
+    // a tenth of that with SHIFT. One notch up from 1 (X11 reports 50/256) gives the layer about
+    // 1.083, with SHIFT about 1.008.
     settle();
     auto& ratio = page->stretchRatio;
-    const auto wheelStep = [&] (juce::ModifierKeys mods)
+    const auto ratioAfterANotch = [&] (juce::ModifierKeys mods)
     {
         ratio.setValue (1.0, juce::sendNotificationSync);
-        const double before = ratio.valueToProportionOfLength (ratio.getValue());
-        gui->wheel (ratio, 0.25f, mods);
-        return ratio.valueToProportionOfLength (ratio.getValue()) - before;
+        gui->wheel (ratio, 50.0f / 256.0f, mods);
+        return layerValue (4, 0, "StretchRatio");
     };
-    const double plain = wheelStep ({}), shifted = wheelStep (juce::ModifierKeys::shiftModifier);
-    ASSERT_GT (plain, 0.0);
-    EXPECT_NEAR (shifted / plain, 0.755, 0.03);
+    const auto* ratioParameter = pad (4).getLayer (0)->getParameters().getParameter ("StretchRatio");
+    const auto plainRatio = [&] (float normalised) { return ratioParameter->convertFrom0to1 (normalised); };
+    EXPECT_NEAR (plainRatio (ratioAfterANotch ({})), 1.083, 0.002);
+    EXPECT_NEAR (plainRatio (ratioAfterANotch (juce::ModifierKeys::shiftModifier)), 1.008, 0.002);
     settle();
 
     // A left beat arrow below one beat gives the shortest ratio the layer allows, not nothing.
