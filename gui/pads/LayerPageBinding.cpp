@@ -281,11 +281,7 @@ void LayerPageBinding::applyPadColorToControls (bool force)
     for (auto* b : page.layerSwitches())
         b->setIconColour (colour);
     page.stretchRatio.setFillColour (colour);
-    // The beat count is typed in the accent colour. A label's editor takes the label's editing
-    // colour over its TextEditor one, and the look-and-feel gives every label an editing colour,
-    // so both are set.
-    page.beatNumber.getLabel().setColour (juce::TextEditor::textColourId, colour);
-    page.beatNumber.getLabel().setColour (juce::Label::textWhenEditingColourId, colour);
+    page.beatNumber.setTypingColour (colour);
     for (auto* knob : page.knobs())
         knob->getKnob().setFillColour (colour);
     page.sumGain.setFillColour (colour);

@@ -61,3 +61,9 @@ void NumberEditorBase::setUpEditing (std::function<void (const juce::String&)> o
         showValueText();
     };
 }
+
+void NumberEditorBase::setTypingColour (juce::Colour colour)
+{
+    label.setColour (juce::TextEditor::textColourId, colour);
+    label.setColour (juce::Label::textWhenEditingColourId, colour);
+}

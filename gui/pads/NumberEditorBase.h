@@ -35,6 +35,9 @@ public:
 
     juce::String getText() const                { return label.getText(); }
     juce::Label& getLabel() noexcept            { return label; }
+    // The colour a typed number shows in. The label's editor takes the label's editing colour
+    // over its own text colour, and the look-and-feel gives every label one, so both are set.
+    void setTypingColour (juce::Colour colour);
 
     juce::Value value;
 

@@ -658,7 +658,7 @@ void SlicerComp::lookAndFeelChanged()
     loopName.label.setColour (juce::Label::textColourId, skin.mainText);
     logo.setBackgroundColour (skin.lcdBackground);
     busyAnimation.dotColour = skin.mainColor;
-    tempoNumber.getLabel().setColour (juce::TextEditor::textColourId, skin.mainColor);
+    tempoNumber.setTypingColour (skin.mainColor);
     for (auto* slider : { &threshold, &minLength, &slicingTempo, &stretchRatio, &attack, &decay })
         slider->setColour (juce::Slider::textBoxTextColourId, skin.mainColor);
 }

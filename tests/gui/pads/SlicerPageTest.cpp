@@ -7,6 +7,7 @@
 
 #include "gui/kit/InfoLabel.h"
 #include "gui/pads/BeatNumber.h"
+#include "gui/pads/BpmNumber.h"
 #include "gui/pads/SlicerComp.h"
 #include "gui/pads/SlicerEditorComp.h"
 #include "slicer/SlicerTestSignals.h"
@@ -377,6 +378,25 @@ TEST_F (SlicerPageTest, BeatNumberRoundsAndParses)
 
 namespace
 {
+TEST_F (SlicerPageTest, TheTempoFieldTypesInTheSkinsMainColour)
+{
+    loadLoop();
+    auto* stretch = dynamic_cast<juce::Button*> (gui->findByInfoFunc ("Stretching"));
+    auto* tempo = gui->findByClass<BpmNumber>();
+    ASSERT_TRUE (stretch != nullptr && tempo != nullptr);
+    gui->click (*stretch);
+    gui->pump (50);
+    ASSERT_TRUE (tempo->isShowing() && tempo->isEnabled());
+    const auto mainColour = processor->skinManager.getCurrentSkin().mainColor;
+    ASSERT_NE (mainColour, processor->skinManager.getCurrentSkin().mainText);
+
+    gui->click (*tempo, {}, tempo->getLocalBounds().getCentre());
+    auto* typing = tempo->getLabel().getCurrentTextEditor();
+    ASSERT_NE (typing, nullptr) << "a click opens the field's editor";
+    EXPECT_EQ (typing->findColour (juce::TextEditor::textColourId).toString(), mainColour.toString());
+    tempo->getLabel().hideEditor (true);
+}
+
 TEST_F (SlicerPageTest, LearnedNextLoopActsOnlyWhileTheTabShows)
 {
     loadLoop ("a.wav");
