@@ -5,12 +5,6 @@ namespace
 {
 constexpr float labelShare = 0.6f;
 
-// Paths are stored with "/" whatever the system gave.
-juce::String storedPath (const juce::File& file)
-{
-    return file.getFullPathName().replaceCharacter ('\\', '/');
-}
-
 bool pathExists (const juce::String& path)
 {
     return path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).exists();
@@ -82,7 +76,7 @@ void PreferencesMiscTab::setDirectory (PrefPropertyButton& row)
     {
         if (chosen.isEmpty() || chosen[0] == juce::File())
             return;
-        tree.setProperty (key, storedPath (chosen[0]), nullptr);
+        tree.setProperty (key, chosen[0].getFullPathName(), nullptr);   // as chosen: a backslash is a name character
         if (safe != nullptr)
             safe->control.setButtonText (chosen[0].getFileName());
     });
@@ -105,7 +99,7 @@ void PreferencesMiscTab::setExternalEditor()
     {
         if (chosen.isEmpty() || chosen[0] == juce::File())
             return;
-        prefs.setProperty (StateIds::ExternalEditor, storedPath (chosen[0]), nullptr);
+        prefs.setProperty (StateIds::ExternalEditor, chosen[0].getFullPathName(), nullptr);
         if (safe != nullptr)
             safe->control.setButtonText (chosen[0].getFileName());
     });
