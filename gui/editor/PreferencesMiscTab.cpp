@@ -5,6 +5,13 @@ namespace
 {
 constexpr float labelShare = 0.6f;
 
+// Paths are stored with "/" for the platform's separator; a backslash is a name character where
+// "/" separates.
+juce::String storedPath (const juce::File& file)
+{
+    return file.getFullPathName().replaceCharacter (juce::File::getSeparatorChar(), '/');
+}
+
 bool pathExists (const juce::String& path)
 {
     return path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).exists();
@@ -76,7 +83,7 @@ void PreferencesMiscTab::setDirectory (PrefPropertyButton& row)
     {
         if (chosen.isEmpty() || chosen[0] == juce::File())
             return;
-        tree.setProperty (key, chosen[0].getFullPathName(), nullptr);   // as chosen: a backslash is a name character
+        tree.setProperty (key, storedPath (chosen[0]), nullptr);
         if (safe != nullptr)
             safe->control.setButtonText (chosen[0].getFileName());
     });
@@ -99,7 +106,7 @@ void PreferencesMiscTab::setExternalEditor()
     {
         if (chosen.isEmpty() || chosen[0] == juce::File())
             return;
-        prefs.setProperty (StateIds::ExternalEditor, chosen[0].getFullPathName(), nullptr);
+        prefs.setProperty (StateIds::ExternalEditor, storedPath (chosen[0]), nullptr);
         if (safe != nullptr)
             safe->control.setButtonText (chosen[0].getFileName());
     });
