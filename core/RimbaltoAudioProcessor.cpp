@@ -560,7 +560,8 @@ namespace
     constexpr int stateVersion = 2000;
     const char* const problemWithStateText = "Problem with saved state!";
 
-    juce::String forwardSlashes (const juce::String& path) { return path.replaceCharacter ('\\', '/'); }
+    // The platform's separator as "/"; a backslash is a name character where "/" separates.
+    juce::String forwardSlashes (const juce::String& path) { return path.replaceCharacter (juce::File::getSeparatorChar(), '/'); }
 
     // "AppState" keys that the host state carries ("StateVars"), that report a change of the
     // instrument's content, or that the stored content follows (a layer's beat count follows

@@ -20,9 +20,10 @@ namespace
     constexpr const char* drumkitMapName = "DrumkitMap";
     constexpr juce::int64 maxStateFileBytes = 256 * 1024 * 1024;
 
+    // The platform's separator as "/"; a backslash is a name character where "/" separates.
     juce::String withForwardSlashes (const juce::String& path)
     {
-        return path.replaceCharacter ('\\', '/');
+        return path.replaceCharacter (juce::File::getSeparatorChar(), '/');
     }
 
     template <typename Visitor>

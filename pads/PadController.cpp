@@ -1819,7 +1819,7 @@ void PadController::writePadTree (juce::ValueTree& result, bool padFile, bool wi
         layer->treeReactive = false;
         auto state = layer->getStateTree (true);
         const auto absolutePath = getTreeProperty (state, StateIds::SampleFileAbsolute, {});
-        const juce::File sampleFile (absolutePath.replaceCharacter ('\\', '/'));
+        const juce::File sampleFile (absolutePath);
         const bool hasFile = absolutePath.isNotEmpty() && juce::File::isAbsolutePath (absolutePath);
 
         juce::String relative;
@@ -1831,8 +1831,10 @@ void PadController::writePadTree (juce::ValueTree& result, bool padFile, bool wi
         {
             if (hasFile)
             {
-                state.setProperty (StateIds::SampleFile, relative.replaceCharacter ('\\', '/'), nullptr);
-                state.setProperty (StateIds::SampleFileAbsolute, sampleFile.getFullPathName().replaceCharacter ('\\', '/'), nullptr);
+                // With "/" for the platform's separator; a backslash is a name character where "/" separates.
+                const auto separator = juce::File::getSeparatorChar();
+                state.setProperty (StateIds::SampleFile, relative.replaceCharacter (separator, '/'), nullptr);
+                state.setProperty (StateIds::SampleFileAbsolute, sampleFile.getFullPathName().replaceCharacter (separator, '/'), nullptr);
             }
             child = state.createCopy();
         }

@@ -5,10 +5,11 @@ namespace
 {
 constexpr float labelShare = 0.6f;
 
-// Paths are stored with "/" whatever the system gave.
+// Paths are stored with "/" for the platform's separator; a backslash is a name character where
+// "/" separates.
 juce::String storedPath (const juce::File& file)
 {
-    return file.getFullPathName().replaceCharacter ('\\', '/');
+    return file.getFullPathName().replaceCharacter (juce::File::getSeparatorChar(), '/');
 }
 
 bool pathExists (const juce::String& path)

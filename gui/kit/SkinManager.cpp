@@ -455,7 +455,8 @@ juce::Array<juce::File> SkinManager::findUserSkinFiles() const
 
 juce::String SkinManager::getSkinNameFor (const juce::File& skinFile) const
 {
-    return skinFile.getRelativePathFrom (skinsFolder).replaceCharacter ('\\', '/');
+    // "/" for the platform's separator; a backslash is a name character where "/" separates.
+    return skinFile.getRelativePathFrom (skinsFolder).replaceCharacter (juce::File::getSeparatorChar(), '/');
 }
 
 juce::File SkinManager::resolveSkinName (const juce::String& skinName) const

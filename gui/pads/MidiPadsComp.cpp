@@ -244,23 +244,25 @@ bool MidiPadsComp::isHeldByOtherSource (int pad, int sourceIndex) const
 }
 
 // A note-on is queued only while the queue keeps room for the note-off of every note the grid
-// holds, so a full queue can drop a note-on but never leaves a note hanging.
+// holds, so a full queue can drop a note-on but never leaves a note hanging. A pad's note-off is
+// queued only when its own note-on was, so the release of a dropped note never takes the room
+// kept for another pad.
 void MidiPadsComp::queueNote (bool noteOn, int pad, int velocity)
 {
-    if (sequencer == nullptr)
+    if (sequencer == nullptr || ! juce::isPositiveAndBelow (pad, 64))
         return;
 
     if (noteOn)
     {
-        if (sequencer->getGuiNoteFreeSpace() < heldNotes + 2)
+        if (notesOwed[pad] || sequencer->getGuiNoteFreeSpace() < notesOwed.countNumberOfSetBits() + 2)
             return;
         if (sequencer->queueGuiNote (noteOnType, juce::jlimit (0, 127, velocity), pad))
-            ++heldNotes;
+            notesOwed.setBit (pad);
     }
-    else if (heldNotes > 0)
+    else if (notesOwed[pad])
     {
         if (sequencer->queueGuiNote (noteOffType, 0, pad))
-            --heldNotes;
+            notesOwed.clearBit (pad);
     }
 }
 

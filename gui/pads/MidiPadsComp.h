@@ -92,6 +92,11 @@ public:
     void importPad();
     void exportPad();
 
+    // One pointer (a JUCE mouse source index) at a position over the grid, with its button down
+    // or up: plays the pad it presses and releases the one it leaves. The mouse events and the
+    // timer's poll of held pointers call it, one call per source.
+    void handlePadPointer (juce::Point<float> position, bool buttonDown, int sourceIndex);
+
     // Polls flashes, busy pads and held pointers; called by the timer every 20 ms.
     void timerCallback() override;
 
@@ -107,7 +112,6 @@ private:
     void valueChanged (juce::Value& value) override;
 
     void updateTimer();
-    void handlePadPointer (juce::Point<float> position, bool buttonDown, int sourceIndex);
     void queueNote (bool noteOn, int pad, int velocity);
     bool isHeldByOtherSource (int pad, int sourceIndex) const;
     void ensureSourceSlots (int sourceIndex);
@@ -156,7 +160,7 @@ private:
     bool isPadDrag = false;
     bool lassoActive = false;
     int tickCounter = 0;
-    int heldNotes = 0;              // note-ons queued whose note-off is still to come
+    juce::BigInteger notesOwed;     // the pads whose note-on was queued and whose note-off is still to come
     juce::Random busyRandom;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiPadsComp)

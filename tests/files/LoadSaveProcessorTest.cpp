@@ -83,6 +83,38 @@ TEST_F (LoadSaveProcessorTest, LayersSurviveAKitWithCopiedSamples)
     EXPECT_EQ (juce::File (pad->getLayer (0)->getStateTree (false)[StateIds::SampleFileAbsolute].toString()), copy);
 }
 
+// "\" is a file-name character here: a sample whose folder and name hold one is written into the
+// kit as it is named and found again when the kit is loaded.
+TEST_F (LoadSaveProcessorTest, ASampleNamedWithABackslashIsFoundAgain)
+{
+    KitTestFolder temp;
+    auto& manager = processor->loadSaveManager;
+    auto* pad = processor->padsManager.getPad (2);
+    const auto sample = writeSample (temp["Back\\Slash/snare\\1.wav"], 500.0, 2000);
+    ASSERT_TRUE (sample.existsAsFile());
+
+    manager.addLayersToPad (2, juce::Array<juce::File> { sample });
+    ASSERT_TRUE (waitFor ([&] { return pad->getNumLayers() == 1; }));
+
+    const auto kitFile = temp["out/Kit.pulsekit"];
+    ASSERT_TRUE (kitFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (manager.saveKit (kitFile, false, nullptr));
+    auto xml = juce::parseXML (kitFile);
+    ASSERT_NE (xml, nullptr);
+    auto* layer = xml->getChildByName ("Pads")->getChildElement (2)->getChildByName ("Layer");
+    ASSERT_NE (layer, nullptr);
+    EXPECT_EQ (layer->getStringAttribute ("SampleFile"), "../Back\\Slash/snare\\1.wav");
+    EXPECT_EQ (layer->getStringAttribute ("SampleFileAbsolute"), sample.getFullPathName());
+    EXPECT_EQ (juce::File (pad->getLayer (0)->getStateTree (false)[StateIds::SampleFileAbsolute].toString()), sample);
+
+    manager.newKit();
+    ASSERT_TRUE (waitFor ([&] { return pad->getNumLayers() == 0; }));
+    manager.loadDrumKit (kitFile);
+    ASSERT_TRUE (waitFor ([&] { return manager.getLoadingPhase() == LoadSaveManager::idle; }));
+    ASSERT_EQ (pad->getNumLayers(), 1);
+    EXPECT_EQ (juce::File (pad->getLayer (0)->getStateTree (false)[StateIds::SampleFileAbsolute].toString()), sample);
+}
+
 TEST_F (LoadSaveProcessorTest, HostStateBlockBringsLayersAndParametersBack)
 {
     KitTestFolder temp;

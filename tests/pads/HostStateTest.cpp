@@ -97,6 +97,30 @@ TEST_F (HostStateTest, RestoreThenSaveGivesIdenticalBytes)
     EXPECT_EQ (save(), saved);
 }
 
+// "\" is a file-name character here: the working folder and the loaded kit's file keep their
+// names through the host state, so a restore finds the kit that was loaded.
+TEST_F (HostStateTest, PathsWithABackslashComeBackAsTheyWere)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Back\\Slash");
+    const auto kit = folder.getChildFile ("My\\Kit.pulsekit");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    ASSERT_TRUE (kit.replaceWithText ("kit"));
+    processor->settings.setWorkingDirectory (folder.getFullPathName());
+    processor->settings.setLoadedKitFile (kit);
+
+    const auto block = save();
+    auto vars = juce::ValueTree::readFromData (block.getData(), block.getSize()).getChildWithName (StateIds::StateVars);
+    EXPECT_EQ (vars[StateIds::WorkingDirPath].toString(), folder.getFullPathName());
+    EXPECT_EQ (vars[StateIds::loadedDrumKitPath].toString(), kit.getFullPathName());
+
+    processor->settings.setWorkingDirectory ({});
+    processor->settings.setLoadedKitFile ({});
+    restore (block);
+    EXPECT_EQ (processor->settings.getWorkingDirectory(), folder.getFullPathName());
+    EXPECT_EQ (processor->settings.getLoadedKitFile(), kit);
+    folder.deleteRecursively();
+}
+
 TEST_F (HostStateTest, WrongVersionIsRefusedAndChangesNothing)
 {
     giveLayers (2, 1);

@@ -74,6 +74,48 @@ TEST_F (EditorDialogsTest, SaveAsWritesTheKitUnderItsFinalName)
     processor->settings.setFileChooserAnswererForTesting (nullptr);
 }
 
+// The real dialog (no answerer): the first chooser of the run opens at the size and place of the
+// later ones, and its window has them too. Every chooser is sized and placed by the dialog
+// itself before it is shown; nothing of it is remembered from an earlier one.
+TEST_F (EditorDialogsTest, TheFirstChooserOpensAtTheSizeAndPlaceOfTheLaterOnes)
+{
+    auto& e = openEditor (750);
+    e.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    e.setVisible (true);
+
+    const auto openBox = []() -> juce::FileChooserDialogBox*
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (juce::Desktop::getInstance().getComponent (i)))
+                return box;
+        return nullptr;
+    };
+
+    std::vector<juce::Rectangle<int>> opened;
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE (i);
+        e.handleMainMenuChoice (RimbaltoAudioProcessorEditor::saveKitAsId);
+        ASSERT_NE (e.getSaveAsDialog(), nullptr);
+        e.getSaveAsDialog()->getSaveButton().triggerClick();
+        juce::FileChooserDialogBox* box = nullptr;
+        ASSERT_TRUE (waitFor ([&] { box = openBox(); return box != nullptr && box->isShowing(); }));
+        ASSERT_NE (box->getPeer(), nullptr);
+        EXPECT_EQ (box->getPeer()->getBounds(), box->getBounds());
+        opened.push_back (box->getBounds());
+
+        processor->settings.closeFileChooser();
+        ASSERT_TRUE (waitFor ([&] { return openBox() == nullptr; }));
+        e.showSaveAsDialog (false);
+    }
+
+    EXPECT_EQ (opened[0].getWidth(), 600) << opened[0].toString();
+    EXPECT_EQ (opened[0].getHeight(), 500);
+    EXPECT_NE (opened[0].getPosition(), juce::Point<int>());
+    EXPECT_EQ (opened[1], opened[0]);
+    EXPECT_EQ (opened[2], opened[0]);
+}
+
 TEST_F (EditorDialogsTest, TheFirstSaveAsOfANewKitNamesItInTheInfoLine)
 {
     KitTestFolderForEditor temp;

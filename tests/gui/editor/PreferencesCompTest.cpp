@@ -223,6 +223,39 @@ TEST_F (PreferencesTest, FolderChooserStoresSlashPathsAndShowsTheName)
     EXPECT_EQ (misc.projectDir.control.getButtonText(), "-");
 }
 
+// "\" is a file-name character here: a chosen folder or editor whose name holds one is stored as
+// chosen and still shown by its name when the tab is built again from the stored value.
+TEST_F (PreferencesTest, ChosenPathsWithABackslashAreStoredAsChosen)
+{
+    const auto base = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Back\\Slash");
+    struct Case { PrefPropertyButton PreferencesMiscTab::* row; bool isFolder; juce::ValueTree tree; juce::Identifier key; };
+    for (const auto& c : { Case { &PreferencesMiscTab::defaultSampleKitDir, true, prefTree(), StateIds::DefaultSampleKitDir },
+                           Case { &PreferencesMiscTab::dragDropRenderDir, true, prefTree(), StateIds::DragDropRenderDir },
+                           Case { &PreferencesMiscTab::projectDir, true, processor->getAppState(), StateIds::ProjectDir },
+                           Case { &PreferencesMiscTab::externalEditor, false, prefTree(), StateIds::ExternalEditor } })
+    {
+        SCOPED_TRACE (c.key.toString());
+        const auto chosen = base.getChildFile (c.isFolder ? "Kits\\Drums" : "edit\\or");
+        ASSERT_TRUE (base.createDirectory());
+        ASSERT_TRUE (c.isFolder ? chosen.createDirectory().wasOk() : chosen.create().wasOk());
+
+        auto* misc = &gui->findByClass<PreferencesComp>()->tabs.getMiscTab();
+        gui->answerChoosersWith ({ chosen });
+        if (c.isFolder)
+            misc->setDirectory (misc->*c.row);
+        else
+            misc->setExternalEditor();
+        ASSERT_TRUE (gui->pumpUntil ([&] { return ! processor->settings.isFileChooserOpen(); }));
+        EXPECT_EQ (c.tree[c.key].toString(), chosen.getFullPathName());
+        EXPECT_EQ ((misc->*c.row).control.getButtonText(), chosen.getFileName());
+
+        gui->reopenEditor();
+        misc = &gui->findByClass<PreferencesComp>()->tabs.getMiscTab();
+        EXPECT_EQ ((misc->*c.row).control.getButtonText(), chosen.getFileName()) << "the stored path names the chosen one";
+    }
+    base.deleteRecursively();
+}
+
 TEST_F (PreferencesTest, TheWindowReopensOnTheLastTab)
 {
     showTab (2);

@@ -541,6 +541,23 @@ TEST_F (SkinManagerTest, UserSkinsAreListedFromTheFolderAndItsSubFolders)
     EXPECT_EQ (names, juce::StringArray ({ "A/C.pulseskin", "B.pulseskin" }));
 }
 
+// "\" is a file-name character here: a skin whose folder and name hold one is named, chosen and
+// stored as the default by its name as it is.
+TEST_F (SkinManagerTest, ASkinNamedWithABackslashKeepsItsName)
+{
+    auto& skins = makeManager();
+    writeSkin ("My\\Skins/Back\\Slash.pulseskin", R"(<RimbaltoSkin lightTheme="true"/>)");
+    const auto files = skins.findUserSkinFiles();
+    ASSERT_EQ (files.size(), 1);
+    const auto name = skins.getSkinNameFor (files[0]);
+    EXPECT_EQ (name, "My\\Skins/Back\\Slash.pulseskin");
+
+    skins.setSkin (name);
+    EXPECT_EQ (activeSkin(), "My\\Skins/Back\\Slash.pulseskin");
+    skins.setActiveSkinAsDefault();
+    EXPECT_EQ (prefTree.getProperty (StateIds::DefaultSkin).toString(), "My\\Skins/Back\\Slash.pulseskin");
+}
+
 TEST_F (SkinManagerTest, TwoFileLoadsKeepThePreviousSkinAliveUntilTheNextLoad)
 {
     auto& skins = makeManager();

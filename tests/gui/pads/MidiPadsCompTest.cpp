@@ -2,6 +2,7 @@
 // note queue (one note-on with the click height's velocity, one note-off, audio out), selection,
 // lasso, mute/solo/reset, the arrow keys, the pad menu's items and actions, and drops.
 #include <gtest/gtest.h>
+#include <map>
 
 #include "gui/pads/MidiPadsComp.h"
 #include "gui/browser/BrowserDragComp.h"
@@ -323,3 +324,40 @@ TEST_F (MidiPadsTest, AFullNoteQueueDropsTheNoteOnNeverTheNoteOff)
     for (auto& note : notesOfNextBlock())
         EXPECT_NE (note.getNoteNumber(), processor->padsManager.getPad (2)->getMidiNote());
 }
+
+// A second finger presses pad 2 while the first holds pad 1 and the queue keeps room for nothing
+// but pad 1's release: pad 2 is dropped, and whatever that finger does next (lift, or slide onto
+// pad 3 and lift) queues nothing, so pad 1's release still reaches the engine. Linux has one
+// mouse source, so the held finger is pointer 1, driven as the grid's poll of held pointers
+// drives it (the grid's first touch plays); the second finger is the real mouse.
+class MidiPadsTwoPointersTest : public MidiPadsTest, public testing::WithParamInterface<bool> {};
+
+TEST_P (MidiPadsTwoPointersTest, ADroppedNoteOnNeverTakesTheHeldPadsNoteOff)
+{
+    const bool slides = GetParam();
+    auto* sequencer = processor->midiManager.getSequencer();
+    ASSERT_NE (sequencer, nullptr);
+    const int heldFinger = 1;
+
+    grid->handlePadPointer (pointIn (1, 0.5f).toFloat(), true, heldFinger);
+    while (sequencer->getGuiNoteFreeSpace() > 1)
+        sequencer->queueGuiNote (1, 100, 30);
+
+    gui->mouseDown (*grid, pointIn (2, 0.5f));
+    if (slides)
+        gui->mouseDragTo (*grid, pointIn (3, 0.5f));
+    gui->mouseUp (*grid, pointIn (slides ? 3 : 2, 0.5f));
+    grid->handlePadPointer (pointIn (1, 0.5f).toFloat(), false, heldFinger);
+
+    std::map<int, std::pair<int, int>> onsAndOffs;
+    for (auto& note : notesOfNextBlock())
+        (note.isNoteOn() ? onsAndOffs[note.getNoteNumber()].first : onsAndOffs[note.getNoteNumber()].second)++;
+    const auto played = [&] (int pad) { return onsAndOffs[processor->padsManager.getPad (pad)->getMidiNote()]; };
+    EXPECT_EQ (played (1), std::make_pair (1, 1)) << "pad 1 is played and released";
+    EXPECT_EQ (played (2), std::make_pair (0, 0)) << "the dropped pad sends nothing";
+    EXPECT_EQ (played (3), std::make_pair (0, 0));
+    EXPECT_EQ (sequencer->getGuiNoteFreeSpace(), SequencerProcessor::queueSize) << "the block took every queued note";
+}
+
+INSTANTIATE_TEST_SUITE_P (LiftOrSlide, MidiPadsTwoPointersTest, testing::Bool(),
+                          [] (const testing::TestParamInfo<bool>& param) { return param.param ? "SlidesOntoPad3" : "Lifts"; });
