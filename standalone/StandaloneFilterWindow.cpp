@@ -322,6 +322,7 @@ void StandaloneFilterWindow::keepOnScreen()
 
     // The settling timer, if still running, keeps the window here rather than where it opened.
     intendedPosition = position;
+    seenInPlace = false;
     setTopLeftPosition (position);
 }
 
@@ -344,6 +345,15 @@ bool StandaloneFilterWindow::isFramed() const
     return frame && ! frame->isEmpty();
 }
 
+Point<int> StandaloneFilterWindow::getFrameTopLeft() const
+{
+    if (auto* peer = getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent())
+            return { frame->getLeft(), frame->getTop() };
+
+    return {};
+}
+
 Point<int> StandaloneFilterWindow::getShownPosition() const
 {
     if (const auto shown = getNativeWindowPosition (*this))
@@ -358,8 +368,24 @@ void StandaloneFilterWindow::timerCallback()
 
     if (framed)
     {
-        if (getShownPosition() != intendedPosition)
+        const auto shown = getShownPosition();
+
+        if (shown == intendedPosition)
         {
+            seenInPlace = true;
+            ++ticksInPlace;
+        }
+        else if (seenInPlace && shown != intendedPosition + getFrameTopLeft())
+        {
+            // Framed and shown in place already, the window manager's placement is over: the
+            // user has moved the window, and it stays there.
+            finishPlacement();
+            return;
+        }
+        else
+        {
+            // Placed by the window manager (its frame where the window was meant to be, or a
+            // place of its own choosing): put back.
             // JUCE sends no move for a position it believes the window has already.
             if (getPosition() == intendedPosition)
                 setTopLeftPosition (intendedPosition.translated (0, 1));
@@ -367,17 +393,20 @@ void StandaloneFilterWindow::timerCallback()
             setTopLeftPosition (intendedPosition);
             ticksInPlace = 0;
         }
-        else
-        {
-            ++ticksInPlace;
-        }
     }
 
     if ((framed && ticksInPlace >= ticksInPlaceToSettle) || --settleTicksLeft <= 0)
-    {
-        positionSettled = true;
-        stopTimer();
-    }
+        finishPlacement();
+}
+
+void StandaloneFilterWindow::finishPlacement()
+{
+    positionSettled = true;
+    stopTimer();
+
+    // From here on the window moves only when the user (or the editor's size) moves it.
+    const auto shown = getShownPosition();
+    Logger::writeToLog ("Rimbalto2: the window is in place at " + String (shown.x) + "," + String (shown.y));
 }
 
 void StandaloneFilterWindow::adoptEditorLookAndFeel()

@@ -9,9 +9,11 @@
 // showing until the window has stayed where it was meant to open for 200 ms, at most 3 s):
 // once the window manager has framed the window, a window it left elsewhere is put back (placed
 // before its frame was known, the frame would land there instead and each restart would creep
-// by the title bar). It keeps X events from waiting unseen in Xlib's queue (XEventQueueWake): a
-// close request read while the program waited for a reply would otherwise wait for the next
-// event. Message thread only.
+// by the title bar). A move after the window was shown framed in place, other than by its
+// frame's offset, is the user's: it ends the placement and is kept. The end of the placement
+// goes to the log ("the window is in place at x,y"). It keeps X events from waiting unseen in
+// Xlib's queue (XEventQueueWake): a close request read while the program waited for a reply
+// would otherwise wait for the next event. Message thread only.
 #pragma once
 
 #include "standalone/BorderedBoundsConstrainer.h"
@@ -107,7 +109,11 @@ private:
     void keepOnScreen();
     void visibilityChanged() override;
     void timerCallback() override;
+    // Ends the placement of the new window and says where it is in the log.
+    void finishPlacement();
     bool isFramed() const;
+    // The offset of the window's content from the top-left corner of the system's frame.
+    Point<int> getFrameTopLeft() const;
     // Where the system shows the window (JUCE's record can lag behind a new window's moves).
     Point<int> getShownPosition() const;
     void adoptEditorLookAndFeel();
@@ -118,7 +124,7 @@ private:
     ShellConnection shellConnection { *this };
     static constexpr int settleTickMs = 20, unframedTicks = 150, ticksInPlaceToSettle = 10;
     Point<int> intendedPosition;
-    bool positionSettled = false;
+    bool positionSettled = false, seenInPlace = false;
     int settleTicksLeft = 0, ticksInPlace = 0;
     XEventQueueWake eventQueueWake { *this };
 

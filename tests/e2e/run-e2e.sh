@@ -169,11 +169,17 @@ find_window() {
 
 has_window() { [ -n "$(find_window "$1")" ]; }
 
-# wait_window <n> [seconds]: prints the id of program n's main window once it shows and has
-# come to rest (the window manager frames and places a new window in several moves).
+# placed <n>: program n has said in its log that its new window is in place (until then it
+# may still put the window back where it meant it to open, undoing a move of the test's).
+placed() { grep -q "the window is in place" "$LOG_DIR/app-$1.log"; }
+
+# wait_window <n> [seconds]: prints the id of program n's main window once it shows, the
+# program has finished placing it and it has come to rest (the window manager frames and
+# places a new window in several moves).
 wait_window() {
   local n=$1 seconds=${2:-60} wid
   wait_until "$seconds" has_window "$n" || { fail "no window '$TITLE' from program $n"; return 1; }
+  wait_until "$seconds" placed "$n" || { fail "program $n never finished placing its window"; return 1; }
   wid=$(find_window "$n")
   local last="" current still=0 deadline=$((SECONDS + 10 * TIME_FACTOR))
   while [ $still -lt 3 ] && [ $SECONDS -lt $deadline ]; do
@@ -199,9 +205,8 @@ expect_position() {
 }
 
 # move_window <wid> <x> <y>: moves it through the window manager and waits until it is there.
-# A program still placing its new window puts it back where it opened it (until it has stayed
-# there for a moment, which a slow machine takes long to see): a move that did not hold is made
-# again, as a user would, a few times at most.
+# The steps move a window only after wait_window (the program has placed it); a move that did
+# not hold is made again, as a user would, a few times at most.
 move_window() {
   local before moved
   before=$(window_position "$1")
@@ -256,7 +261,7 @@ expect_eq() {  # expect_eq <what> <expected> <actual>
 }
 
 export -f log remember_pid fail wait_until start_app app_pid keep_running app_log find_window has_window \
-  wait_window window_size window_position position_differs position_is expect_position move_window close_window wait_exit \
+  placed wait_window window_size window_position position_differs position_is expect_position move_window close_window wait_exit \
   settings_keys settings_get settings_put param set_param saved_position jack_ports \
   has_jack_port has_output_ports layer_view painted_layer_view screenshot expect_eq
 

@@ -1,12 +1,14 @@
 // The main window: it opens around the editor at 1200 × 750 with the title "RIMBALTO 2", at
 // the stored position pulled into the screen (or centred), stores its position when it goes,
 // registers itself as the editor's way to the standalone only while it exists, tells the user
-// when no audio device could be opened, and resets the instrument to its default state with
-// the device left running.
+// when no audio device could be opened, resets the instrument to its default state with
+// the device left running, and keeps a move the user makes while it is still being placed.
 #include "standalone/StandaloneFilterWindow.h"
+#include "standalone/NativeWindowPosition.h"
 #include "core/RimbaltoAudioProcessor.h"
 #include "gui/editor/RimbaltoAudioProcessorEditor.h"
 #include "StandaloneTestSupport.h"
+#include "TestWindowManager.h"
 
 namespace Keys = StandaloneSettingsKeys;
 
@@ -23,6 +25,42 @@ namespace
     {
         return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     }
+
+    juce::BorderSize<int> frameOf (const juce::Component& window)
+    {
+        if (auto* peer = window.getPeer())
+            if (const auto frame = peer->getFrameSizeIfPresent())
+                return *frame;
+        return {};
+    }
+
+    // Counts its own ticks: once it has ticked, every other timer of the same period started
+    // before it has ticked too.
+    class TickCounter final : public juce::Timer
+    {
+    public:
+        explicit TickCounter (int periodMs)  { startTimer (periodMs); }
+        ~TickCounter() override              { stopTimer(); }
+
+        int ticks = 0;
+
+    private:
+        void timerCallback() override        { ++ticks; }
+    };
+
+    // Collects what the program writes to its log.
+    class LogCapture final : public juce::Logger
+    {
+    public:
+        LogCapture()    { juce::Logger::setCurrentLogger (this); }
+        ~LogCapture() override  { juce::Logger::setCurrentLogger (nullptr); }
+
+        bool contains (const juce::String& text) const  { return lines.joinIntoString ("\n").contains (text); }
+
+    private:
+        void logMessage (const juce::String& message) override  { lines.add (message); }
+        juce::StringArray lines;
+    };
 }
 
 using StandaloneFilterWindowTest = StandaloneShellTest;
@@ -184,6 +222,48 @@ TEST_F (StandaloneFilterWindowTest, TheWindowFollowsTheEditorAndADragOfItsEdgeKe
         EXPECT_EQ (window->getWidth(), editorSize.getWidth());
         EXPECT_EQ (window->getHeight(), editorSize.getHeight());
     }
+}
+
+// A window manager frames the new window, and the window is put where it was meant to open
+// (openbox first puts its frame there). A move the user makes in the moments that follow,
+// while the program still watches that the window stays in place, is kept: the window stays
+// where the user put it and that place is stored.
+TEST_F (StandaloneFilterWindowTest, AMoveByTheUserWhileTheWindowIsPlacedIsKept)
+{
+    TestWindowManager windowManager;
+    if (! windowManager.isRunning())
+        GTEST_SKIP() << "no window manager (openbox) on the display";
+
+    const auto area = primaryUserArea();
+    const juce::Point<int> stored { area.getX() + 140, area.getY() + 130 };
+    settings->setValue (Keys::windowX, stored.x);
+    settings->setValue (Keys::windowY, stored.y);
+
+    LogCapture log;
+    auto window = makeWindow (settings.get());
+    window->setVisible (true);
+
+    const auto shown = [&] { return getNativeWindowPosition (*window).value_or (juce::Point<int> { -1, -1 }); };
+    ASSERT_TRUE (pumpUntil ([&] { return ! frameOf (*window).isEmpty() && shown() == stored; }, 30000))
+        << "framed: " << ! frameOf (*window).isEmpty() << ", shown at " << shown().toString();
+    // The program has looked again since.
+    TickCounter sincePlaced (20);
+    ASSERT_TRUE (pumpUntil ([&] { return sincePlaced.ticks > 0; }, 30000));
+    ASSERT_EQ (shown(), stored);
+    ASSERT_FALSE (log.contains ("window is in place")) << "the placement ended before the user's move";
+
+    const auto frame = frameOf (*window);
+    const juce::Point<int> frameTarget { area.getX() + 300, area.getY() + 200 };
+    const auto moved = frameTarget.translated (frame.getLeft(), frame.getTop());
+    windowManager.moveFrameAsUser (*window, frameTarget);
+
+    ASSERT_TRUE (pumpUntil ([&] { return log.contains ("window is in place"); }, 30000));
+    pumpUntil ([&] { return shown() == moved; }, 5000);
+    EXPECT_EQ (shown(), moved) << "shown at " << shown().toString() << ", moved to " << moved.toString();
+
+    window = nullptr;
+    EXPECT_EQ (settings->getIntValue (Keys::windowX), moved.x);
+    EXPECT_EQ (settings->getIntValue (Keys::windowY), moved.y);
 }
 
 // A size chosen from the editor's menu grows the window from its top-left corner; the window is

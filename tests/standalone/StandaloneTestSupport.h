@@ -59,6 +59,19 @@ protected:
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
+    // Runs the message loop until the condition holds, at most the given time.
+    static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+            pumpMessages (10);
+        }
+        return true;
+    }
+
     juce::File settingsFile;
     std::unique_ptr<juce::PropertiesFile> settings;
 };

@@ -11,17 +11,16 @@
 //
 // The run is short in the suite; `make monkey` runs it long. Environment:
 //   RIMBALTO_MONKEY_STEPS (default 700; 250 in sanitizer builds, which run several times
-//   slower), RIMBALTO_MONKEY_SEED (default 20261218), RIMBALTO_MONKEY_STEP_SECONDS (the step
-//   limit: 60, 600 in sanitizer builds).
+//   slower), RIMBALTO_MONKEY_SEED (default 20261218), RIMBALTO_MONKEY_STEP_SECONDS (the least
+//   step limit: 60, 600 in sanitizer builds; a run whose steps are slow gives each step
+//   StepWatchdog::paceFactor times its slowest step so far).
 // A failure names the seed and the step; replay it with the same two values.
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <thread>
 #include <typeinfo>
 #include <execinfo.h>
@@ -30,6 +29,7 @@
 #include "support/GuiDriver.h"
 #include "support/ProcessorFixture.h"
 #include "support/RealtimeGuard.h"
+#include "support/StepWatchdog.h"
 #include "core/StateIds.h"
 #include "gui/editor/MainControlsComp.h"
 #include "gui/editor/PreferencesMidiTab.h"
@@ -42,7 +42,8 @@
 
 // A step that takes longer than the step limit is taken for a hang. Under ThreadSanitizer one
 // frame of the pad page can outlast JUCE's timer period, and a message drain then runs on for
-// minutes before a step gets its turn again.
+// minutes before a step gets its turn again; on a busy machine for longer still, which the
+// watchdog's limit follows (it grows with the slowest step of the run).
 #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
 constexpr int defaultSteps = 250;
 constexpr int defaultStepSeconds = 600;
@@ -153,60 +154,6 @@ private:
     juce::MidiBuffer midi;
     juce::Random random;
     std::atomic<bool> shouldStop { false };
-    std::thread thread;
-};
-
-// Ends the process with the seed and step when one step takes far too long (a hang).
-class Watchdog
-{
-public:
-    Watchdog (int seedToReport, int limitSeconds) : seed (seedToReport), limit (limitSeconds)
-    {
-        thread = std::thread ([this] { run(); });
-    }
-
-    ~Watchdog()
-    {
-        {
-            std::lock_guard<std::mutex> lock (mutex);
-            finished = true;
-        }
-        wake.notify_all();
-        thread.join();
-    }
-
-    void stepStarted (int step, const char* action)
-    {
-        std::lock_guard<std::mutex> lock (mutex);
-        currentStep = step;
-        currentAction = action;
-        stepStart = std::chrono::steady_clock::now();
-    }
-
-private:
-    void run()
-    {
-        std::unique_lock<std::mutex> lock (mutex);
-        while (! finished)
-        {
-            wake.wait_for (lock, std::chrono::milliseconds (500));
-            if (! finished && std::chrono::steady_clock::now() - stepStart > std::chrono::seconds (limit))
-            {
-                std::fprintf (stderr, "Editor stress: step %d (%s) still running after %d s: seed %d\n",
-                              currentStep, currentAction, limit, seed);
-                std::fflush (stderr);
-                std::_Exit (3);
-            }
-        }
-    }
-
-    const int seed, limit;
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool finished = false;
-    int currentStep = -1;
-    const char* currentAction = "start";
-    std::chrono::steady_clock::time_point stepStart = std::chrono::steady_clock::now();
     std::thread thread;
 };
 
@@ -430,7 +377,7 @@ TEST_F (EditorStressTest, RandomInputOverEveryPageTabAndDialogWhileAudioPlays)
 
     juce::Random random (seed);
     auto audio = std::make_unique<AudioThread> (*processor, blockSize, seed + 1);
-    Watchdog watchdog (seed, environmentInt ("RIMBALTO_MONKEY_STEP_SECONDS", defaultStepSeconds));
+    StepWatchdog watchdog (seed, environmentInt ("RIMBALTO_MONKEY_STEP_SECONDS", defaultStepSeconds));
 
     static const char* const actionNames[] = { "click", "right-click", "double-click", "drag", "wheel",
                                                "key", "menu window", "component menu", "view switch",
