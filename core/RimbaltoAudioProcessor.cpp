@@ -443,7 +443,7 @@ void RimbaltoAudioProcessor::renderPreviewSource (juce::AudioBuffer<float>& bloc
 void RimbaltoAudioProcessor::renderAttachedPreview (juce::AudioBuffer<float>& block) noexcept
 {
     auto* source = previewSource.load();
-    if (source == nullptr || ! source->isPreviewActive())
+    if (source == nullptr)
         return;
 
     const int bus = isStandalone() ? 0 : juce::jlimit (0, numHostOutputBuses - 1, previewOutputBus.load());
@@ -451,10 +451,11 @@ void RimbaltoAudioProcessor::renderAttachedPreview (juce::AudioBuffer<float>& bl
     if (! HostOutputRouter (*this, isStandalone()).getStereoPair (block, bus, target[0], target[1]))
         return;
 
+    // One call both checks and renders: what the source plays may go away between two calls.
     const int numSamples = juce::jmin (block.getNumSamples(), scratchBuffer->getNumSamples());
     juce::AudioBuffer<float> view (scratchBuffer->getArrayOfWritePointers(), 2, numSamples);
-    view.clear();
-    source->renderPreview (view);
+    if (! source->renderPreview (view))
+        return;
 
     for (int ch = 0; ch < 2; ++ch)
         juce::FloatVectorOperations::add (target[ch], view.getReadPointer (ch), numSamples);

@@ -667,10 +667,11 @@ void Browser::mouseDrag (const juce::MouseEvent& e)
     auto* list = fileBrowser->getDisplayComponent();
     // A drop outside every target leaves "dragingFromInternalBrowser" set; the running drag
     // itself is what keeps a second one from starting (the flag is cleared on release).
-    // Only a press on a file row drags: never the scroll bar or the space below the rows.
+    // Only a press on a row of the list drags: never the scroll bar or the space below the
+    // rows. A folder's row drags too; the drag carries the selected entries that are files.
     auto* row = dynamic_cast<FileListComp::ItemComponent*> (e.eventComponent);
     if (browserType != typeSamples || list == nullptr || e.getDistanceFromDragStart() < 5
-        || row == nullptr || ! list->isParentOf (row) || row->isDirectory())
+        || row == nullptr || ! list->isParentOf (row))
         return;
     auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
     if (container == nullptr || container->isDragAndDropActive())

@@ -204,35 +204,42 @@ void PreviewPlayer::run()
     while (! threadShouldExit())
     {
         openRequested();
-        bool busy = false;
+        bool busy = false, draining = false;
         {
             const juce::ScopedLock sl (voiceLock);
             if (current != nullptr && current->generation == generation.load())
             {
                 busy = fillVoice (*current);
+                draining = ! current->endOfFile.load();   // more to add as the audio thread reads
                 // Published once its first chunk is in, so the first block already sounds.
                 if (playing.load() == nullptr && ! current->finished
                     && (current->fifo.getNumReady() >= chunkSize || current->endOfFile))
                     playing = current.get();
             }
         }
+        // With the whole file in the ring, or no file, only a request (or the end) wakes it.
         if (! busy)
-            wait (5);
+            wait (draining ? 5 : -1);
     }
 }
 
-bool PreviewPlayer::isPreviewActive() const
+bool PreviewPlayer::isPlaying() const noexcept
 {
+    // Voices are freed on this thread only.
     auto* voice = playing.load();
     return voice != nullptr && ! voice->finished.load();
 }
 
-void PreviewPlayer::renderPreview (juce::AudioBuffer<float>& view)
+bool PreviewPlayer::renderPreview (juce::AudioBuffer<float>& view)
 {
+    // Raised before the voice is picked up and lowered after its last use: retire waits for
+    // it, so the check and the render reach the same voice, which is never freed meanwhile.
     rendering = true;
     auto* voice = playing.load();
-    if (voice != nullptr && ! voice->finished.load())
+    const bool active = voice != nullptr && ! voice->finished.load();
+    if (active)
     {
+        view.clear();
         const int wanted = view.getNumSamples();
         const int count = juce::jmin (wanted, voice->fifo.getNumReady());
         int start1, size1, start2, size2;
@@ -251,4 +258,5 @@ void PreviewPlayer::renderPreview (juce::AudioBuffer<float>& view)
             voice->finished = true;
     }
     rendering = false;
+    return active;
 }

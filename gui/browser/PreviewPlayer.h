@@ -7,9 +7,11 @@
 // Every start gets a new generation: a stop or a late read for an older preview can never
 // reach a newer one, and a preview is published to the audio thread only once its first
 // chunk is ready (it starts cleanly, without a gap).
-// Threads: play, check, stop, prepareToPlay and releaseResources on the message thread, and
-// onUnreadable is called there; setGain on any thread; renderPreview and isPreviewActive on the
-// audio thread.
+// The audio thread reaches a voice only inside renderPreview, which a stop or a new file waits
+// for before it frees the voice. The read-ahead thread sleeps while it has nothing to read.
+// Threads: play, check, stop, isPlaying, prepareToPlay and releaseResources on the message
+// thread, and onUnreadable is called there; setGain on any thread; renderPreview on the audio
+// thread.
 #pragma once
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -35,13 +37,12 @@ public:
     void stop();                                           // [message]
     void setGain (float newGain) noexcept                  { gain.store (newGain); }
     float getGain() const noexcept                         { return gain.load(); }
-    bool isPlaying() const noexcept                        { return isPreviewActive(); }
+    bool isPlaying() const noexcept;                       // [message]
     juce::uint32 getGeneration() const noexcept            { return generation.load(); }
 
     void prepareToPlay (int blockSize, double sampleRate) override;
     void releaseResources() override;
-    void renderPreview (juce::AudioBuffer<float>& view) override;
-    bool isPreviewActive() const override;
+    bool renderPreview (juce::AudioBuffer<float>& view) override;
 
 private:
     struct Voice;
@@ -59,7 +60,7 @@ private:
     bool requestPlays = false;                             // under voiceLock
     juce::uint32 requestGeneration = 0, unreadableGeneration = 0;   // under voiceLock
     std::atomic<Voice*> playing { nullptr };               // what the audio thread renders
-    std::atomic<bool> rendering { false };
+    std::atomic<bool> rendering { false };                 // the audio thread is inside renderPreview
     std::atomic<juce::uint32> generation { 0 };
     std::atomic<float> gain { 0.7f };
     float lastGain = 0.7f;                                 // [audio]

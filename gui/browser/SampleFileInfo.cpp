@@ -3,6 +3,11 @@
 #include "core/RimbaltoAudioProcessor.h"
 #include "files/SampleFormats.h"
 
+namespace
+{
+    constexpr int idleMilliseconds = 60 * 60 * 1000;
+}
+
 SampleFileInfo::SampleFileInfo (RimbaltoAudioProcessor& p)
     : skins (p.skinManager), formats (p.formatManager)
 {
@@ -67,10 +72,14 @@ void SampleFileInfo::showFileInfo (const juce::File& file)
         ++latestRequest;
         fileToRead = read ? file : juce::File();
     }
-    if (! read)
+    // Until the file is read, the values of another one are not left on show.
+    if (! read || file != shownFile)
+    {
+        shownFile = juce::File();
         showValues (false);
-    else
-        readerThread->addTimeSliceClient (this);
+    }
+    if (read)
+        readerThread->addTimeSliceClient (this);   // also wakes a strip that sleeps in the list
 }
 
 int SampleFileInfo::useTimeSlice()
@@ -81,8 +90,11 @@ int SampleFileInfo::useTimeSlice()
         std::swap (reading.file, fileToRead);
         reading.request = latestRequest;
     }
+    // With nothing to read the strip stays in the thread's list, asleep until showFileInfo
+    // calls it again: a strip that left the list here could miss a file asked for between
+    // this return and the thread's removal of it, and its values would never be read.
     if (reading.file == juce::File())
-        return -1;
+        return idleMilliseconds;
 
     if (auto reader = SampleFormats::openReader (formats, reading.file))
     {
@@ -107,6 +119,7 @@ void SampleFileInfo::handleAsyncUpdate()
             return;   // an older selection's values
         reading = result;
     }
+    shownFile = reading.readable ? reading.file : juce::File();
     if (reading.readable)
     {
         formatValues.setText (reading.format, juce::dontSendNotification);

@@ -47,6 +47,7 @@ private:
     juce::AudioFormatManager& formats;
     juce::Label formatValues, lengthValues, formatCaptions, lengthCaptions;
     juce::TimeSliceThread* readerThread = nullptr;
+    juce::File shownFile;                                   // the file of the values on show
 
     struct Reading { juce::File file; juce::uint32 request = 0; bool readable = false; juce::String format, length; };
     juce::CriticalSection readingLock;

@@ -1,7 +1,7 @@
 // The audition source that the browser attaches to the processor. The processor renders it
 // on the audio thread into the output bus chosen by "BrowserOutput" and never deletes it.
 // Threads: prepareToPlay/releaseResources on the message thread (or while no block runs);
-// renderPreview and isPreviewActive on the audio thread.
+// renderPreview on the audio thread.
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -13,7 +13,8 @@ public:
 
     virtual void prepareToPlay (int blockSize, double sampleRate) = 0;    // [message]
     virtual void releaseResources() = 0;                                   // [message]
-    // Fills the 2-channel view when a file plays; leaves it untouched otherwise.
-    virtual void renderPreview (juce::AudioBuffer<float>& view) = 0;      // [audio]
-    virtual bool isPreviewActive() const = 0;                              // [audio]
+    // Fills the whole 2-channel view and returns true when a file plays; returns false and
+    // leaves the view untouched otherwise. Whether a file plays is known only within this
+    // call: the source may let go of what it plays at any moment outside it.
+    virtual bool renderPreview (juce::AudioBuffer<float>& view) = 0;      // [audio]
 };

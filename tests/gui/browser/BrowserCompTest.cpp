@@ -447,6 +447,43 @@ TEST_F (BrowserCompTest, DraggingSelectedRowsStartsABroDragOfTheirFiles)
     EXPECT_FALSE ((bool) processor->getAppState()[StateIds::dragingFromInternalBrowser]);
 }
 
+// A drag grabbed on a folder's row carries the selected entries that are files; a selection of
+// folders alone carries nothing and starts no drag.
+TEST_F (BrowserCompTest, ADragGrabbedOnAFolderRowCarriesTheSelectedFiles)
+{
+    folder.getChildFile ("sub").createDirectory();
+    writeSines ({ "a.wav", "b.wav" }, 64);
+    GuiDriver gui (*processor);
+    auto& tab = openTab (gui, 1);
+    auto& list = *tab.getFileBrowser().getDisplayComponent();
+    ASSERT_EQ (listed (tab), juce::StringArray ({ "sub", "a.wav", "b.wav" }));
+    auto* container = juce::DragAndDropContainer::findParentDragContainerFor (&tab);
+    ASSERT_NE (container, nullptr);
+
+    struct Case { const char* what; int lastRow, grabbedRow; juce::StringArray files; };
+    for (const auto& c : { Case { "the folder row of folder and files", 2, 0, { "a.wav", "b.wav" } },
+                           Case { "a file row of folder and files", 2, 2, { "a.wav", "b.wav" } },
+                           Case { "the folder alone", 0, 0, {} } })
+    {
+        SCOPED_TRACE (c.what);
+        list.deselectAllRows();
+        list.selectRangeOfRows (0, c.lastRow);
+        gui.pump();
+        const auto from = list.getRowPosition (c.grabbedRow, true).getCentre();
+        gui.mouseDown (list, from);
+        gui.mouseDragTo (list, from + juce::Point<int> (30, 0));
+        EXPECT_EQ (container->isDragAndDropActive(), ! c.files.isEmpty());
+        juce::StringArray carried;
+        if (container->isDragAndDropActive())
+            for (auto& path : tab.getDragSource().files)
+                carried.add (juce::File (path).getFileName());
+        EXPECT_EQ (carried.joinIntoString ("|"), c.files.joinIntoString ("|"));
+        gui.mouseUp (list, from + juce::Point<int> (30, 0));
+        ASSERT_TRUE (gui.pumpUntil ([&] { return ! container->isDragAndDropActive(); }));
+        EXPECT_EQ (list.getNumSelectedRows(), c.lastRow + 1);
+    }
+}
+
 // The press chooses the rows; a drag that follows takes them as they are: its release neither
 // changes the selection, nor plays the grabbed row again, nor auto loads it into the active
 // layer. Only the pads it is dropped on load.

@@ -3,6 +3,10 @@
 #include "support/ProcessorFixture.h"
 #include "support/RealtimeGuard.h"
 
+#include <pthread.h>
+#include <sched.h>
+#include <thread>
+
 namespace
 {
     class PreviewPlayerTest : public ProcessorFixture
@@ -127,4 +131,124 @@ TEST_F (PreviewPlayerTest, ADamagedFileIsRefused)
         EXPECT_EQ (refused.getLast(), broken);
         EXPECT_FALSE (player.isPlaying());
     }
+}
+
+// A host's thread renders blocks while the user starts, replaces and stops previews: the stop
+// or the new file frees the voice the audio thread was just about to check. Every block holds
+// the file (a constant 0.5 at volume 0.7) for as long as the ring had it and silence after, nothing else.
+TEST_F (PreviewPlayerTest, AHostThreadRendersOnlySilenceOrTheFileWhileTheUserStartsAndStopsPreviews)
+{
+    // All threads on one core, so the host's thread is preempted at any point of its block,
+    // also between picking the voice up and using it.
+    cpu_set_t original, one;
+    ASSERT_EQ (pthread_getaffinity_np (pthread_self(), sizeof (original), &original), 0);
+    int cpu = 0;
+    while (! CPU_ISSET (cpu, &original))
+        ++cpu;
+    CPU_ZERO (&one);
+    CPU_SET (cpu, &one);
+    ASSERT_EQ (pthread_setaffinity_np (pthread_self(), sizeof (one), &one), 0);   // the player's thread takes it over
+
+    prepare (44100.0, 64);
+    auto dc = writeTestWav (folder.getChildFile ("dc.wav"), { std::vector<float> (44100, 0.5f) });
+    auto other = writeTestWav (folder.getChildFile ("dc2.wav"), { std::vector<float> (44100, 0.5f) });
+    PreviewPlayer player (processor->formatManager);
+    processor->setPreviewSource (&player);   // at the strip's first volume, 0.7: the file is 0.35
+
+    std::atomic<bool> done { false };
+    std::atomic<int> blocks { 0 }, soundingBlocks { 0 }, wrongBlocks { 0 };
+    juce::String firstWrong;
+    std::thread host ([&]
+    {
+        while (! done.load())
+        {
+            auto& out = runBlock (64);
+            bool sounding = false, wrong = false;
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                bool silentYet = false;
+                for (int i = 0; i < out.getNumSamples(); ++i)
+                {
+                    const float v = out.getSample (ch, i);
+                    if (std::abs (v) < 1.0e-6f)
+                        silentYet = true;
+                    else if (std::abs (v - 0.35f) < 1.0e-3f && ! silentYet)
+                        sounding = true;
+                    else
+                        wrong = true;
+                }
+            }
+            if (wrong && wrongBlocks++ == 0)
+                firstWrong = juce::String (out.getSample (0, 0)) + " " + juce::String (out.getSample (0, 63));
+            soundingBlocks += sounding ? 1 : 0;
+            ++blocks;
+        }
+    });
+
+    auto waitFor = [] (auto condition)
+    {
+        for (auto end = juce::Time::getMillisecondCounter() + 2000; ! condition() && juce::Time::getMillisecondCounter() < end;)
+            juce::Thread::yield();
+    };
+    for (int i = 0; i < 2000; ++i)
+    {
+        EXPECT_TRUE (player.play (i % 3 == 1 ? other : dc));
+        waitFor ([&] { return player.isPlaying(); });
+        const int reached = blocks.load();
+        waitFor ([&] { return blocks.load() >= reached + (i % 2); });
+        if (i % 3 != 0)
+            player.stop();
+    }
+    done = true;
+    host.join();
+    processor->clearPreviewSource();
+    pthread_setaffinity_np (pthread_self(), sizeof (original), &original);
+
+    EXPECT_EQ (wrongBlocks.load(), 0) << firstWrong;
+    EXPECT_GT (soundingBlocks.load(), 1000);
+}
+
+// Once the file is all in the ring, or after a stop, the read-ahead thread sleeps until it is
+// asked for a file: over a fifth of a second it is not woken, where a poll every 5 ms would
+// have woken it some forty times. A new file still wakes it.
+TEST_F (PreviewPlayerTest, AnIdlePlayerSleepsUntilTheNextFile)
+{
+    prepare (44100.0, 512);
+    auto sine = writeTestWav (folder.getChildFile ("short.wav"), { makeSine (441.0, 44100.0, 4410) });
+    // The context switches of the read-ahead thread, which is named after the player.
+    auto wakes = []
+    {
+        juce::int64 total = 0;
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+            if (task.getChildFile ("comm").loadFileAsString().trim() == "BrowserPreview")
+                for (auto line : juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
+                    if (line.startsWith ("voluntary_ctxt_switches:"))
+                        total += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+        return total;
+    };
+    PreviewPlayer player (processor->formatManager);
+    processor->setPreviewSource (&player);
+    ASSERT_TRUE (player.play (sine));
+    waitUntilPlaying (player);
+    ASSERT_TRUE (player.isPlaying());
+    for (int i = 0; i < 400 && player.isPlaying(); ++i)
+        pacedBlock (512);
+    ASSERT_FALSE (player.isPlaying());
+
+    for (bool stopped : { false, true })
+    {
+        SCOPED_TRACE (stopped ? "stopped" : "played to its end");
+        if (stopped)
+            player.stop();
+        juce::Thread::sleep (20);   // lets it reach its sleep
+        const auto before = wakes();
+        ASSERT_GT (before, 0);
+        juce::Thread::sleep (200);
+        EXPECT_LE (wakes() - before, 2);
+    }
+
+    ASSERT_TRUE (player.play (sine));
+    waitUntilPlaying (player);
+    EXPECT_TRUE (player.isPlaying());
+    processor->clearPreviewSource();
 }
