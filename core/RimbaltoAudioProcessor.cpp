@@ -1,4 +1,5 @@
 #include "core/RimbaltoAudioProcessor.h"
+#include "core/StoredPath.h"
 #include "core/PromptThreadStop.h"
 #include "core/BlockOps.h"
 #include "core/HandOverInterval.h"
@@ -561,8 +562,6 @@ namespace
     constexpr int stateVersion = 2000;
     const char* const problemWithStateText = "Problem with saved state!";
 
-    // The platform's separator as "/"; a backslash is a name character where "/" separates.
-    juce::String forwardSlashes (const juce::String& path) { return path.replaceCharacter (juce::File::getSeparatorChar(), '/'); }
 
     // "AppState" keys that the host state carries ("StateVars"), that report a change of the
     // instrument's content, or that the stored content follows (a layer's beat count follows
@@ -757,8 +756,8 @@ void RimbaltoAudioProcessor::writeStateChildren (juce::ValueTree& state, bool wi
 juce::ValueTree RimbaltoAudioProcessor::createStateVars()
 {
     juce::ValueTree vars (StateIds::StateVars);
-    vars.setProperty (StateIds::WorkingDirPath, forwardSlashes (settings.getWorkingDirectory()), nullptr);
-    vars.setProperty (StateIds::loadedDrumKitPath, forwardSlashes (settings.getLoadedKitFile().getFullPathName()), nullptr);
+    vars.setProperty (StateIds::WorkingDirPath, StoredPath::withForwardSlashes (settings.getWorkingDirectory()), nullptr);
+    vars.setProperty (StateIds::loadedDrumKitPath, StoredPath::of (settings.getLoadedKitFile()), nullptr);
     vars.setProperty (StateIds::ProjectDir, getTreeProperty (appState, StateIds::ProjectDir, {}), nullptr);
     vars.setProperty (StateIds::LastUsedDirLoad, getTreeProperty (appState, StateIds::LastUsedDirLoad, {}), nullptr);
     vars.setProperty (StateIds::LastUsedDirSave, getTreeProperty (appState, StateIds::LastUsedDirSave, {}), nullptr);

@@ -1,4 +1,5 @@
 #include "core/Settings.h"
+#include "core/StoredPath.h"
 #include "files/KitImportReader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -162,14 +163,9 @@ namespace
         return order;
     }
 
-    juce::String withForwardSlashes (const juce::File& f)
-    {
-        return f.getFullPathName().replaceCharacter ('\\', '/');
-    }
-
     juce::String documentsFolderChild()
     {
-        return withForwardSlashes (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+        return StoredPath::of (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
                                        .getChildFile ("Rimbalto"));
     }
 

@@ -1,4 +1,5 @@
 #include "files/PictureReader.h"
+#include "core/StoredPath.h"
 #include "files/ImageResampler.h"
 #include "files/LoadSaveManager.h"
 #include "files/KitFileProcessorEngine.h"
@@ -19,12 +20,6 @@ namespace
     constexpr const char* firstGenerationPadRoot = "PulsePad";
     constexpr const char* drumkitMapName = "DrumkitMap";
     constexpr juce::int64 maxStateFileBytes = 256 * 1024 * 1024;
-
-    // The platform's separator as "/"; a backslash is a name character where "/" separates.
-    juce::String withForwardSlashes (const juce::String& path)
-    {
-        return path.replaceCharacter (juce::File::getSeparatorChar(), '/');
-    }
 
     template <typename Visitor>
     void forEachLayer (juce::ValueTree padsOrPad, Visitor&& visit)
@@ -149,8 +144,8 @@ void LoadSaveManager::prepareLayersForWriting (juce::ValueTree padsOrPad, const 
 
         if (forwardSlashes)
         {
-            relPath = withForwardSlashes (relPath);
-            fullPath = withForwardSlashes (fullPath);
+            relPath = StoredPath::withForwardSlashes (relPath);
+            fullPath = StoredPath::withForwardSlashes (fullPath);
         }
 
         layer.setProperty (StateIds::SampleFile, relPath, nullptr);

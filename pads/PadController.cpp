@@ -1,4 +1,5 @@
 #include "pads/PadController.h"
+#include "core/StoredPath.h"
 #include "core/ParamIdTexts.h"
 #include "core/ParameterIndex.h"
 #include "core/BlockOps.h"
@@ -1831,10 +1832,8 @@ void PadController::writePadTree (juce::ValueTree& result, bool padFile, bool wi
         {
             if (hasFile)
             {
-                // With "/" for the platform's separator; a backslash is a name character where "/" separates.
-                const auto separator = juce::File::getSeparatorChar();
-                state.setProperty (StateIds::SampleFile, relative.replaceCharacter (separator, '/'), nullptr);
-                state.setProperty (StateIds::SampleFileAbsolute, sampleFile.getFullPathName().replaceCharacter (separator, '/'), nullptr);
+                state.setProperty (StateIds::SampleFile, StoredPath::withForwardSlashes (relative), nullptr);
+                state.setProperty (StateIds::SampleFileAbsolute, StoredPath::of (sampleFile), nullptr);
             }
             child = state.createCopy();
         }

@@ -1,16 +1,10 @@
 #include "gui/editor/PreferencesMiscTab.h"
+#include "core/StoredPath.h"
 #include "core/RimbaltoAudioProcessor.h"
 
 namespace
 {
 constexpr float labelShare = 0.6f;
-
-// Paths are stored with "/" for the platform's separator; a backslash is a name character where
-// "/" separates.
-juce::String storedPath (const juce::File& file)
-{
-    return file.getFullPathName().replaceCharacter (juce::File::getSeparatorChar(), '/');
-}
 
 bool pathExists (const juce::String& path)
 {
@@ -83,7 +77,7 @@ void PreferencesMiscTab::setDirectory (PrefPropertyButton& row)
     {
         if (chosen.isEmpty() || chosen[0] == juce::File())
             return;
-        tree.setProperty (key, storedPath (chosen[0]), nullptr);
+        tree.setProperty (key, StoredPath::of (chosen[0]), nullptr);
         if (safe != nullptr)
             safe->control.setButtonText (chosen[0].getFileName());
     });
@@ -106,7 +100,7 @@ void PreferencesMiscTab::setExternalEditor()
     {
         if (chosen.isEmpty() || chosen[0] == juce::File())
             return;
-        prefs.setProperty (StateIds::ExternalEditor, storedPath (chosen[0]), nullptr);
+        prefs.setProperty (StateIds::ExternalEditor, StoredPath::of (chosen[0]), nullptr);
         if (safe != nullptr)
             safe->control.setButtonText (chosen[0].getFileName());
     });

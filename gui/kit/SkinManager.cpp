@@ -1,4 +1,5 @@
 #include "gui/kit/SkinManager.h"
+#include "core/StoredPath.h"
 #include "gui/kit/TLookAndFeel.h"
 #include "core/RimbaltoAudioProcessor.h"
 #include "core/Settings.h"
@@ -455,8 +456,7 @@ juce::Array<juce::File> SkinManager::findUserSkinFiles() const
 
 juce::String SkinManager::getSkinNameFor (const juce::File& skinFile) const
 {
-    // "/" for the platform's separator; a backslash is a name character where "/" separates.
-    return skinFile.getRelativePathFrom (skinsFolder).replaceCharacter (juce::File::getSeparatorChar(), '/');
+    return StoredPath::withForwardSlashes (skinFile.getRelativePathFrom (skinsFolder));
 }
 
 juce::File SkinManager::resolveSkinName (const juce::String& skinName) const
