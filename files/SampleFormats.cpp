@@ -5,6 +5,8 @@
 #include "CheckedWavFormat.h"
 #include "Mpg123AudioFormat.h"
 
+#include <sys/stat.h>
+
 void SampleFormats::registerAll (juce::AudioFormatManager& formats)
 {
     formats.registerFormat (new CheckedWavFormat(), true);
@@ -20,6 +22,12 @@ void SampleFormats::registerAll (juce::AudioFormatManager& formats)
 
 std::unique_ptr<juce::AudioFormatReader> SampleFormats::openReader (juce::AudioFormatManager& formats, const juce::File& file)
 {
+    // Only a regular file (or a link to one) is audio: opening a named pipe waits for a writer
+    // that may never come, and the thread that opens it would wait with it.
+    struct stat info {};
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return {};
+
     // JUCE's manager asks only the readers of the file's extension. Each reader here gets a
     // stream of its own: a refusing reader deletes it, and none is left part-read for the next.
     for (const bool named : { true, false })

@@ -15,5 +15,6 @@ public:
     // A reader of the file, or none when no registered reader takes it. The readers its
     // extension names come first; when they refuse it (real kits hold AIFF files named ".wav"
     // and the like), every other reader is tried on its content before it counts as no audio.
+    // Anything but a regular file (a named pipe, a device) has no reader.
     static std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormatManager& formats, const juce::File& file);
 };

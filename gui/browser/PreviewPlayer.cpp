@@ -51,7 +51,7 @@ PreviewPlayer::PreviewPlayer (juce::AudioFormatManager& formatManager)
 PreviewPlayer::~PreviewPlayer()
 {
     cancelPendingUpdate();
-    stopThread (-1);   // an opening file (a long MP3's scan) is never cut off
+    stopThread (-1);   // never cut off; only regular files are opened, so an open always ends
     stop();
 }
 

@@ -3,7 +3,9 @@
 #include "support/ProcessorFixture.h"
 #include "support/RealtimeGuard.h"
 
+#include <future>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <sched.h>
 #include <thread>
 
@@ -131,6 +133,33 @@ TEST_F (PreviewPlayerTest, ADamagedFileIsRefused)
         EXPECT_EQ (refused.getLast(), broken);
         EXPECT_FALSE (player.isPlaying());
     }
+}
+
+// A named pipe (or another special file) that carries an audio file's name is refused like a
+// damaged file: opening one waits for a writer that may never come, and the editor's close
+// waits for the read-ahead thread. If the close hangs, the test writes to the pipe itself so
+// the thread gets free again.
+TEST_F (PreviewPlayerTest, APipeNamedLikeASampleIsRefusedAndTheCloseNeverWaitsForIt)
+{
+    prepare (44100.0, 512);
+    auto pipe = folder.getChildFile ("pipe.wav");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    auto player = std::make_unique<PreviewPlayer> (processor->formatManager);
+    juce::Array<juce::File> refused;
+    player->onUnreadable = [&] (const juce::File& f) { refused.add (f); };
+    EXPECT_TRUE (player->play (pipe));
+    for (int i = 0; i < 400 && refused.isEmpty(); ++i)
+        pumpMessages (5);
+    EXPECT_EQ (refused.size(), 1) << "the pipe is reported as unreadable";
+    EXPECT_FALSE (player->isPlaying());
+
+    auto closed = std::async (std::launch::async, [&] { player.reset(); });
+    const bool closedInTime = closed.wait_for (std::chrono::seconds (5)) == std::future_status::ready;
+    // Frees a thread that waits in the pipe's open (once for every reader tried), so the test ends.
+    while (closed.wait_for (std::chrono::milliseconds (20)) != std::future_status::ready)
+        juce::FileOutputStream writer (pipe);
+    EXPECT_TRUE (closedInTime) << "closing the player waited for the pipe";
 }
 
 // A host's thread renders blocks while the user starts, replaces and stops previews: the stop
