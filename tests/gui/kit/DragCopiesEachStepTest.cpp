@@ -29,35 +29,6 @@ protected:
         // Three layers on pad 0: the active one, a selected one and one outside the selection.
         openWithLayers (3);
     }
-
-public:
-    // The first showing slider with these info-line texts, inside a component of class Within.
-    template <typename Within = juce::Component>
-    SliderBase* findControl (const juce::String& object, const juce::String& function,
-                             const std::function<bool (SliderBase&)>& also = {})
-    {
-        for (auto* slider : gui->findAllByClass<SliderBase>())
-        {
-            const auto& properties = slider->getProperties();
-            if (! slider->isShowing() || properties["controlInfoObject"].toString() != object
-                || properties["controlInfoFunc"].toString() != function || (also && ! also (*slider)))
-                continue;
-            for (auto* parent = slider->getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
-                if (dynamic_cast<Within*> (parent) != nullptr)
-                    return slider;
-        }
-        return nullptr;
-    }
-
-    juce::RangedAudioParameter& padParameter (int pad, const char* key)
-    {
-        return *processor->getMainApvts().getParameter (processor->padsManager.getPad (pad)->getParamId (key));
-    }
-
-    juce::RangedAudioParameter& layerParameter (int layer, const char* key)
-    {
-        return *pad0().getLayer (layer)->getParameters().getParameter (key);
-    }
 };
 
 // A control that copies, where it is, and the parameter it edits on the active pad or layer

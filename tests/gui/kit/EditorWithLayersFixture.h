@@ -4,10 +4,12 @@
 // layer page's views as the state a click would set.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 #include <gtest/gtest.h>
 
+#include "gui/kit/SliderBase.h"
 #include "gui/pads/PadLayerComp.h"
 #include "support/GuiDriver.h"
 #include "support/ProcessorFixture.h"
@@ -35,6 +37,34 @@ public:
     }
 
     PadController& pad0() { return *processor->padsManager.getPad (0); }
+
+    // The first showing slider with these info-line texts, inside a component of class Within.
+    template <typename Within = juce::Component>
+    SliderBase* findControl (const juce::String& object, const juce::String& function,
+                             const std::function<bool (SliderBase&)>& also = {})
+    {
+        for (auto* slider : gui->findAllByClass<SliderBase>())
+        {
+            const auto& properties = slider->getProperties();
+            if (! slider->isShowing() || properties["controlInfoObject"].toString() != object
+                || properties["controlInfoFunc"].toString() != function || (also && ! also (*slider)))
+                continue;
+            for (auto* parent = slider->getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+                if (dynamic_cast<Within*> (parent) != nullptr)
+                    return slider;
+        }
+        return nullptr;
+    }
+
+    juce::RangedAudioParameter& padParameter (int pad, const char* key)
+    {
+        return *processor->getMainApvts().getParameter (processor->padsManager.getPad (pad)->getParamId (key));
+    }
+
+    juce::RangedAudioParameter& layerParameter (int layer, const char* key)
+    {
+        return *pad0().getLayer (layer)->getParameters().getParameter (key);
+    }
 
     std::unique_ptr<GuiDriver> gui;
 

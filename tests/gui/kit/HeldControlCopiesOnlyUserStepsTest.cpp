@@ -28,33 +28,6 @@ protected:
         // Two layers on pad 0: the active one and a selected one.
         openWithLayers (2);
     }
-
-public:
-    // The first showing slider with these info-line texts inside a component of class Within.
-    template <typename Within>
-    SliderBase* findControl (const juce::String& object, const juce::String& function,
-                             const std::function<bool (SliderBase&)>& also)
-    {
-        for (auto* slider : gui->findAllByClass<SliderBase>())
-        {
-            const auto& properties = slider->getProperties();
-            if (slider->isShowing() && properties["controlInfoObject"].toString() == object
-                && properties["controlInfoFunc"].toString() == function && also (*slider)
-                && slider->findParentComponentOfClass<Within>() != nullptr)
-                return slider;
-        }
-        return nullptr;
-    }
-
-    juce::RangedAudioParameter& padParameter (int pad, const char* key)
-    {
-        return *processor->getMainApvts().getParameter (processor->padsManager.getPad (pad)->getParamId (key));
-    }
-
-    juce::RangedAudioParameter& layerParameter (int layer, const char* key)
-    {
-        return *pad0().getLayer (layer)->getParameters().getParameter (key);
-    }
 };
 
 bool isFader (SliderBase& s) { return dynamic_cast<MixerSlider*> (&s) != nullptr; }

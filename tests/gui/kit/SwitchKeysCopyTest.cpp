@@ -35,11 +35,6 @@ public:
                 return button;
         return nullptr;
     }
-
-    juce::RangedAudioParameter& padParameter (int pad, const char* key)
-    {
-        return *processor->getMainApvts().getParameter (processor->padsManager.getPad (pad)->getParamId (key));
-    }
 };
 
 PadMixerSlotComp* mixerStripOf (SwitchKeysCopyTest& t, int pad)
