@@ -54,18 +54,8 @@ trap cleanup EXIT
 trap 'exit 143' TERM INT
 
 mkdir -p "$work/home"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >"$logs/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 300); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-    echo "Xvfb did not start (see $logs/xvfb.log)"
-    exit 1
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
+source "$(dirname "$0")/own-display.sh"
+start_own_display "$work" "$logs/xvfb.log" || exit 1
 export HOME="$work/home"
 unset XDG_CONFIG_HOME XDG_DOCUMENTS_DIR XDG_DATA_HOME XDG_CACHE_HOME
 
