@@ -5,7 +5,10 @@
 
 namespace
 {
-    constexpr int idleMilliseconds = 60 * 60 * 1000;
+    // How soon an idle strip is called again. A selection made while the thread books the idle
+    // answer gets its call only then (the thread sets the next call after the slice returns, over
+    // the one the selection asked for); the thread wakes this often anyway while it has clients.
+    constexpr int idleMilliseconds = 500;
 }
 
 SampleFileInfo::SampleFileInfo (RimbaltoAudioProcessor& p)
@@ -90,9 +93,9 @@ int SampleFileInfo::useTimeSlice()
         std::swap (reading.file, fileToRead);
         reading.request = latestRequest;
     }
-    // With nothing to read the strip stays in the thread's list, asleep until showFileInfo
-    // calls it again: a strip that left the list here could miss a file asked for between
-    // this return and the thread's removal of it, and its values would never be read.
+    // With nothing to read the strip stays in the thread's list: a strip that left the list here
+    // could miss a file asked for between this return and the thread's removal of it, and its
+    // values would never be read.
     if (reading.file == juce::File())
         return idleMilliseconds;
 

@@ -72,6 +72,10 @@ TEST_F (SampleFileInfoTest, TheStripShowsOnlyTheValuesOfTheFileNowSelected)
     const int next = slice();
     info.showFileInfo (stereo);
     applyToScanner (next);
+    // The thread then sets the strip's next call to this answer, over the one the selection
+    // asked for: the selection waits that long.
+    EXPECT_GE (next, 0);
+    EXPECT_LE (next, 500);
     EXPECT_FALSE (info.areValuesShown() && info.getFormatValues() == monoFormat);
     runScanner();
     EXPECT_TRUE (pumpUntil ([&] { return info.areValuesShown() && info.getFormatValues() == stereoFormat; }))
