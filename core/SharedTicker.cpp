@@ -25,8 +25,19 @@ void SharedTicker::frameArrived()
 {
     const auto timeMs = now();
     lastFrameMs = timeMs;
-    tick (timeMs);
+    if (frameGapOver (timeMs))
+        tick (timeMs);
     scheduleOwnTimer (timeMs);
+}
+
+void SharedTicker::framePainted (double costMs)
+{
+    lastPaintedMs = now();
+
+    // A slow frame widens the gap at once; a quicker one narrows it to a quarter at most, so one
+    // quick frame among slow ones does not bring the full pace back.
+    const auto cost = juce::jlimit (0.0, longestFrameGapMs, costMs);
+    frameGapMs = std::max (cost, 0.25 * frameGapMs);
 }
 
 double SharedTicker::now() const
@@ -42,7 +53,9 @@ void SharedTicker::ownTimerFired()
     if (framesLive (timeMs))
         return;
 
-    tick (timeMs);
+    // A frame that outlasted the stall time looks like frames that stopped; its gap still holds.
+    if (frameGapOver (timeMs))
+        tick (timeMs);
     scheduleOwnTimer (timeMs);
 }
 

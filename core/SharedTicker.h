@@ -14,6 +14,13 @@
 // lost; it is only picked up later (nothing audible passes here: notes reach the audio thread
 // through its own queues).
 //
+// Slow frames: a window reports what each painted frame cost the message thread (from its blank
+// to the end of its paint), and after a frame the tick waits at least as long again before it
+// runs the timers, so the displays repaint less often and the message thread is free at least
+// half the time. A host drains the plug-in's message queue until it finds it empty; if every
+// blank brought a frame that outlasts the blank period (a large window, a slow machine, a debug
+// or sanitized build), the queue would never run empty and the host's own loop would stand still.
+//
 // Process-wide: every instance's timers share it (juce::SharedResourcePointer). Message thread only.
 #pragma once
 
@@ -30,6 +37,7 @@ public:
     static constexpr int idleTickMs = 100;               // nothing to hand over, no display running
     static constexpr int idleTicksBeforeSlowing = 25;    // half a second of frames without work
     static constexpr int frameStallMs = 100;             // frames missing this long: own timer again
+    static constexpr double longestFrameGapMs = 1000.0;  // the pause after a frame, however slow it was
 
     SharedTicker() = default;
     ~SharedTicker() override;
@@ -39,6 +47,12 @@ public:
 
     // [message] What the own timer does when it fires: a tick unless frames arrive.
     void ownTimerFired();
+
+    // [message] A window has painted a frame that cost the message thread this long.
+    void framePainted (double costMs);
+
+    // How long after the last painted frame the timers wait before they run again (tests).
+    double getFrameGapMs() const noexcept   { return frameGapMs; }
 
     // The own timer's current interval, 0 while stopped (tests and benchmarks).
     int getOwnInterval() const noexcept   { return getTimerInterval(); }
@@ -58,11 +72,13 @@ private:
     void timerCallback() override   { ownTimerFired(); }
     void scheduleOwnTimer (double timeMs);
     bool framesLive (double timeMs) const   { return timeMs - lastFrameMs < (double) frameStallMs; }
+    bool frameGapOver (double timeMs) const { return timeMs - lastPaintedMs >= frameGapMs; }
 
     std::vector<TickTimer*> timers;
     bool ticking = false, removedWhileTicking = false;
     int ticksWithoutWork = 0;
     double lastFrameMs = -1.0e9;
+    double lastPaintedMs = -1.0e9, frameGapMs = 0.0;
     std::function<double()> testClock;
 
     JUCE_DECLARE_NON_COPYABLE (SharedTicker)

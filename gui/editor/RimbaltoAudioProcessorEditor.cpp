@@ -214,6 +214,12 @@ void RimbaltoAudioProcessorEditor::paint (juce::Graphics& g)
     g.fillAll (skins->getCurrentSkin().mainBackground);
 }
 
+void RimbaltoAudioProcessorEditor::paintOverChildren (juce::Graphics&)
+{
+    // The last of every paint of the window (JUCE paints the children in between).
+    frameSource.framePainted();
+}
+
 void RimbaltoAudioProcessorEditor::lookAndFeelChanged()
 {
     const auto& skin = skins->getCurrentSkin();

@@ -11,7 +11,8 @@
 //
 // Message thread only. Timers: none of its own; the settings' 250 ms timer asks for the relayout
 // after a resize, and a key press blocks further keys for 100 ms through a deferred call. Its
-// window's vertical blanks drive the shared tick of every display (DisplayFrameSource).
+// window's vertical blanks drive the shared tick of every display, and what its frames cost
+// paces that tick (DisplayFrameSource).
 #pragma once
 
 #include <memory>
@@ -76,6 +77,7 @@ public:
 
     void lookAndFeelChanged() override;
     void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
     void dragOperationEnded (const juce::DragAndDropTarget::SourceDetails& details) override;

@@ -30,6 +30,16 @@ void DisplayFrameSource::attach()
     attachment.emplace (&component, [this]
     {
         lastFrameMs = juce::Time::getMillisecondCounterHiRes();
+        frameStartMs = ticker->now();
         ticker->frameArrived();
     });
+}
+
+void DisplayFrameSource::framePainted()
+{
+    if (frameStartMs < 0.0)
+        return;
+
+    ticker->framePainted (ticker->now() - frameStartMs);
+    frameStartMs = -1.0;
 }

@@ -118,6 +118,52 @@ TEST (SharedTickerTest, FramesDriveTheTimersAtTheirIntervalsAndTheOwnTimerTakesO
     EXPECT_EQ (clock.ticker->getOwnInterval(), SharedTicker::frameMs);
 }
 
+// A window whose frames outlast the blank period (a large editor, a slow or sanitized build): the
+// displays are ticked only after a gap as long as the last frame took, so the message thread is
+// free at least half the time and a host's drain of the plug-in's queue finds it empty between
+// frames; quick frames bring the displays' own pace back.
+TEST (SharedTickerTest, SlowFramesLeaveTheMessageThreadFreeAtLeastHalfTheTime)
+{
+    struct FrameCase { const char* name; double costMs; };
+    for (const auto c : { FrameCase { "a frame of three blanks", 30.0 }, FrameCase { "a frame of twelve blanks", 120.0 },
+                          FrameCase { "a frame longer than the stall guard", 400.0 } })
+    {
+        SCOPED_TRACE (c.name);
+        ManualTickerClock clock;
+        CountingTimer display;
+        display.startTimer (20);
+
+        // 100 blanks a second; every blank whose tick asked for a repaint paints it at once, on the
+        // message thread, and the own timer fires as JUCE's timer thread would after a long frame.
+        const auto runFor = [&] (double spanMs, double costMs)
+        {
+            const auto start = clock.timeMs, end = start + spanMs;
+            double busyMs = 0.0;
+            while (clock.timeMs < end)
+            {
+                const int callsBefore = display.calls;
+                clock.frameAfter (10);
+                if (display.calls == callsBefore)
+                    continue;
+                clock.timeMs += costMs;
+                busyMs += costMs;
+                clock.ticker->framePainted (costMs + 10);   // timed from its blank
+                clock.ticker->ownTimerFired();
+            }
+            return busyMs / (clock.timeMs - start);
+        };
+
+        EXPECT_LE (runFor (5000, c.costMs), 0.55);
+        EXPECT_GT (display.calls, 5000 / (4 * (c.costMs + 10)));   // slower, never stopped
+
+        // Quick frames again: after a few of them the display runs at its 20 ms once more.
+        runFor (500, 0.0);
+        const int callsBefore = display.calls;
+        runFor (1000, 0.0);
+        EXPECT_NEAR (display.calls - callsBefore, 1000 / 20, 1);
+    }
+}
+
 TEST (SharedTickerTest, ATimerStoppedOrDeletedByAnothersCallbackIsNotCalledAgain)
 {
     ManualTickerClock clock;
