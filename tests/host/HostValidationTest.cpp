@@ -1,12 +1,14 @@
 // The built plug-ins, loaded the way a DAW loads them: the VST3 bundle and the VST2 library go
 // through JUCE's plug-in hosting, and every test runs for both formats. The test never links
 // the instrument's code; it only sees what a host sees.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <random>
@@ -15,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
+
+#include "../support/StepWatchdog.h"
 
 void installForgivingXErrorHandler();   // WindowManagerAtoms.cpp
 bool xClickAt (int screenX, int screenY);   // XInput.cpp
@@ -79,9 +83,61 @@ std::unique_ptr<juce::AudioPluginFormat> makeFormat (Format format)
     return std::make_unique<juce::VSTPluginFormat>();
 }
 
+// The hosted editor checks' hang watch: every turn of the host's loop is a step of a
+// StepWatchdog, so a loop that the plug-in keeps from returning (its editor's frames holding the
+// message thread) is reported with the check's phase and how long the plug-in had held the loop
+// before, instead of being left to CTest's limit.
+class HostLoopWatch
+{
+public:
+   #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+    static constexpr int floorSeconds = 240;
+   #else
+    static constexpr int floorSeconds = 60;
+   #endif
+
+    explicit HostLoopWatch (const std::string& check)
+        : watchdog (check, std::chrono::seconds (floorSeconds), StepWatchdog::testDeadline())
+    {
+        current = this;
+    }
+
+    ~HostLoopWatch()   { current = nullptr; }
+
+    // What the check does now (the scale, the page, the size), for the report.
+    void setPhase (juce::String newPhase)   { phase = std::move (newPhase); }
+
+    static void loopStarted (int milliseconds)
+    {
+        if (current == nullptr)
+            return;
+        current->watchdog.stepStarted (current->turns++, (current->phase + ", a turn of the host's loop of " + juce::String (milliseconds)
+                                                          + " ms; the longest the plug-in held the loop past a turn so far: "
+                                                          + juce::String (juce::roundToInt (current->longestHoldMs)) + " ms").toStdString());
+    }
+
+    static void loopReturned (double heldMs)
+    {
+        if (current != nullptr)
+            current->longestHoldMs = std::max (current->longestHoldMs, heldMs);
+    }
+
+    double getLongestHoldMs() const   { return longestHoldMs; }
+
+private:
+    static inline HostLoopWatch* current = nullptr;
+    StepWatchdog watchdog;
+    juce::String phase { "start" };
+    int turns = 0;
+    double longestHoldMs = 0.0;
+};
+
 void pumpMessages (int milliseconds)
 {
+    HostLoopWatch::loopStarted (milliseconds);
+    const auto start = juce::Time::getMillisecondCounterHiRes();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    HostLoopWatch::loopReturned (juce::Time::getMillisecondCounterHiRes() - start - milliseconds);
 }
 
 // Pumps messages until the condition holds; false when it still does not after the time given.
@@ -886,6 +942,7 @@ TEST_P (HostValidation, EditorOpensAndClosesWhileAudioRuns)
     if (skipHostedEditors())
         GTEST_SKIP() << "ThreadSanitizer build: the editor's frames outlast JUCE's timer period and the plug-in's message drain never returns";
 
+    HostLoopWatch watch ("Hosted " + formatName (GetParam()) + " editor opened and closed");
     std::atomic<bool> stop { false };
     OutputCheck check;
     std::thread audio ([&]
@@ -897,6 +954,7 @@ TEST_P (HostValidation, EditorOpensAndClosesWhileAudioRuns)
 
     for (int i = 0; i < 3; ++i)
     {
+        watch.setPhase ("opening " + juce::String (i + 1));
         installForgivingXErrorHandler();
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
@@ -931,6 +989,7 @@ TEST_P (HostValidation, EditorScalesPagesTabsAndResizesWhileAudioRuns)
     ASSERT_TRUE (xScreenSize (screenWidth, screenHeight));
     const juce::Rectangle<int> screen (screenWidth, screenHeight);
 
+    HostLoopWatch watch ("Hosted " + formatName (GetParam()) + " editor at every scale");
     std::atomic<bool> stop { false };
     OutputCheck check;
     std::thread audio ([&]
@@ -959,6 +1018,8 @@ TEST_P (HostValidation, EditorScalesPagesTabsAndResizesWhileAudioRuns)
     std::vector<int> widths;
     for (const double scale : { 0.5, 1.0, 2.0 })
     {
+        const auto atScale = "scale " + juce::String (scale);
+        watch.setPhase (atScale + ", opening");
         installForgivingXErrorHandler();
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
@@ -1043,10 +1104,12 @@ TEST_P (HostValidation, EditorScalesPagesTabsAndResizesWhileAudioRuns)
             int shownTab = -1;   // unknown until a click has shown one
             for (int round = 0; round < 2; ++round)
             {
+                watch.setPhase (atScale + ", round " + juce::String (round) + ", the page buttons");
                 clickAndWaitForChange (seqPage, tabColour (2), 1, 10000);
                 clickAndWaitForChange (padPage, tabColour (2), 1, 10000);
                 for (int tab = 4; tab >= 0; --tab)
                 {
+                    watch.setPhase (atScale + ", round " + juce::String (round) + ", a click on tab " + juce::String (tab));
                     const bool switched = clickAndWaitForChange (tabPoint (tab), tabColour (tab), 10, tab == shownTab ? 300 : 10000);
                     if (tab != shownTab && shownTab >= 0)
                     {
@@ -1060,6 +1123,7 @@ TEST_P (HostValidation, EditorScalesPagesTabsAndResizesWhileAudioRuns)
                         shownTab = tab;
                 }
                 // Open and close the browser, then the preferences, each over the page.
+                watch.setPhase (atScale + ", round " + juce::String (round) + ", the browser and preferences");
                 for (int i = 0; i < 2; ++i)
                     clickAndWaitForChange (browser, browserPanel, 1, 10000);
                 for (int i = 0; i < 2; ++i)
@@ -1071,16 +1135,19 @@ TEST_P (HostValidation, EditorScalesPagesTabsAndResizesWhileAudioRuns)
         for (const auto size : { juce::Point<int> (2400, 1500), juce::Point<int> (600, 375), juce::Point<int> (1200, 750) })
         {
             editor->setSize (juce::roundToInt (size.x * scale), juce::roundToInt (size.y * scale));
+            watch.setPhase (atScale + ", the host resized the window to " + juce::String (editor->getWidth()) + " x " + juce::String (editor->getHeight()));
             pumpMessages (150);
             EXPECT_GT (editor->getWidth(), 0);
         }
 
+        watch.setPhase (atScale + ", closing");
         closeHostedEditor (editor);
         installForgivingXErrorHandler();
         pumpMessages (80);
     }
 
     // Reopened once more after all of that, at the default scale.
+    watch.setPhase ("reopened at the default scale");
     installForgivingXErrorHandler();
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
@@ -1093,6 +1160,8 @@ TEST_P (HostValidation, EditorScalesPagesTabsAndResizesWhileAudioRuns)
 
     stop.store (true);
     audio.join();
+    std::cout << "The plug-in held the host's loop at most " << juce::roundToInt (watch.getLongestHoldMs())
+              << " ms past a turn" << std::endl;
     EXPECT_TRUE (check.clean()) << check;
     // Every tab clicked while another one showed must switch visibly: the 50 % editor fits any
     // screen, so at least its rounds are checked (4 switches in the first, 5 in the second).

@@ -4,8 +4,20 @@
 #include <cstdio>
 #include <cstdlib>
 
-StepWatchdog::StepWatchdog (int seedToReport, int floorSeconds)
-    : seed (seedToReport), floor (std::chrono::seconds (floorSeconds))
+namespace
+{
+// Taken when the test program is loaded: CTest's limit counts from the process's start.
+const StepWatchdog::Clock::time_point processStart = StepWatchdog::Clock::now();
+
+double seconds (StepWatchdog::Clock::duration d)
+{
+    return std::chrono::duration<double> (d).count();
+}
+} // namespace
+
+StepWatchdog::StepWatchdog (std::string runName, std::chrono::milliseconds floorLimit,
+                            std::optional<Clock::time_point> stepsDeadline)
+    : name (std::move (runName)), floor (floorLimit), deadline (stepsDeadline)
 {
     thread = std::thread ([this] { run(); });
 }
@@ -20,14 +32,14 @@ StepWatchdog::~StepWatchdog()
     thread.join();
 }
 
-void StepWatchdog::stepStarted (int step, const char* action)
+void StepWatchdog::stepStarted (int step, std::string what)
 {
     std::lock_guard<std::mutex> lock (mutex);
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = Clock::now();
     if (currentStep >= 0)
         slowestStep = std::max (slowestStep, std::chrono::duration_cast<std::chrono::milliseconds> (now - stepStart));
     currentStep = step;
-    currentAction = action;
+    currentWhat = std::move (what);
     stepStart = now;
 }
 
@@ -37,20 +49,49 @@ std::chrono::milliseconds StepWatchdog::limitAfter (std::chrono::milliseconds fl
     return std::max (floorLimit, slowestEarlierStep * paceFactor);
 }
 
+StepWatchdog::Clock::time_point StepWatchdog::deadlineWithin (Clock::time_point start, std::chrono::seconds testLimit)
+{
+    const auto margin = std::max<std::chrono::milliseconds> (std::chrono::seconds (15), testLimit / 10);
+    return start + testLimit - margin;
+}
+
+std::optional<StepWatchdog::Clock::time_point> StepWatchdog::testDeadline()
+{
+    const char* value = std::getenv ("RIMBALTO_TEST_TIMEOUT_SECONDS");
+    const long limit = value != nullptr ? std::strtol (value, nullptr, 10) : 0;
+    if (limit <= 0)
+        return std::nullopt;
+    return deadlineWithin (processStart, std::chrono::seconds (limit));
+}
+
 void StepWatchdog::run()
 {
     std::unique_lock<std::mutex> lock (mutex);
     while (! finished)
     {
-        wake.wait_for (lock, std::chrono::milliseconds (500));
+        wake.wait_for (lock, std::chrono::milliseconds (100));
+        if (finished)
+            break;
+
         const auto limit = limitAfter (floor, slowestStep);
-        if (! finished && std::chrono::steady_clock::now() - stepStart > limit)
-        {
-            std::fprintf (stderr, "Editor stress: step %d (%s) still running after %.0f s (the slowest step before it took %.1f s): seed %d\n",
-                          currentStep, currentAction, (double) limit.count() / 1000.0,
-                          (double) slowestStep.count() / 1000.0, seed);
-            std::fflush (stderr);
-            std::_Exit (3);
-        }
+        auto end = stepStart + limit;
+        const bool atDeadline = deadline.has_value() && *deadline < end;
+        if (atDeadline)
+            end = *deadline;
+
+        const auto now = Clock::now();
+        if (now < end)
+            continue;
+
+        char why[64];
+        if (atDeadline)
+            std::snprintf (why, sizeof (why), "the test's own time limit is near");
+        else
+            std::snprintf (why, sizeof (why), "a step's limit is %.1f s", seconds (limit));
+        std::fprintf (stderr, "%s: step %d (%s) still running after %.1f s: %s (the slowest step before it took %.1f s)\n",
+                      name.c_str(), currentStep, currentWhat.c_str(), seconds (now - stepStart), why,
+                      seconds (slowestStep));
+        std::fflush (stderr);
+        std::_Exit (exitCode);
     }
 }

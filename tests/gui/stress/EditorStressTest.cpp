@@ -13,7 +13,8 @@
 //   RIMBALTO_MONKEY_STEPS (default 700; 250 in sanitizer builds, which run several times
 //   slower), RIMBALTO_MONKEY_SEED (default 20261218), RIMBALTO_MONKEY_STEP_SECONDS (the least
 //   step limit: 60, 600 in sanitizer builds; a run whose steps are slow gives each step
-//   StepWatchdog::paceFactor times its slowest step so far).
+//   StepWatchdog::paceFactor times its slowest step so far, and under CTest no step runs into
+//   the test's own time limit).
 // A failure names the seed and the step; replay it with the same two values.
 #include <atomic>
 #include <chrono>
@@ -377,7 +378,9 @@ TEST_F (EditorStressTest, RandomInputOverEveryPageTabAndDialogWhileAudioPlays)
 
     juce::Random random (seed);
     auto audio = std::make_unique<AudioThread> (*processor, blockSize, seed + 1);
-    StepWatchdog watchdog (seed, environmentInt ("RIMBALTO_MONKEY_STEP_SECONDS", defaultStepSeconds));
+    StepWatchdog watchdog ("Editor stress, seed " + std::to_string (seed),
+                           std::chrono::seconds (environmentInt ("RIMBALTO_MONKEY_STEP_SECONDS", defaultStepSeconds)),
+                           StepWatchdog::testDeadline());
 
     static const char* const actionNames[] = { "click", "right-click", "double-click", "drag", "wheel",
                                                "key", "menu window", "component menu", "view switch",
