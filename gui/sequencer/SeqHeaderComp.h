@@ -8,6 +8,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "gui/kit/ComboBoxNormal.h"
+#include "gui/kit/FittedTextComboBox.h"
 #include "gui/kit/SvgButton.h"
 #include "gui/kit/SvgDraggableButton.h"
 #include "gui/sequencer/PatternToggleButton.h"
@@ -89,7 +90,9 @@ private:
     SvgButton copyButton, pasteButton, clearButton, randomButton, alterButton,
               shiftLeftButton, shiftRightButton, shiftUpButton, shiftDownButton;
     SvgButton saveButton;
-    ComboBoxNormal stepsBox, actionBox, randomModeBox, speedBox, mirrorBox;
+    ComboBoxNormal stepsBox;
+    FittedTextComboBox actionBox;   // its share of the strip is narrower than "Shift Left/Right"
+    ComboBoxNormal randomModeBox, speedBox, mirrorBox;
     RecButton recordButton;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> recordAttachment;
     juce::OwnedArray<PatternToggleButton> patternButtons;

@@ -1,7 +1,12 @@
 // The sequencer editor's views: the full page in its 16- and 32-row views with a busy pattern,
-// the PAD SEQ tab, and the row editor in each of its eight lanes.
+// the PAD SEQ tab, the row editor in each of its eight lanes, and the header's action choice
+// closed on each of its items.
 #include "screenshots/ScreenshotRegistry.h"
+#include "gui/editor/RimbaltoAudioProcessorEditor.h"
+#include "gui/kit/FittedTextComboBox.h"
+#include "gui/sequencer/SeqHeaderComp.h"
 #include "gui/sequencer/SeqRowPresetMenuItem.h"
+#include "gui/sequencer/SequencerPage.h"
 #include "midi/SequencerProcessor.h"
 
 namespace
@@ -73,6 +78,44 @@ private:
     juce::OwnedArray<SeqRowPresetMenuItem> items;
 };
 
+// The header's action choice closed on each of its items, one under the other, each box of the
+// size the header gives it at the editor's size, on the header's background.
+class ActionChoiceSheet final : public juce::Component
+{
+public:
+    ActionChoiceSheet (RimbaltoAudioProcessor& processor, juce::Rectangle<int> boxSize)
+        : background (processor.lookAndFeel.getSkin().barBackground)
+    {
+        setLookAndFeel (&processor.lookAndFeel);
+        const int gap = juce::jmax (2, boxSize.getHeight() / 2);
+        for (int i = 0; i < 6; ++i)
+        {
+            auto* box = boxes.add (new FittedTextComboBox (processor.getAppState(), nullptr));
+            SeqHeaderComp::fillActionComboBox (*box);
+            box->setSelectedItemIndex (i, juce::dontSendNotification);
+            addAndMakeVisible (box);
+            box->setBounds (gap, gap + i * (boxSize.getHeight() + gap), boxSize.getWidth(), boxSize.getHeight());
+        }
+        setSize (boxSize.getWidth() + 2 * gap, 6 * (boxSize.getHeight() + gap) + gap);
+    }
+    ~ActionChoiceSheet() override { setLookAndFeel (nullptr); }
+    void paint (juce::Graphics& g) override { g.fillAll (background); }
+
+private:
+    juce::Colour background;
+    juce::OwnedArray<FittedTextComboBox> boxes;
+};
+
+juce::Component* showActionChoices (ScreenshotContext& context)
+{
+    showPage (context, 0, 0);
+    auto* editor = dynamic_cast<RimbaltoAudioProcessorEditor*> (&context.editor);
+    if (editor == nullptr)
+        return nullptr;
+    const auto boxSize = editor->getSequencerPage().getHeader().getActionBox().getLocalBounds();
+    return &context.own (std::make_unique<ActionChoiceSheet> (context.processor, boxSize));
+}
+
 juce::Component* showPadSeqTab (ScreenshotContext& context)
 {
     auto& app = context.processor.getAppState();
@@ -86,7 +129,8 @@ juce::Component* showPadSeqTab (ScreenshotContext& context)
 }
 
 static const ScreenshotRegistration sequencerViews {
-    { "sequencer-page-16rows", [] (ScreenshotContext& c) { return showPage (c, 0, 0); } },
+    { "sequencer-page-16rows", [] (ScreenshotContext& c) { return showPage (c, 0, 0); }, { 50, 100, 200 } },
+    { "sequencer-header-action-choices", showActionChoices, { 50, 100, 200 } },
     { "sequencer-page-32rows", [] (ScreenshotContext& c) { return showPage (c, 4, 0); } },
     { "sequencer-padseq-tab", showPadSeqTab },
     { "sequencer-preset-menu", [] (ScreenshotContext& c) -> juce::Component*

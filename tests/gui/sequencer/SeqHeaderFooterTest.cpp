@@ -2,7 +2,7 @@
 // pattern switch and clear, rename, pattern saves through the chooser, the MIDI drag-out file,
 // row presets, dropped MIDI files, the Row/Global toggle and pad layouts, the play position
 // while the sequencer runs on its own clock, and the pattern buttons' number inside the usual
-// button text margins.
+// button text margins; the action choice's items in full in its narrow box at every size.
 #include <gtest/gtest.h>
 
 #include "gui/editor/RimbaltoAudioProcessorEditor.h"
@@ -327,4 +327,77 @@ TEST_F (SeqHeaderFooterTest, PatternButtonsDrawTheirNumberInsideTheButtonTextMar
     EXPECT_LE (ink.getRight(), width - side);
     EXPECT_GE (ink.getY(), yIndent);
     EXPECT_LE (ink.getBottom(), height - yIndent);
+}
+
+TEST_F (SeqHeaderFooterTest, TheActionChoiceShowsEveryItemInFullAtEverySize)
+{
+    // The box's share of the strip is about half the width of "Shift Left/Right" at the usual
+    // font: every item still reads in full in the closed box, at 50, 100 and 200 %.
+    auto* editor = gui->editorAs<RimbaltoAudioProcessorEditor>();
+    auto& box = page->getHeader().getActionBox();
+    const int chosen = box.getSelectedItemIndex();
+    for (auto size : { juce::Point<int> { 600, 375 }, juce::Point<int> { 1200, 750 }, juce::Point<int> { 2400, 1500 } })
+    {
+        gui->setEditorSize (size.x, size.y);
+        ASSERT_TRUE (gui->pumpUntil ([&] { return editor->getResizeOverlay() == nullptr && box.getHeight() > 0; }))
+            << "the editor laid out at " << size.toString();
+        juce::Label* label = nullptr;
+        for (auto* child : box.getChildren())
+            if (auto* l = dynamic_cast<juce::Label*> (child))
+                label = l;
+        ASSERT_NE (label, nullptr);
+        const float editorTextHeight = (float) app()[StateIds::guiFontHight];
+
+        for (int i = 0; i < box.getNumItems(); ++i)
+        {
+            const auto text = box.getItemText (i);
+            SCOPED_TRACE (size.toString() + " \"" + text + "\"");
+            box.setSelectedId (0, juce::dontSendNotification);
+            const auto withoutText = box.createComponentSnapshot (box.getLocalBounds(), true, 1.0f);
+            box.setSelectedItemIndex (i, juce::dontSendNotification);
+            const auto withText = box.createComponentSnapshot (box.getLocalBounds(), true, 1.0f);
+            ASSERT_EQ (label->getText(), text);
+
+            // What is drawn: the ink of the text (what differs from the box with nothing chosen)
+            // stays off the label's edges, so none of it is clipped.
+            juce::Rectangle<int> ink;
+            for (int y = 0; y < box.getHeight(); ++y)
+                for (int x = 0; x < box.getWidth(); ++x)
+                {
+                    const auto a = withText.getPixelAt (x, y), b = withoutText.getPixelAt (x, y);
+                    const int difference = std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
+                                         + std::abs (a.getBlue() - b.getBlue());
+                    if (difference > 60)
+                        ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+                }
+            ASSERT_FALSE (ink.isEmpty()) << "the item is drawn";
+            EXPECT_GT (ink.getX(), label->getX());
+            EXPECT_LT (ink.getRight(), label->getRight());
+            EXPECT_GT (ink.getY(), label->getY());
+            EXPECT_LT (ink.getBottom(), label->getBottom());
+
+            // The line as the look-and-feel laid out the label's text for that picture: every
+            // character of the item (no "..."), in a font of at least a third of the editor's
+            // text height, squeezed no narrower than 0.7, within the label's text area.
+            auto& lf = label->getLookAndFeel();
+            const auto font = lf.getLabelFont (*label);
+            const auto area = lf.getLabelBorderSize (*label).subtractedFrom (label->getLocalBounds()).toFloat();
+            juce::GlyphArrangement line;
+            line.addFittedText (font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                label->getJustificationType(), juce::jmax (1, (int) (area.getHeight() / font.getHeight())),
+                                label->getMinimumHorizontalScale());
+            juce::String drawn;
+            for (int g = 0; g < line.getNumGlyphs(); ++g)
+            {
+                drawn << juce::String::charToString (line.getGlyph (g).getCharacter());
+                EXPECT_GE (line.getGlyph (g).getBounds().getHeight(), editorTextHeight / 3.0f - 0.01f);   // its font's height
+            }
+            EXPECT_EQ (drawn.removeCharacters (" "), text.removeCharacters (" "));
+            const auto extent = line.getBoundingBox (0, -1, false);
+            EXPECT_GE (extent.getWidth() / font.getStringWidthFloat (text), 0.7f - 0.001f) << "the horizontal scale";
+            EXPECT_GE (extent.getX(), area.getX() - 0.5f);
+            EXPECT_LE (extent.getRight(), area.getRight() + 0.5f);
+        }
+    }
+    box.setSelectedItemIndex (chosen, juce::dontSendNotification);
 }
