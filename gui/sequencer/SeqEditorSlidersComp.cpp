@@ -85,6 +85,11 @@ int SeqEditorSlidersComp::storedValue (const SeqEditorSlider& bar) const
     return SeqLanes::read (store, lane, activePad, bar.step, pattern);
 }
 
+bool SeqEditorSlidersComp::releaseStores (int step) const
+{
+    return lane == 0 || sequencer.getPatternStore().getVelocity (activePad, step, currentPattern()) > 0;
+}
+
 void SeqEditorSlidersComp::refreshValues()
 {
     const auto& l = SeqLanes::get (lane);
@@ -182,7 +187,7 @@ void SeqEditorSlidersComp::mouseDown (const juce::MouseEvent& e)
         setInGesture.set ((size_t) bar->step);
         if (mirrorDistance > 0)
             for (auto* other : bars)
-                if (other != bar && std::abs (other->step - bar->step) % mirrorDistance == 0)
+                if (other != bar && std::abs (other->step - bar->step) % mirrorDistance == 0 && releaseStores (other->step))
                 {
                     other->setValue (value, juce::sendNotificationAsync);
                     setInGesture.set ((size_t) other->step);
@@ -232,15 +237,17 @@ void SeqEditorSlidersComp::drawAt (const juce::MouseEvent& e)
     if (mirrorDistance > 0)
     {
         for (int s = g + mirrorDistance; s < bars.size(); s += mirrorDistance)
-        {
-            setInGesture.set ((size_t) s);
-            tempValues.getChild (s).setProperty (StateIds::value, v, nullptr);
-        }
+            if (releaseStores (s))
+            {
+                setInGesture.set ((size_t) s);
+                tempValues.getChild (s).setProperty (StateIds::value, v, nullptr);
+            }
         for (int s = g - mirrorDistance; s >= 0; s -= mirrorDistance)
-        {
-            setInGesture.set ((size_t) s);
-            tempValues.getChild (s).setProperty (StateIds::value, v, nullptr);
-        }
+            if (releaseStores (s))
+            {
+                setInGesture.set ((size_t) s);
+                tempValues.getChild (s).setProperty (StateIds::value, v, nullptr);
+            }
     }
 }
 
@@ -301,6 +308,12 @@ void SeqEditorSlidersComp::mouseUp (const juce::MouseEvent& e)
     if (changed)
         sequencer.commitPatternEdit (false, activePad);
     appState.sendPropertyChangeMessage (StateIds::guiSeqInitTempValues);
+
+    // A bar the gesture did not set can still show a value the step no longer holds (another
+    // writer changed the pattern since the bars were read, and a release that stored nothing
+    // commits nothing, so no repaint signal re-reads them): show the store on every bar.
+    for (auto* bar : bars)
+        bar->setValue (storedValue (*bar), juce::sendNotificationAsync);
     lastDrawnStep = -1;
 }
 

@@ -54,6 +54,10 @@ private:
     int barIndexAt (const juce::MouseEvent&);
     // The value the store holds for a bar's step in the current lane (probability 1 without a note).
     int storedValue (const SeqEditorSlider&) const;
+    // Whether a release in this lane stores a value on the step: lanes 1-7 edit notes only, so a
+    // reset or a drawn value is never mirrored onto an empty step there (its bar keeps showing
+    // the store); in the velocity lane a mirrored value makes a note.
+    bool releaseStores (int step) const;
     int defaultValue() const;
     int currentPattern() const;
     int patternLength() const;

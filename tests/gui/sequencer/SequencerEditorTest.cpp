@@ -1,14 +1,16 @@
 // The sequencer editor in the real editor: step clicks and drags on the page's rows set the
 // cells of the edit copy and reach the play copy on release (mirror edit and row length too),
 // the row editor's lane operations, step-value bars that store only what the user draws (and
-// show the store after every grid edit), the arrow keys and the scroll position per pad layout,
-// the play position that follows a pattern started after any idle time, the row editor's info
-// line while its knobs turn and the row buttons' faint outline.
+// show the store after every grid edit, a mirrored reset and a change made underneath), the
+// arrow keys and the scroll position per pad layout, the play position that follows a pattern
+// started after any idle time, the row editor's info line while its knobs turn and the row
+// buttons' faint outline.
 #include <gtest/gtest.h>
 
 #include "gui/editor/RimbaltoAudioProcessorEditor.h"
 #include "gui/kit/InfoLabel.h"
 #include "gui/sequencer/PadSeqComp.h"
+#include "gui/sequencer/SeqEditorSlidersComp.h"
 #include "gui/sequencer/SeqLanes.h"
 #include "gui/sequencer/SequencerPage.h"
 #include "midi/SequencerProcessor.h"
@@ -247,6 +249,68 @@ TEST_F (SequencerEditorTest, StepValueLanesStoreOnlyTheBarsTheUserDraws)
     EXPECT_EQ (store().getProbability (0, 2, pattern), probabilityOfNewNote);
     EXPECT_LT (store().getProbability (0, 12, pattern), probabilityOfNewNote) << "the drawn bar is stored";
     expectBarsShowTheStore ("probability lane, after drawing");
+
+    const auto startRow = [&] (std::initializer_list<int> noteSteps)
+    {
+        store().clearRow (pattern, 0);
+        sequencer().commitPatternEdit (false, 0);
+        for (int step : noteSteps)
+            gui->click (cell (0, step));
+        gui->pump();
+    };
+    const auto playedProbability = [&] (int step)
+    {
+        PatternStore::PlayCopyReader reader (store());
+        return PatternStore::getProbability (reader.get(), 0, step, pattern);
+    };
+    const auto ctrlClickBar0 = [&]
+    {
+        auto& b = *sliders.getBar (0);
+        gui->click (b, juce::ModifierKeys::ctrlModifier, juce::Point<int> (b.getWidth() / 2, middle));
+    };
+
+    // Another writer changes step 5 underneath the lane without a refresh, so its bar still shows
+    // the old value: a gesture on step 1 leaves step 5 as that writer left it, and afterwards its
+    // bar shows it (also when the gesture itself stored nothing).
+    struct UnderneathCase { const char* name; std::function<void()> gesture; };
+    const UnderneathCase underneath[] = {
+        { "a low click on step 1", [&] { auto& b = *sliders.getBar (0); gui->click (b, {}, juce::Point<int> (b.getWidth() / 2, low)); } },
+        { "a Ctrl click on step 1 that changes nothing", ctrlClickBar0 },
+    };
+    for (const auto& c : underneath)
+    {
+        SCOPED_TRACE (c.name);
+        startRow ({ 0, 4 });
+        ASSERT_EQ (store().getProbability (0, 0, pattern), 100) << "a grid note holds the reset value already";
+        expectBarsShowTheStore ("before the other writer");
+        const int shownOnStep5 = (int) sliders.getBar (4)->getValue();
+        const int byOtherWriter = shownOnStep5 > 50 ? 30 : 80;
+        store().setProbability (0, 4, byOtherWriter, pattern);
+        store().commit();
+        ASSERT_EQ ((int) sliders.getBar (4)->getValue(), shownOnStep5) << "the bar was not refreshed";
+        c.gesture();
+        gui->pump();
+        EXPECT_EQ (store().getProbability (0, 4, pattern), byOtherWriter);
+        EXPECT_EQ (playedProbability (4), byOtherWriter);
+        expectBarsShowTheStore ("after a gesture on another step");
+    }
+
+    // A Ctrl reset mirrored every four steps: steps 5, 9 and 13 hold no note, so the release stores
+    // nothing there and their bars keep showing what a freshly opened editor shows for them.
+    startRow ({ 0 });
+    app().setProperty (StateIds::guiSeqMirrorEditMode, 1, nullptr);
+    ctrlClickBar0();
+    gui->pump();
+    EXPECT_EQ (store().getProbability (0, 0, pattern), 100);
+    for (int step : { 4, 8, 12 })
+        EXPECT_EQ (velocity (0, step), 0) << "step " << step;
+    expectBarsShowTheStore ("after a mirrored Ctrl reset");
+    InfoLabel freshInfoLine (*processor, app());
+    auto freshTempValues = SeqLanes::makeTempValues();
+    SeqEditorSlidersComp fresh (*processor, freshInfoLine, freshTempValues);
+    ASSERT_EQ (fresh.getNumBars(), sliders.getNumBars());
+    for (int step = 0; step < sliders.getNumBars(); ++step)
+        EXPECT_EQ (sliders.getBar (step)->getValue(), fresh.getBar (step)->getValue()) << "step " << step;
 }
 
 TEST_F (SequencerEditorTest, ArrowKeysAndPadLayoutsMoveTheView)
