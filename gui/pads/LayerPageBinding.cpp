@@ -93,6 +93,7 @@ void LayerPageBinding::attachLayerParameters()
             page.layerMixer.getSlot (i).attachToLayer (layer);
         page.layerMixer.getSlot (i).setVisible (layer != nullptr);
     }
+    page.velocityEditor.attachToLayers (page.padIndex);
 }
 
 void LayerPageBinding::updateControlsForSound()

@@ -18,6 +18,15 @@ void setNormalised (juce::RangedAudioParameter* parameter, float value)
     if (parameter != nullptr)
         parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, value));
 }
+
+// The layer's range on its slider, without notification: shown, so never written or copied.
+// The parameters are independent; the slider keeps its upper thumb at or above the lower.
+void showRange (LayerProcessor& layer, VelocityRangeSlider& slider)
+{
+    const double low = layerParameter (&layer, "VelocityMin")->getValue();
+    const double high = layerParameter (&layer, "VelocityMax")->getValue();
+    slider.setMinAndMaxValues (low, juce::jmax (low, high), juce::dontSendNotification);
+}
 }
 
 VelocityRangeEditorComp::VelocityRangeEditorComp (RimbaltoAudioProcessor& p, InfoLabel& info)
@@ -64,11 +73,15 @@ VelocityRangeEditorComp::VelocityRangeEditorComp (RimbaltoAudioProcessor& p, Inf
         slider->onUserEdit = [this, i] { onRangeSliderChanged (i, true); };
         addChildComponent (*slider);
         rangeSliders.push_back (std::move (slider));
+        minimumFollowers[(size_t) i].onValueChange = [this, i] { showLayerRange (i); };
+        maximumFollowers[(size_t) i].onValueChange = [this, i] { showLayerRange (i); };
     }
 }
 
 VelocityRangeEditorComp::~VelocityRangeEditorComp()
 {
+    // Attachments in the list may still name the followers that go with this panel.
+    processor.dataManager.clearOwnedObjectLists();
     setLookAndFeel (nullptr);
 }
 
@@ -91,17 +104,39 @@ void VelocityRangeEditorComp::setPad (int newPadIndex)
         auto& slider = *rangeSliders[(size_t) i];
         auto* layer = pad->getLayer (i);
         slider.setVisible (layer != nullptr);
-        if (layer == nullptr)
-            continue;
-        const double low = layerParameter (layer, "VelocityMin")->getValue();
-        const double high = layerParameter (layer, "VelocityMax")->getValue();
-        slider.setMinAndMaxValues (low, juce::jmax (low, high), juce::dontSendNotification);
+        if (layer != nullptr)
+            showRange (*layer, slider);
     }
 
     curveButton.setToggleState ((bool) padTree.getProperty (StateIds::VelocityCurveIsOn, false), juce::dontSendNotification);
     onCurveToggleClicked (false);
     curveSlider.setCurve (pad->getOwnVelocityTable());
     curveSlider.setValue ((double) padTree.getProperty (StateIds::VelocityCurve, 0.0), juce::dontSendNotification);
+}
+
+void VelocityRangeEditorComp::attachToLayers (int padToFollow)
+{
+    auto* pad = processor.padsManager.getPad (juce::jlimit (0, 63, padToFollow));
+    if (pad == nullptr)
+        return;
+    // Each attachment shows its parameter's value at once; setPad shows the ranges itself.
+    const juce::ScopedValueSetter<bool> guard (updating, true);
+    auto& attachments = processor.dataManager.sliderAttachments;
+    for (int i = 0; i < 16; ++i)
+        if (auto* layer = pad->getLayer (i))
+        {
+            attachments.push_back (std::make_unique<OwnedSliderAttachment> (layer->getParameters(), "VelocityMin", minimumFollowers[(size_t) i]));
+            attachments.push_back (std::make_unique<OwnedSliderAttachment> (layer->getParameters(), "VelocityMax", maximumFollowers[(size_t) i]));
+        }
+}
+
+void VelocityRangeEditorComp::showLayerRange (int layerIndex)
+{
+    if (updating)
+        return;
+    auto* pad = getPad();
+    if (auto* layer = pad != nullptr ? pad->getLayer (layerIndex) : nullptr)
+        showRange (*layer, *rangeSliders[(size_t) layerIndex]);
 }
 
 void VelocityRangeEditorComp::onCurveToggleClicked (bool write)
@@ -119,8 +154,13 @@ void VelocityRangeEditorComp::onRangeSliderChanged (int layerIndex, bool userSte
         return;
 
     auto& slider = *rangeSliders[(size_t) layerIndex];
-    setNormalised (layerParameter (layer, "VelocityMin"), (float) slider.getMinValue());
-    setNormalised (layerParameter (layer, "VelocityMax"), (float) slider.getMaxValue());
+    {
+        // The slider already shows both values; between the two writes its followers would
+        // show one new value and one old one, and move the thumb the user drags back.
+        const juce::ScopedValueSetter<bool> writing (updating, true);
+        setNormalised (layerParameter (layer, "VelocityMin"), (float) slider.getMinValue());
+        setNormalised (layerParameter (layer, "VelocityMax"), (float) slider.getMaxValue());
+    }
     infoLabel.showInfo (slider.getControlInfo());
 
     // Only a thumb the user drags is copied: menu operations and re-binds move no thumb.

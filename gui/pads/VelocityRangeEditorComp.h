@@ -3,11 +3,15 @@
 // curve editor, "VelocityCurveIsOn"/"VelocityCurve" of the "Pad" tree) and a menu that spreads the
 // ranges falling or rising, resets, inverts them or removes their overlaps. A thumb the user drags
 // on the active or a selected layer moves the same thumb of every selected layer, at every step
-// of the drag.
-// The page calls setPad on every re-bind; the panel listens to nothing itself.
-// Message thread only; no timers.
+// of the drag. A range set elsewhere (a controller, a host restore or host thread, an action on
+// the layer) is shown as the layer holds it and copied nowhere.
+// The page calls setPad on every re-bind and attachToLayers whenever it re-attaches its controls;
+// the range sliders follow their layers' parameters through those attachments.
+// Message thread only (parameter changes from other threads arrive through the attachments'
+// asynchronous updates); no timers.
 #pragma once
 
+#include <array>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "gui/kit/SvgButton.h"
 #include "gui/kit/TextButton.h"
@@ -29,6 +33,10 @@ public:
 
     void setPad (int padIndex);
     int getPadIndex() const noexcept { return padIndex; }
+    // Lets every range slider of the pad's layers follow "VelocityMin" and "VelocityMax" through
+    // attachments in the editor's attachment list, which is cleared before a layer's parameters
+    // go; the page's binding calls it right after it cleared that list, as for its other controls.
+    void attachToLayers (int padIndex);
 
     void onCurveToggleClicked (bool write);
     // A thumb moved: its layer's parameters follow; a step of the user's own drag (userStep)
@@ -69,6 +77,9 @@ public:
 
 private:
     PadController* getPad() const;
+    // Shows layer i's range as its parameters hold it (a change made elsewhere); nothing while
+    // the panel sets its sliders itself.
+    void showLayerRange (int layerIndex);
     Ranges readRanges() const;
     void writeRanges (const Ranges& ranges);
 
@@ -79,6 +90,9 @@ private:
     bool updating = false;
     juce::Label title, curveLabel;
     std::vector<std::unique_ptr<VelocityRangeSlider>> rangeSliders;
+    // JUCE's slider attachment binds a slider's single value, so each thumb's parameter is
+    // followed by an unseen slider of its own; a change moves the range slider of the same index.
+    std::array<juce::Slider, 16> minimumFollowers, maximumFollowers;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelocityRangeEditorComp)
 };

@@ -3,10 +3,11 @@
 // page's controls, knob edits and their copy to selected layers, the layer strip's clicks, drops
 // and the external editor's argument list; what a busy layer refuses, layers dragged onto the pad
 // grid, the curve handles' first drag step, both menus' lists; and, per control, what it copies
-// to the selected layers or pads (only on the user's gesture), its reset gestures and the
-// waveform, ratio and beat gestures.
+// to the selected layers or pads (only on the user's gesture; the velocity view shows ranges set
+// elsewhere without copying them), its reset gestures and the waveform, ratio and beat gestures.
 #include <map>
 #include <optional>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "core/Launcher.h"
@@ -973,6 +974,38 @@ TEST_F (LayerPageCopyTest, HostAndControllerChangesAreShownNeverCopied)
         EXPECT_EQ (onPad ? read (5, 0) : read (4, 2), selected);
         EXPECT_TRUE (page->waveformEditor.isVisible()) << "the view stays";
         ++cc;
+    }
+
+    // The velocity view shows a range the active layer gets from elsewhere, set on the message
+    // thread or on a host thread, and copies it to no other layer.
+    page->showView (1);
+    auto& velocityView = page->velocityEditor;
+    struct RangeCase { const char* what; const char* id; bool hostThread; float value; };
+    const RangeCase rangeCases[] = {
+        { "maximum on the message thread", "VelocityMax", false, 0.9f },
+        { "minimum on the message thread", "VelocityMin", false, 0.2f },
+        { "maximum on a host thread", "VelocityMax", true, 0.8f },
+        { "minimum on a host thread", "VelocityMin", true, 0.3f },
+    };
+    for (const auto& c : rangeCases)
+    {
+        SCOPED_TRACE (c.what);
+        const bool maximum = juce::String (c.id) == "VelocityMax";
+        const auto shown = [&] (int layer) { auto& s = velocityView.getRangeSlider (layer);
+                                             return (float) (maximum ? s.getMaxValue() : s.getMinValue()); };
+        const float selectedBefore = layerValue (4, 2, c.id), otherBefore = layerValue (4, 1, c.id);
+        const float selectedShownBefore = shown (2);
+        auto& parameter = *pad (4).getLayer (0)->getParameters().getParameter (c.id);
+        ASSERT_NE (parameter.getValue(), c.value);
+        if (c.hostThread)
+            std::thread ([&] { parameter.setValueNotifyingHost (c.value); }).join();
+        else
+            parameter.setValueNotifyingHost (c.value);
+        EXPECT_TRUE (gui->pumpUntil ([&] { return shown (0) == parameter.getValue(); }))
+            << "the slider still shows " << shown (0) << " while the layer holds " << parameter.getValue();
+        EXPECT_EQ (layerValue (4, 2, c.id), selectedBefore) << "the selected layer";
+        EXPECT_EQ (shown (2), selectedShownBefore) << "the selected layer's slider";
+        EXPECT_EQ (layerValue (4, 1, c.id), otherBefore) << "the unselected layer";
     }
 }
 
