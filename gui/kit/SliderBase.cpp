@@ -437,12 +437,6 @@ void SliderBase::mouseDoubleClick (const juce::MouseEvent& e)
         juce::Slider::mouseDoubleClick (e);
 }
 
-bool SliderBase::keyPressed (const juce::KeyPress& key)
-{
-    const juce::ScopedValueSetter<bool> userEvent (inUserEvent, true);
-    return juce::Slider::keyPressed (key);
-}
-
 void SliderBase::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     const juce::ScopedValueSetter<bool> userEvent (inUserEvent, true);

@@ -10,7 +10,9 @@
 // wheel steps, menu choices and typed values. Each step of such a gesture is reported to the owner
 // at once (onUserEdit), so copies to the selection move along with a drag; a value the host or a
 // controller sets while the user merely holds the control is shown, never reported. A reset value is
-// reached by a double-click or a CTRL-click on every slider; ALT stays fine steps.
+// reached by a double-click or a CTRL-click on every slider; ALT stays fine steps. Keys edit no
+// slider: JUCE's sliders take no keyboard focus, and the only keys that reach one (those a text
+// slider's open text field leaves unused) are none that juce::Slider acts on.
 // Message thread only; no timers.
 #pragma once
 
@@ -89,7 +91,6 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
-    bool keyPressed (const juce::KeyPress& key) override;
 
     // Called at each step of an edit the user makes with this control (every drag step, the
     // click that starts a drag, each wheel step, a reset, a typed value or a menu choice) once
@@ -137,7 +138,7 @@ protected:
     juce::Point<float> mouseDownScreenPosition;
     int controlType = 0;
     int dragDepth = 0;                 // drag notifications nest (a reset inside a press)
-    // Set while one of the slider's own input events runs (a mouse or key event, a value set as a
+    // Set while one of the slider's own input events runs (a mouse event, a value set as a
     // gesture); a derived slider's own event handlers set it too. While the mouse holds the control,
     // only changes made in there are the user's steps.
     bool inUserEvent = false;

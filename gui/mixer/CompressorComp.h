@@ -9,7 +9,7 @@
 #include <memory>
 #include "gui/mixer/SectionBase.h"
 #include "gui/mixer/LevelMeter.h"
-#include "gui/mixer/ShowingWatcher.h"
+#include "gui/kit/ShowingWatcher.h"
 #include "gui/kit/SectionBackground.h"
 
 class CompressorComp final : public SectionBase,

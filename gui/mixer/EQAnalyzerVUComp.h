@@ -11,7 +11,7 @@
 #include "gui/mixer/EQ4Comp.h"
 #include "gui/mixer/LevelMeter.h"
 #include "gui/mixer/SpectrumAnalyzer.h"
-#include "gui/mixer/ShowingWatcher.h"
+#include "gui/kit/ShowingWatcher.h"
 #include "gui/kit/SectionBackground.h"
 
 class PadController;

@@ -9,7 +9,7 @@
 #include <atomic>
 #include "gui/mixer/SectionBase.h"
 #include "gui/mixer/FXToggleButton.h"
-#include "gui/mixer/ShowingWatcher.h"
+#include "gui/kit/ShowingWatcher.h"
 #include "gui/editor/MainControlsComp.h"
 #include "gui/kit/SectionBackground.h"
 

@@ -2,23 +2,6 @@
 
 #include "core/RimbaltoAudioProcessor.h"
 
-// Follows whether the overlay is on screen (its own visibility and every parent's), so the timer
-// runs only while the play head can be seen.
-class PlaybackPositionOverlay::ShowingWatcher final : public juce::ComponentMovementWatcher
-{
-public:
-    explicit ShowingWatcher (PlaybackPositionOverlay& o) : juce::ComponentMovementWatcher (&o), overlay (o) {}
-
-    void componentMovedOrResized (bool, bool) override {}
-    void componentPeerChanged() override                { overlay.updateTimer(); }
-    void componentVisibilityChanged() override          { overlay.updateTimer(); }
-    using juce::ComponentMovementWatcher::componentVisibilityChanged;
-    using juce::ComponentMovementWatcher::componentMovedOrResized;
-
-private:
-    PlaybackPositionOverlay& overlay;
-};
-
 PlaybackPositionOverlay::PlaybackPositionOverlay (RimbaltoAudioProcessor& p, juce::ValueTree groupTree,
                                                   PositionGetter getter)
     : skinManager (p.skinManager), model (std::move (groupTree)), getPlayPosition (std::move (getter))
@@ -28,8 +11,8 @@ PlaybackPositionOverlay::PlaybackPositionOverlay (RimbaltoAudioProcessor& p, juc
     setLookAndFeel (&p.lookAndFeel);
     playHeadColour = skinManager.getCurrentSkin().playHeadColor;
     model.addListener (this);
-    showingWatcher = std::make_unique<ShowingWatcher> (*this);
-    updateTimer();
+    // The timer runs only while the play head can be seen (the watcher asks once right away).
+    showingWatcher = std::make_unique<ShowingWatcher> (*this, [this] (bool showing) { updateTimer (showing); });
 }
 
 PlaybackPositionOverlay::~PlaybackPositionOverlay()
@@ -40,9 +23,9 @@ PlaybackPositionOverlay::~PlaybackPositionOverlay()
     setLookAndFeel (nullptr);
 }
 
-void PlaybackPositionOverlay::updateTimer()
+void PlaybackPositionOverlay::updateTimer (bool showing)
 {
-    if (isShowing())
+    if (showing)
     {
         if (! isTimerRunning())
             startTimer (intervalMs);

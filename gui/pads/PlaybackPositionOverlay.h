@@ -8,6 +8,7 @@
 #include "core/TickTimer.h"
 #include <functional>
 #include "gui/kit/FrameInterval.h"
+#include "gui/kit/ShowingWatcher.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "gui/pads/VisibleRangeDataModel.h"
 
@@ -35,8 +36,7 @@ public:
     int getIdleCountdown() const noexcept       { return idleCountdown; }
 
 private:
-    class ShowingWatcher;
-    void updateTimer();
+    void updateTimer (bool showing);
     juce::Rectangle<float> barArea (float position) const;   // empty when no range shows
     void showBar (juce::Rectangle<float> bar);
 

@@ -1,6 +1,7 @@
 // The waveform view kit and markers: the shared visible range (constraining, one notification per
 // change), time/pixel mapping and ruler ticks over zoom levels (down to a 1-sample and a 0-sample
-// sound), ruler zoom drags, the play head's ticks, marker callbacks, layout and value texts.
+// sound), ruler zoom drags, the play head's ticks and its timer that runs only while it shows,
+// marker callbacks, layout and value texts.
 #include <gtest/gtest.h>
 
 #include "gui/kit/InfoLabel.h"
@@ -177,6 +178,24 @@ TEST_F (WaveformKitTest, PlayHeadDrawsWhileAdvancingAndGoesQuietAfterEightTicks)
     EXPECT_FALSE (barAt (61));
     EXPECT_EQ (repaintingTicks, 8);
     EXPECT_EQ (overlay.getIdleCountdown(), 0);
+
+    // The timer follows whether the play head can be seen: in a window, hidden with a parent, and
+    // taken out of its view.
+    juce::Component window, view;
+    window.setBounds (0, 0, 200, 20);
+    window.addAndMakeVisible (view);
+    view.setBounds (window.getLocalBounds());
+    view.addAndMakeVisible (overlay);
+    EXPECT_FALSE (overlay.isTimerRunning());   // in a view, but in no window yet
+    window.addToDesktop (0);
+    window.setVisible (true);
+    EXPECT_TRUE (overlay.isTimerRunning());
+    view.setVisible (false);
+    EXPECT_FALSE (overlay.isTimerRunning());
+    view.setVisible (true);
+    EXPECT_TRUE (overlay.isTimerRunning());
+    view.removeChildComponent (&overlay);
+    EXPECT_FALSE (overlay.isTimerRunning());
 }
 
 TEST_F (WaveformKitTest, MarkersHandEveryMouseActionToTheirOwner)

@@ -1,6 +1,6 @@
-// Tells its owner whenever the watched component may have started or stopped showing (its own
-// or any parent's visibility, its parents or its window changed), so that panels run their
-// timers only while they can be seen. Message thread only.
+// Tells its owner whenever the watched component has started or stopped showing (its own or any
+// parent's visibility, its parents or its window changed), so that views run their timers only
+// while they can be seen. Message thread only.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>

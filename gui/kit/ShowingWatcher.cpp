@@ -1,4 +1,4 @@
-#include "gui/mixer/ShowingWatcher.h"
+#include "gui/kit/ShowingWatcher.h"
 
 ShowingWatcher::ShowingWatcher (juce::Component& component, std::function<void (bool)> callback)
     : juce::ComponentMovementWatcher (&component), watched (component), onChange (std::move (callback))
