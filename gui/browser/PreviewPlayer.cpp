@@ -6,6 +6,7 @@ namespace
 {
     constexpr int chunkSize = 2048;
     constexpr double ringSeconds = 1.0;
+    constexpr int longestFade = 4096;   // 5 ms up to 768 kHz, kept from the start: the render never allocates
 }
 
 struct PreviewPlayer::Voice
@@ -43,7 +44,7 @@ struct PreviewPlayer::Voice
 };
 
 PreviewPlayer::PreviewPlayer (juce::AudioFormatManager& formatManager)
-    : juce::Thread ("BrowserPreview"), formats (formatManager)
+    : juce::Thread ("BrowserPreview"), formats (formatManager), continuation (2, longestFade)
 {
     startThread();
 }
@@ -65,6 +66,11 @@ void PreviewPlayer::prepareToPlay (int, double sampleRate)
 }
 
 void PreviewPlayer::releaseResources() {}
+
+int PreviewPlayer::fadeSamples (double sampleRate) noexcept
+{
+    return juce::jlimit (1, longestFade, juce::roundToInt (sampleRate * fadeSeconds));
+}
 
 bool PreviewPlayer::play (const juce::File& file)
 {
@@ -225,7 +231,9 @@ void PreviewPlayer::run()
 
 bool PreviewPlayer::isPlaying() const noexcept
 {
-    // Voices are freed on this thread only.
+    // What is published is freed only here, on the message thread (a stop or a new request
+    // retires it). The read-ahead thread frees only voices of stale requests, which it never
+    // published, so the voice read here cannot go away during this call.
     auto* voice = playing.load();
     return voice != nullptr && ! voice->finished.load();
 }
@@ -236,27 +244,85 @@ bool PreviewPlayer::renderPreview (juce::AudioBuffer<float>& view)
     // it, so the check and the render reach the same voice, which is never freed meanwhile.
     rendering = true;
     auto* voice = playing.load();
+    if (afterVoicePickedUp)
+        afterVoicePickedUp();
+
+    // The voice that sounded at the end of the last block is gone (stopped, or another file
+    // took its place): what it would have played next fades out before anything new starts.
+    if (sounding && (voice == nullptr || voice->generation != soundingGeneration))
+    {
+        sounding = false;
+        fadePosition = 0;
+        fadeLength = continuationLength;
+    }
+    const bool fading = fadePosition < fadeLength;
     const bool active = voice != nullptr && ! voice->finished.load();
-    if (active)
+    if (fading || active)
     {
         view.clear();
-        const int wanted = view.getNumSamples();
-        const int count = juce::jmin (wanted, voice->fifo.getNumReady());
-        int start1, size1, start2, size2;
-        voice->fifo.prepareToRead (count, start1, size1, start2, size2);
-        const float target = gain.load();
-        for (int ch = 0; ch < juce::jmin (2, view.getNumChannels()); ++ch)
-        {
-            if (size1 > 0) view.copyFrom (ch, 0, voice->ringData[ch] + start1, size1);
-            if (size2 > 0) view.copyFrom (ch, size1, voice->ringData[ch] + start2, size2);
-        }
-        if (count > 0)
-            view.applyGainRamp (0, count, lastGain, target);
-        lastGain = target;
-        voice->fifo.finishedRead (size1 + size2);
-        if (count < wanted && voice->endOfFile.load())
-            voice->finished = true;
+        const int offset = fading ? renderFade (view) : 0;
+        if (active && offset < view.getNumSamples())
+            renderVoice (*voice, view, offset);
     }
     rendering = false;
-    return active;
+    return fading || active;
+}
+
+int PreviewPlayer::renderFade (juce::AudioBuffer<float>& view) noexcept
+{
+    const int count = juce::jmin (view.getNumSamples(), fadeLength - fadePosition);
+    const int channels = juce::jmin (2, view.getNumChannels());
+    float* out[2] {};
+    for (int ch = 0; ch < channels; ++ch)
+        out[ch] = view.getWritePointer (ch);
+    for (int i = 0; i < count; ++i)
+    {
+        // A raised cosine from 1 to 0: it leaves the file and reaches silence without a kink,
+        // so the fade itself steps no further than the file does.
+        const int n = fadePosition + i;
+        const float shape = 0.5f * (1.0f + std::cos (juce::MathConstants<float>::pi * (float) (n + 1) / (float) (fadeLength + 1)));
+        for (int ch = 0; ch < channels; ++ch)
+            out[ch][i] = continuation.getReadPointer (ch)[n] * continuationGain * shape;
+    }
+    fadePosition += count;
+    return count;
+}
+
+int PreviewPlayer::renderVoice (Voice& voice, juce::AudioBuffer<float>& view, int offset) noexcept
+{
+    const int wanted = view.getNumSamples() - offset;
+    // Read before the ring is: with everything written by then, a short read is the end.
+    const bool allWritten = voice.endOfFile.load();
+    // One fade's length beyond the block is looked at but left in the ring: should the voice
+    // be gone by the next block, that is what fades out.
+    int start1, size1, start2, size2;
+    voice.fifo.prepareToRead (wanted + fadeSamples (deviceRate.load()), start1, size1, start2, size2);
+    const int ready = size1 + size2;
+    const int count = juce::jmin (wanted, ready);
+    auto copyFromRing = [&] (int ch, int from, int num, float* dest)
+    {
+        const int inFirst = juce::jlimit (0, num, size1 - from);
+        if (inFirst > 0)
+            juce::FloatVectorOperations::copy (dest, voice.ringData[ch] + start1 + from, inFirst);
+        if (num > inFirst)
+            juce::FloatVectorOperations::copy (dest + inFirst, voice.ringData[ch] + start2 + from + inFirst - size1, num - inFirst);
+    };
+    const float target = gain.load();
+    for (int ch = 0; ch < juce::jmin (2, view.getNumChannels()); ++ch)
+    {
+        copyFromRing (ch, 0, count, view.getWritePointer (ch, offset));
+        copyFromRing (ch, count, ready - count, continuation.getWritePointer (ch));
+    }
+    if (count > 0)
+        view.applyGainRamp (offset, count, lastGain, target);
+    lastGain = target;
+    voice.fifo.finishedRead (count);
+    if (count < wanted && allWritten)
+        voice.finished = true;
+
+    sounding = count > 0 && ! voice.finished.load();
+    soundingGeneration = voice.generation;
+    continuationLength = ready - count;
+    continuationGain = target;
+    return count;
 }

@@ -8,7 +8,11 @@
 // reach a newer one, and a preview is published to the audio thread only once its first
 // chunk is ready (it starts cleanly, without a gap).
 // The audio thread reaches a voice only inside renderPreview, which a stop or a new file waits
-// for before it frees the voice. The read-ahead thread sleeps while it has nothing to read.
+// for before it frees the voice. So that neither clicks, the render keeps, block by block, a
+// copy of the next few milliseconds of what it plays; when the voice is gone it plays that copy
+// through a short fade, and a new file starts where the fade ends. A stop never waits for the
+// fade: no block may come (the device stopped, the editor closing).
+// The read-ahead thread sleeps while it has nothing to read.
 // Threads: play, check, stop, isPlaying, prepareToPlay and releaseResources on the message
 // thread, and onUnreadable is called there; setGain on any thread; renderPreview on the audio
 // thread.
@@ -44,6 +48,16 @@ public:
     void releaseResources() override;
     bool renderPreview (juce::AudioBuffer<float>& view) override;
 
+    // How long a stopped or replaced file takes to fade out: short enough to feel instant,
+    // long enough that the cut makes no click.
+    static constexpr double fadeSeconds = 0.005;
+    static int fadeSamples (double sampleRate) noexcept;
+
+    // A seam for tests only: called on the audio thread inside renderPreview right after it
+    // picked the voice up, before any use of it. Set it while no block renders; left empty it
+    // costs the render one branch.
+    std::function<void()> afterVoicePickedUp;
+
 private:
     struct Voice;
     void run() override;
@@ -51,6 +65,8 @@ private:
     void openRequested();                                  // [read-ahead]
     void handleAsyncUpdate() override;
     bool fillVoice (Voice& voice);                         // [read-ahead] false when nothing was added
+    int renderFade (juce::AudioBuffer<float>& view) noexcept;                 // [audio] samples written
+    int renderVoice (Voice& voice, juce::AudioBuffer<float>& view, int offset) noexcept;   // [audio]
     void retire (std::unique_ptr<Voice> voice);            // [message] after the audio thread let go
 
     juce::AudioFormatManager& formats;
@@ -64,6 +80,15 @@ private:
     std::atomic<juce::uint32> generation { 0 };
     std::atomic<float> gain { 0.7f };
     float lastGain = 0.7f;                                 // [audio]
+    // [audio] The voice that sounded at the end of the last block (by generation: its memory
+    // may be gone by the next one) and a copy of what it would have played next, with the gain
+    // it had then. A fade plays that copy from fadePosition up to fadeLength.
+    bool sounding = false;
+    juce::uint32 soundingGeneration = 0;
+    juce::AudioBuffer<float> continuation;
+    int continuationLength = 0;
+    float continuationGain = 0.0f;
+    int fadePosition = 0, fadeLength = 0;
     std::atomic<double> deviceRate { 44100.0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PreviewPlayer)

@@ -13,8 +13,8 @@ public:
 
     virtual void prepareToPlay (int blockSize, double sampleRate) = 0;    // [message]
     virtual void releaseResources() = 0;                                   // [message]
-    // Fills the whole 2-channel view and returns true when a file plays; returns false and
-    // leaves the view untouched otherwise. Whether a file plays is known only within this
+    // Fills the whole 2-channel view and returns true when a file plays or fades out; returns
+    // false and leaves the view untouched otherwise. Whether a file plays is known only within this
     // call: the source may let go of what it plays at any moment outside it.
     virtual bool renderPreview (juce::AudioBuffer<float>& view) = 0;      // [audio]
 };

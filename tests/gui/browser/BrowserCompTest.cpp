@@ -256,7 +256,8 @@ TEST_F (BrowserCompTest, SelectingASampleAuditionsItOnTheChosenBusAndADamagedFil
     for (int i = 0; i < 5; ++i)
         EXPECT_NEAR (pacedBlock (512).getMagnitude (channel, 0, 512), 0.7f * 0.25f, 0.02f);
 
-    // A new selection while the other plays: the sine from its start, for its whole length.
+    // A new selection while the other plays: the other fades out, then the sine plays from its
+    // start, for its whole length.
     select (gui, tab, sine);
     ASSERT_TRUE (gui.pumpUntil ([&] { return tab.getPreview()->isPlaying(); }));
     float peak = 0.0f;
@@ -266,7 +267,7 @@ TEST_F (BrowserCompTest, SelectingASampleAuditionsItOnTheChosenBusAndADamagedFil
         juce::Thread::sleep (4);   // paced like a device, so the read-ahead keeps up
         auto& out = runBlock (512);
         if (i == 0)
-            EXPECT_NEAR (out.getSample (channel, 0), 0.0f, 0.01f);
+            EXPECT_NEAR (out.getSample (channel, PreviewPlayer::fadeSamples (sampleRate)), 0.0f, 0.01f);
         const float level = out.getMagnitude (channel, 0, 512);
         soundingBlocks += level > 0.01f ? 1 : 0;
         peak = juce::jmax (peak, level);

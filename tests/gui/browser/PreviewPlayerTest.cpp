@@ -84,34 +84,141 @@ TEST_F (PreviewPlayerTest, PlaysASelectedSineAtTheChosenVolumeOnTheChosenBusForI
   }
 }
 
-TEST_F (PreviewPlayerTest, ANewSelectionDuringPlaybackStartsCleanlyAndAStopSilencesAtOnce)
+// Loud material (about -5 dBFS) steps by up to half full scale where it is cut: a new file
+// and a stop fade the old one out, so nothing in the output steps further than the material
+// itself does from one sample to the next, and the new file still starts from its start.
+TEST_F (PreviewPlayerTest, ANewSelectionFadesTheLastOneOutAndStartsCleanlyAndAStopFadesOut)
 {
     prepare (48000.0, 256);
-    auto first = writeTestWav (folder.getChildFile ("a.wav"), { makeSine (300.0, 44100.0, 44100) });
-    auto second = writeTestWav (folder.getChildFile ("b.wav"), { makeSine (500.0, 44100.0, 44100, 0.25f) });
+    const auto firstSine = makeSine (300.0, 44100.0, 44100, juce::Decibels::decibelsToGain (-5.0f));
+    const auto secondSine = makeSine (500.0, 44100.0, 44100, 0.25f);
+    auto first = writeTestWav (folder.getChildFile ("a.wav"), { firstSine });
+    auto second = writeTestWav (folder.getChildFile ("b.wav"), { secondSine });
+    float ownStep = 0.0f;   // each file starts from silence, so its first sample is a step too
+    for (const auto* sine : { &firstSine, &secondSine })
+        for (size_t i = 0; i < sine->size(); ++i)
+            ownStep = juce::jmax (ownStep, std::abs ((*sine)[i] - (i > 0 ? (*sine)[i - 1] : 0.0f)));
+
     PreviewPlayer player (processor->formatManager);
     processor->setPreviewSource (&player);
     player.setGain (1.0f);
+    std::vector<float> heard[2];
+    auto listen = [&] (juce::AudioBuffer<float>& out) -> juce::AudioBuffer<float>&
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            heard[ch].insert (heard[ch].end(), out.getReadPointer (ch), out.getReadPointer (ch) + out.getNumSamples());
+        return out;
+    };
+    auto renderGuarded = [&] (const char* what) -> juce::AudioBuffer<float>&
+    {
+        RealtimeGuard guard;
+        auto& out = runBlock (256);
+        EXPECT_EQ (guard.allocations(), 0) << what;
+        return out;
+    };
+    auto expectNoStep = [&] (const char* around)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            float largest = 0.0f;
+            size_t where = 0;
+            for (size_t i = 1; i < heard[ch].size(); ++i)
+                if (std::abs (heard[ch][i] - heard[ch][i - 1]) > largest)
+                    largest = std::abs (heard[ch][i] - heard[ch][i - 1]), where = i;
+            EXPECT_LE (largest, ownStep + 1.0e-3f) << around << ", channel " << ch << ": a step from "
+                << heard[ch][where - 1] << " to " << heard[ch][where] << " at sample " << where << " of " << heard[ch].size();
+            heard[ch].clear();
+        }
+    };
+
     ASSERT_TRUE (player.play (first));
     waitUntilPlaying (player);
-    for (int i = 0; i < 10; ++i)
-        runBlock (256);
+    for (int i = 0; i < 11; ++i)   // ends near a crest of the sine, where a cut steps the most
+        listen (pacedBlock (256));
 
     const auto before = player.getGeneration();
     ASSERT_TRUE (player.play (second));
     EXPECT_GT (player.getGeneration(), before);
     waitUntilPlaying (player);
     ASSERT_TRUE (player.isPlaying());
-    // The second file from its start: a sine starting at 0, peak 0.25, every block sounding.
+    // The first file fades out, then the second starts from its start (a sine from 0, peak
+    // 0.25), every block sounding.
+    const int fade = PreviewPlayer::fadeSamples (48000.0);
+    ASSERT_LT (fade, 256);
     juce::Thread::sleep (4);
-    auto& out = runBlock (256);
-    EXPECT_NEAR (out.getSample (0, 0), 0.0f, 0.01f);
+    auto& out = listen (renderGuarded ("the fade into the new file"));
+    EXPECT_GT (out.getMagnitude (0, 0, fade), 0.3f) << "the first file fades out first";
+    EXPECT_NEAR (out.getSample (0, fade), 0.0f, 0.01f) << "then the second starts from its start";
     for (int i = 0; i < 20; ++i)
-        EXPECT_NEAR (peakOf (pacedBlock (256), 0), 0.25f, 0.02f);
+        EXPECT_NEAR (peakOf (listen (pacedBlock (256)), 0), 0.25f, 0.02f);
+    expectNoStep ("around the new file");
 
+    listen (pacedBlock (256));
     player.stop();
     EXPECT_FALSE (player.isPlaying());
-    EXPECT_LT (peakOf (runBlock (256), 0), 1.0e-6f);
+    auto& faded = listen (renderGuarded ("the fade after the stop"));
+    EXPECT_GT (faded.getMagnitude (0, 0, fade), 0.0f) << "the stop fades out";
+    EXPECT_LT (faded.getMagnitude (0, fade, 256 - fade), 1.0e-6f) << "silent once the fade ended";
+    EXPECT_LT (peakOf (listen (runBlock (256)), 0), 1.0e-6f);
+    expectNoStep ("around the stop");
+    processor->clearPreviewSource();
+}
+
+// The audio thread may be anywhere in its block when the user stops a preview or picks another
+// file: held right after it picked the voice up, the stop or the new file must not free that
+// voice before the render lets go, and the held block still plays the file.
+TEST_F (PreviewPlayerTest, AStopOrANewFileWaitsForTheRenderThatPickedTheVoiceUp)
+{
+    prepare (44100.0, 64);
+    auto dc = writeTestWav (folder.getChildFile ("dc.wav"), { std::vector<float> (44100, 0.5f) });
+    PreviewPlayer player (processor->formatManager);
+    processor->setPreviewSource (&player);   // at the strip's first volume, 0.7: the file is 0.35
+    auto waitFor = [] (auto condition, int milliseconds)
+    {
+        for (auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+             ! condition() && juce::Time::getMillisecondCounter() < end;)
+            juce::Thread::sleep (1);
+        return condition();
+    };
+    std::atomic<bool> holdNext { false }, held { false }, release { false };
+    player.afterVoicePickedUp = [&]
+    {
+        if (! holdNext.exchange (false))
+            return;
+        held = true;
+        waitFor ([&] { return release.load(); }, 10000);
+    };
+
+    for (bool replace : { false, true })
+    {
+        SCOPED_TRACE (replace ? "a new file" : "a stop");
+        ASSERT_TRUE (player.play (dc));
+        ASSERT_TRUE (waitFor ([&] { return player.isPlaying(); }, 2000)) << "waited 2 s for the file to be published";
+        for (int i = 0; i <= PreviewPlayer::fadeSamples (44100.0) / 64; ++i)
+            runBlock (64);   // the fade of the file stopped before ends, so the held block is all this one
+        held = false;
+        release = false;
+        holdNext = true;
+        auto render = std::async (std::launch::async, [&]
+        {
+            auto& out = runBlock (64);
+            return juce::Range<float> (juce::jmin (out.findMinMax (0, 0, 64).getStart(), out.findMinMax (1, 0, 64).getStart()),
+                                       juce::jmax (out.findMinMax (0, 0, 64).getEnd(), out.findMinMax (1, 0, 64).getEnd()));
+        });
+        const bool pickedUp = waitFor ([&] { return held.load(); }, 5000);
+        EXPECT_TRUE (pickedUp) << "waited 5 s for the render to pick the voice up";
+        auto stopping = std::async (std::launch::async, [&] { replace ? (void) player.play (dc) : player.stop(); });
+        const bool returnedWhileHeld = pickedUp && stopping.wait_for (std::chrono::milliseconds (200)) == std::future_status::ready;
+        EXPECT_FALSE (returnedWhileHeld) << "the voice was freed while the render held it";
+        release = true;
+        ASSERT_EQ (render.wait_for (std::chrono::seconds (5)), std::future_status::ready) << "waited 5 s for the released render";
+        const auto range = render.get();
+        EXPECT_NEAR (range.getStart(), 0.35f, 1.0e-3f) << "the held block plays the file";
+        EXPECT_NEAR (range.getEnd(), 0.35f, 1.0e-3f) << "the held block plays the file";
+        ASSERT_EQ (stopping.wait_for (std::chrono::seconds (5)), std::future_status::ready)
+            << "waited 5 s for the stop to return once the render let go";
+    }
+    player.afterVoicePickedUp = nullptr;
     processor->clearPreviewSource();
 }
 
@@ -163,8 +270,9 @@ TEST_F (PreviewPlayerTest, APipeNamedLikeASampleIsRefusedAndTheCloseNeverWaitsFo
 }
 
 // A host's thread renders blocks while the user starts, replaces and stops previews: the stop
-// or the new file frees the voice the audio thread was just about to check. Every block holds
-// the file (a constant 0.5 at volume 0.7) for as long as the ring had it and silence after, nothing else.
+// or the new file frees the voice the audio thread was just about to check. Every block holds,
+// in this order, a fade of the last file (falling from a constant 0.5 at volume 0.7), the file
+// for as long as the ring had it, and silence, nothing else.
 TEST_F (PreviewPlayerTest, AHostThreadRendersOnlySilenceOrTheFileWhileTheUserStartsAndStopsPreviews)
 {
     // All threads on one core, so the host's thread is preempted at any point of its block,
@@ -195,16 +303,21 @@ TEST_F (PreviewPlayerTest, AHostThreadRendersOnlySilenceOrTheFileWhileTheUserSta
             bool sounding = false, wrong = false;
             for (int ch = 0; ch < 2; ++ch)
             {
-                bool silentYet = false;
+                enum { fading, playing, silent } part = fading;
+                float last = 0.35f;
                 for (int i = 0; i < out.getNumSamples(); ++i)
                 {
                     const float v = out.getSample (ch, i);
-                    if (std::abs (v) < 1.0e-6f)
-                        silentYet = true;
-                    else if (std::abs (v - 0.35f) < 1.0e-3f && ! silentYet)
-                        sounding = true;
+                    const bool isFile = std::abs (v - 0.35f) < 1.0e-3f, isSilence = std::abs (v) < 1.0e-6f;
+                    if (part == fading && ! isSilence && v <= last + 1.0e-6f)
+                        last = v;
+                    else if (part != silent && isFile)
+                        part = playing;
+                    else if (isSilence)
+                        part = silent;
                     else
                         wrong = true;
+                    sounding = sounding || isFile;
                 }
             }
             if (wrong && wrongBlocks++ == 0)
