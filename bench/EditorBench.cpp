@@ -3,8 +3,10 @@
 // X display); and, with the editor in a window, the message thread's share of one core over a
 // fixed wall time while nothing moves, and while 64 pads play and the meters move (these need an
 // X display: `make bench` runs under xvfb-run). The same for the sequencer page and the PAD SEQ
-// tab: their full repaint, and their 30 ms play-position tick while a pattern plays. Each
-// result's label names its budget.
+// tab: their full repaint, and their 30 ms play-position tick while a pattern plays. And the
+// editor at its largest in a host that scales it by 2, 64 pads playing: how long the host's
+// drains of the message queue hold its loop, and what a frame costs. Each result's label names
+// its budget.
 #include <benchmark/benchmark.h>
 #include <atomic>
 #include <chrono>
@@ -14,6 +16,7 @@
 
 #include "bench/BenchWindow.h"
 #include "core/RimbaltoAudioProcessor.h"
+#include "core/SharedTicker.h"
 #include "core/StateIds.h"
 #include "gui/editor/RimbaltoAudioProcessorEditor.h"
 #include "gui/sequencer/PadSeqComp.h"
@@ -436,3 +439,71 @@ static void BM_SequencerPlayPositionTick (benchmark::State& state)
 }
 BENCHMARK (BM_SequencerPlayPositionTick)->Args ({ 0, 1 })->Args ({ 0, 0 })->Args ({ 1, 1 })->Args ({ 1, 0 })
     ->Unit (benchmark::kMicrosecond)->MinTime (1.0);
+
+namespace
+{
+// The editor at its largest inside a host whose scale is 2 (4800 × 3000 pixels) while 64 pads
+// play: a host's turn drains the plug-in's message queue until it is empty, as JUCE's VST2
+// wrapper does on every idle call and its VST3 wrapper on every run-loop callback, then does its
+// own work. What counts is how long a drain holds the host's loop, and what a frame costs the
+// message thread (the shared tick's gap after a frame).
+void hostDrainAtTheLargestSize (benchmark::State& state)
+{
+    if (windowManagerAtoms() == nullptr)
+    {
+        state.SkipWithError ("no X display (make bench runs it under xvfb-run)");
+        return;
+    }
+    auto& kit = instrument();
+    kit.processor->getAppState().setProperty (StateIds::guiActivePage, 0, nullptr);
+    kit.processor->getAppState().setProperty (StateIds::guiActiveBottomTab, (int) state.range (0), nullptr);
+    auto editor = kit.openEditor (RimbaltoAudioProcessorEditor::maxHeight);
+    editor->setScaleFactor (2.0f);
+    editor->setVisible (true);
+    editor->addToDesktop (0);
+    RealtimeAudio audio (*kit.processor, true);
+    juce::SharedResourcePointer<SharedTicker> ticker;
+
+    const auto drain = []
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        while (juce::dispatchNextMessageOnSystemQueue (true)
+               && juce::Time::getMillisecondCounterHiRes() - start < 60000.0) {}
+        return juce::Time::getMillisecondCounterHiRes() - start;
+    };
+    for (const auto end = juce::Time::getMillisecondCounter() + 2000; juce::Time::getMillisecondCounter() < end;)
+    {
+        drain();
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+
+    double longestDrain = 0.0, drained = 0.0, largestGap = 0.0;
+    int turns = 0;
+    for (auto _ : state)
+    {
+        const auto wallStart = juce::Time::getMillisecondCounterHiRes();
+        while (juce::Time::getMillisecondCounterHiRes() - wallStart < 5000.0)
+        {
+            const auto held = drain();
+            longestDrain = std::max (longestDrain, held);
+            drained += held;
+            ++turns;
+            largestGap = std::max (largestGap, ticker->getFrameGapMs());
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));   // the host's own work
+        }
+        state.SetIterationTime ((juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0);
+    }
+    state.counters["longest_drain_ms"] = longestDrain;
+    state.counters["mean_drain_ms"] = drained / juce::jmax (1, turns);
+    state.counters["slowest_frame_ms"] = largestGap;
+    state.SetLabel ((juce::String (editor->getScreenBounds().getWidth()) + " x " + juce::String (editor->getScreenBounds().getHeight())
+                     + " px: a drain returned within " + juce::String (longestDrain, 0) + " ms; frames up to "
+                     + juce::String (largestGap, 0) + " ms; budget: every drain returns").toStdString());
+    editor->removeFromDesktop();
+    editor.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+} // namespace
+
+static void BM_EditorLargestWindowHostDrain (benchmark::State& state)   { hostDrainAtTheLargestSize (state); }
+BENCHMARK (BM_EditorLargestWindowHostDrain)->Arg (0)->Arg (2)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);

@@ -42,29 +42,6 @@ constexpr int numOutputBuses = 16;
 
 enum class Format { vst3, vst2 };
 
-// The hosted editor checks need a message thread that keeps up in real time, which one built
-// with ThreadSanitizer does not: there a frame of the editor takes longer than JUCE's shortest
-// timer period. The plug-in side of JUCE drains its message queue until it is empty (the VST3
-// wrapper's run-loop callback, the VST2 wrapper's idle call) while its timer thread posts the
-// next timer message before the last one has finished, so the drain never returns and the
-// host's loop stands still. Every other build runs them.
-#if defined (__SANITIZE_THREAD__)
- #define RIMBALTO_MESSAGE_THREAD_TOO_SLOW_FOR_HOSTED_EDITORS 1
-#elif defined (__has_feature)
- #if __has_feature (thread_sanitizer)
-  #define RIMBALTO_MESSAGE_THREAD_TOO_SLOW_FOR_HOSTED_EDITORS 1
- #endif
-#endif
-
-bool skipHostedEditors()
-{
-   #if defined (RIMBALTO_MESSAGE_THREAD_TOO_SLOW_FOR_HOSTED_EDITORS)
-    return true;
-   #else
-    return false;
-   #endif
-}
-
 std::string formatName (Format format) { return format == Format::vst3 ? "VST3" : "VST2"; }
 void PrintTo (Format format, std::ostream* out) { *out << formatName (format); }
 
@@ -939,8 +916,6 @@ TEST_P (HostValidation, EditorOpensAndClosesWhileAudioRuns)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "no display (run under xvfb-run)";
-    if (skipHostedEditors())
-        GTEST_SKIP() << "ThreadSanitizer build: the editor's frames outlast JUCE's timer period and the plug-in's message drain never returns";
 
     HostLoopWatch watch ("Hosted " + formatName (GetParam()) + " editor opened and closed");
     std::atomic<bool> stop { false };
@@ -983,8 +958,6 @@ TEST_P (HostValidation, EditorScalesPagesTabsAndResizesWhileAudioRuns)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "no display (run under xvfb-run)";
-    if (skipHostedEditors())
-        GTEST_SKIP() << "ThreadSanitizer build: the editor's frames outlast JUCE's timer period and the plug-in's message drain never returns";
     int screenWidth = 0, screenHeight = 0;
     ASSERT_TRUE (xScreenSize (screenWidth, screenHeight));
     const juce::Rectangle<int> screen (screenWidth, screenHeight);
@@ -1065,8 +1038,11 @@ TEST_P (HostValidation, EditorScalesPagesTabsAndResizesWhileAudioRuns)
         // the probe differs from what it was before for the given number of reads in a row (a
         // tab's hover colour comes and goes; a page's playing rows flicker, so a page change is
         // seen at its first read). False when no such change shows within the time.
+        // What the last wait saw, for the report of a switch that did not show.
+        juce::String lastWait;
         const auto clickAndWaitForChange = [&] (Share target, Share probe, int readsNeeded, int timeoutMs)
         {
+            lastWait = "not clicked (covered)";
             restPointer();
             pumpMessages (20);
             const auto p = at (target);
@@ -1075,12 +1051,22 @@ TEST_P (HostValidation, EditorScalesPagesTabsAndResizesWhileAudioRuns)
             const auto before = pixel (probe);
             xClickAt (p.x, p.y);
             restPointer();
-            int steadyReads = 0;
-            return pumpUntil ([&]
+            int steadyReads = 0, reads = 0, changedReads = 0;
+            const auto started = juce::Time::getMillisecondCounterHiRes();
+            const auto holdBefore = watch.getLongestHoldMs();
+            const bool changed = pumpUntil ([&]
             {
-                steadyReads = pixel (probe) != before ? steadyReads + 1 : 0;
+                ++reads;
+                const bool differs = pixel (probe) != before;
+                changedReads += differs ? 1 : 0;
+                steadyReads = differs ? steadyReads + 1 : 0;
                 return steadyReads >= readsNeeded;
             }, timeoutMs);
+            lastWait = juce::String (reads) + " reads in " + juce::String (juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - started))
+                     + " ms, " + juce::String (changedReads) + " of them changed"
+                     + (watch.getLongestHoldMs() > holdBefore ? ", the plug-in held the host's loop up to "
+                                                                 + juce::String (juce::roundToInt (watch.getLongestHoldMs())) + " ms" : juce::String());
+            return changed;
         };
 
         // The window is painted once its tab row has stood still for a while.
@@ -1117,7 +1103,8 @@ TEST_P (HostValidation, EditorScalesPagesTabsAndResizesWhileAudioRuns)
                         if (switched)
                             ++tabSwitchesSeen;
                         else
-                            missed.add ("tab " + juce::String (tab) + " at " + juce::String (scale) + " round " + juce::String (round));
+                            missed.add ("tab " + juce::String (tab) + " at " + juce::String (scale) + " round " + juce::String (round)
+                                        + " (" + lastWait + ")");
                     }
                     if (switched)
                         shownTab = tab;
