@@ -51,11 +51,18 @@ void FileListComp::selectWaitingFile()
 
 void FileListComp::selectWaitingFileOrFirstRow()
 {
+    // Whether the scan has ended is read before the file is looked for: the scan thread puts
+    // every entry in the list before it says it has ended, so an ended scan that does not list
+    // the file never will. Read after the look, a scan that listed the file and ended between
+    // the two would seem to have left it out.
+    const bool scanEnded = ! list.isStillLoading();
     selectWaitingFile();
+    if (afterWaitingFileLookedUpForTests != nullptr)
+        afterWaitingFileLookedUpForTests();
     // A restore or the folder just left that the finished scan has not listed (hidden, of
     // another kind, a folder while folders are hidden) will not come: the first row instead,
     // as for one that is gone. Waiting on would also keep the rows' refresh period off.
-    if (waitingIsAutomatic && fileWaitingToBeSelected != juce::File() && ! list.isStillLoading())
+    if (waitingIsAutomatic && fileWaitingToBeSelected != juce::File() && scanEnded)
     {
         fileWaitingToBeSelected = juce::File();
         waitingIsAutomatic = false;

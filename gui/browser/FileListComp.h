@@ -15,6 +15,7 @@
 // Message thread only (the list's change messages and that timer drive it).
 #pragma once
 
+#include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "gui/browser/DirectoryContentsList.h"
 
@@ -44,6 +45,10 @@ public:
     juce::File getFileWaitingToBeSelected() const        { return fileWaitingToBeSelected; }
     // The row the mouse is over, -1 over no row (drags start from the selection).
     int getRowUnderMouse (juce::Point<int> localPosition) const { return getRowContainingPosition (localPosition.x, localPosition.y); }
+
+    // Tests only: called after a waiting restore has looked for its file in the list and before
+    // it decides whether to wait on, so a test can let the scan end at that very moment.
+    std::function<void()> afterWaitingFileLookedUpForTests;
 
     // One row's mouse handling (the list's own rows select and click again on release, also
     // after a drag). It paints nothing: the list draws the row underneath.

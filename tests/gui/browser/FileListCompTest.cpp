@@ -1,3 +1,5 @@
+#include <atomic>
+#include <utility>
 #include <gtest/gtest.h>
 #include "gui/browser/BrowserIcons.h"
 #include "gui/browser/FileListComp.h"
@@ -96,5 +98,67 @@ TEST_F (FileListCompTest, EntriesOfAChangeMessageInsideTheRefreshPeriodShowWhile
 
         goOnToTheEnd.signal();
         EXPECT_TRUE (pumpUntil ([&] { return ! list.isStillLoading() && rowsShown (rows) == 2; }));
+    }
+}
+
+// A restored selection (the editor reopened on its stored file) whose scan lists the file and
+// ends just as the rows look for it: the rows wait for its row and select it, rather than
+// taking the ended scan for one that left the file out and selecting the first row.
+TEST_F (FileListCompTest, ARestoreWhoseScanEndsJustAsTheRowsLookForItIsSelected)
+{
+    for (const auto* name : { "a.wav", "b.wav", "c.wav" })
+        folder.getChildFile (name).create();
+    const auto restored = folder.getChildFile ("c.wav");
+
+    // The filter holds the scan at its last entry, before any entry is in the list.
+    std::atomic<int> calls { 0 };
+    std::atomic<bool> heldAtLast { false };
+    juce::WaitableEvent goOn;
+    juce::TimeSliceThread thread ("FileBrowser");
+    thread.startThread();
+    DirectoryContentsList list (thread);
+    list.setFilter ([&] (const juce::File&, bool)
+    {
+        if (++calls == 3)
+        {
+            heldAtLast = true;
+            goOn.wait (10000);
+        }
+        return true;
+    });
+    struct LetTheScanGo
+    {
+        juce::WaitableEvent& event;
+        ~LetTheScanGo() { event.signal(); }
+    } letGoOnExit { goOn };
+    BrowserIcons icons (*processor);
+    {
+        FileListComp rows (list, icons);
+        rows.setBounds (0, 0, 300, 400);
+        rows.setVisible (true);
+
+        list.setDirectory (folder, false, true);
+        ASSERT_TRUE (pumpUntil ([&] { return heldAtLast.load(); })) << "the scan never reached its last entry";
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);   // the folder change's message
+        ASSERT_EQ (list.getNumFiles(), 0);
+
+        // Right after the rows have looked for the file (not listed yet), the scan lists it and ends.
+        bool looked = false, scanEndedDuringTheLook = false;
+        rows.afterWaitingFileLookedUpForTests = [&]
+        {
+            if (std::exchange (looked, true))
+                return;
+            goOn.signal();
+            const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+            while (list.isStillLoading() && juce::Time::getMillisecondCounter() < deadline)
+                juce::Thread::sleep (1);
+            scanEndedDuringTheLook = ! list.isStillLoading();
+        };
+        rows.selectFileOrFirstRow (restored);
+        ASSERT_TRUE (scanEndedDuringTheLook) << "the scan did not end within 5 s of being let go";
+        rows.afterWaitingFileLookedUpForTests = nullptr;
+
+        EXPECT_TRUE (pumpUntil ([&] { return rows.getNumSelectedFiles() == 1 && rows.getSelectedFile (0) == restored; }))
+            << "selected: " << (rows.getNumSelectedFiles() > 0 ? rows.getSelectedFile (0).getFileName() : juce::String ("nothing"));
     }
 }
