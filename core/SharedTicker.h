@@ -59,8 +59,14 @@ public:
     bool isRunningOnFrames() const;
     double now() const;   // the clock the timers are counted on, in milliseconds
 
-    // Tests: the clock in milliseconds the ticker reads instead of the system's.
-    void setClockForTests (std::function<double()> clock)   { testClock = std::move (clock); }
+    // Tests: the clock in milliseconds the ticker reads instead of the system's. Frame times
+    // taken on the other clock mean nothing on this one.
+    void setClockForTests (std::function<double()> clock)
+    {
+        testClock = std::move (clock);
+        lastPaintedMs = -1.0e9;
+        frameGapMs = 0.0;
+    }
 
 private:
     friend class TickTimer;
