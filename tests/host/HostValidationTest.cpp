@@ -109,6 +109,59 @@ private:
     double longestHoldMs = 0.0;
 };
 
+// Where two states differ, as the first path into their trees whose properties or children
+// differ (states are value trees as the plug-in writes them; a block that is none is named so).
+juce::String firstDifference (const juce::MemoryBlock& expected, const juce::MemoryBlock& actual)
+{
+    const auto a = juce::ValueTree::readFromData (expected.getData(), expected.getSize());
+    const auto b = juce::ValueTree::readFromData (actual.getData(), actual.getSize());
+    if (! a.isValid() || ! b.isValid())
+        return "the states are " + juce::String (expected.getSize()) + " and " + juce::String (actual.getSize()) + " bytes, not both value trees";
+
+    std::function<juce::String (const juce::ValueTree&, const juce::ValueTree&, const juce::String&)> compare;
+    compare = [&compare] (const juce::ValueTree& x, const juce::ValueTree& y, const juce::String& path) -> juce::String
+    {
+        const auto here = path + "/" + x.getType().toString();
+        if (x.getType() != y.getType())
+            return here + ": the other state has " + y.getType().toString();
+        const auto kind = [] (const juce::var& v) { return v.isInt() ? "int" : v.isInt64() ? "int64" : v.isBool() ? "bool" : v.isDouble() ? "double"
+                                                          : v.isString() ? "string" : v.isBinaryData() ? "binary" : "other"; };
+        for (int i = 0; i < juce::jmax (x.getNumProperties(), y.getNumProperties()); ++i)
+        {
+            const auto name = i < x.getNumProperties() ? x.getPropertyName (i) : y.getPropertyName (i);
+            if (! x.hasProperty (name) || ! y.hasProperty (name) || x[name] != y[name])
+                return here + "." + name.toString() + ": \"" + x[name].toString().substring (0, 80) + "\" then \""
+                       + y[name].toString().substring (0, 80) + "\"";
+            if (i >= y.getNumProperties() || y.getPropertyName (i) != name)
+                return here + ": property " + juce::String (i) + " is " + name.toString() + " then "
+                       + (i < y.getNumProperties() ? y.getPropertyName (i).toString() : juce::String ("none"));
+            // Exactly: a var finds doubles within an epsilon equal, and -0 equal to 0.
+            const double dx = x[name], dy = y[name];
+            if (x[name].isDouble() && y[name].isDouble() && std::memcmp (&dx, &dy, sizeof (double)) != 0)
+                return here + "." + name.toString() + ": " + juce::String (dx, 17) + " then " + juce::String (dy, 17);
+            if (juce::String (kind (x[name])) != kind (y[name]))
+                return here + "." + name.toString() + ": " + kind (x[name]) + " " + x[name].toString().substring (0, 40)
+                       + " then " + kind (y[name]) + " " + y[name].toString().substring (0, 40);
+        }
+        if (x.getNumChildren() != y.getNumChildren())
+            return here + ": " + juce::String (x.getNumChildren()) + " children then " + juce::String (y.getNumChildren());
+        for (int i = 0; i < x.getNumChildren(); ++i)
+            if (auto found = compare (x.getChild (i), y.getChild (i), here + "[" + juce::String (i) + "]"); found.isNotEmpty())
+                return found;
+        return {};
+    };
+    const auto found = compare (a, b, {});
+    if (found.isNotEmpty())
+        return found;
+    size_t at = 0;
+    while (at < expected.getSize() && at < actual.getSize() && expected[at] == actual[at])
+        ++at;
+    return "the trees hold the same; the " + juce::String (expected.getSize()) + " and " + juce::String (actual.getSize())
+           + " bytes differ from byte " + juce::String ((juce::int64) at) + ": "
+           + juce::String::toHexString ((const char*) expected.getData() + (at > 48 ? at - 48 : 0), 64) + " then "
+           + juce::String::toHexString ((const char*) actual.getData() + (at > 48 ? at - 48 : 0), 64);
+}
+
 void pumpMessages (int milliseconds)
 {
     HostLoopWatch::loopStarted (milliseconds);
@@ -660,10 +713,25 @@ TEST_P (HostValidation, BrokenStatesAreRefusedWithoutHarm)
     }
     EXPECT_TRUE (check.clean()) << check;
 
-    // A good state still restores afterwards.
+    // A good state still restores afterwards. The blocks' random notes chose pads, which the
+    // host parameters do not hold, so the instrument tells the host of it by nudging its hidden
+    // "NotifyDAW" parameter at its next 250 ms poll: that nudge lands first (the state stands
+    // still over a poll), and what is read back is the restore alone.
+    {
+        auto before = stateOf (*plugin);
+        for (int i = 0; i < 30; ++i)
+        {
+            pumpMessages (300);
+            auto now = stateOf (*plugin);
+            if (now == before)
+                break;
+            before = std::move (now);
+        }
+    }
     plugin->setStateInformation (saved.getData(), (int) saved.getSize());
     pumpMessages (50);
-    EXPECT_TRUE (stateOf (*plugin) == saved);
+    const auto restored = stateOf (*plugin);
+    EXPECT_TRUE (restored == saved) << firstDifference (saved, restored);
 }
 
 TEST_P (HostValidation, RandomValuesOnEveryParameterWhileBlocksRun)
