@@ -37,6 +37,11 @@ void FileListComp::setSelectedFile (const juce::File& file)
 
 void FileListComp::selectWaitingFile()
 {
+    // Not before the folder's own change message: it clears the rows selected in the folder
+    // left, and would take a row selected here for one of them (the scan may well have listed
+    // the file first). The file is selected when that message has come.
+    if (list.getDirectory() != lastDirectory)
+        return;
     const int index = list.indexOf (fileWaitingToBeSelected);
     if (index < 0)
         return;
@@ -55,6 +60,8 @@ void FileListComp::selectWaitingFileOrFirstRow()
     // every entry in the list before it says it has ended, so an ended scan that does not list
     // the file never will. Read after the look, a scan that listed the file and ended between
     // the two would seem to have left it out.
+    if (list.getDirectory() != lastDirectory)
+        return;   // see selectWaitingFile
     const bool scanEnded = ! list.isStillLoading();
     selectWaitingFile();
     if (afterWaitingFileLookedUpForTests != nullptr)

@@ -8,8 +8,8 @@
 // automatic (autoSelected), so the browser neither loads nor auditions it; so are a restored
 // selection and the folder just left by going up, which wait until the scan delivers them.
 // A restore or folder that the finished scan has not listed is waited for no longer: the first
-// row is selected instead. A file asked for before the scan has delivered it waits and is
-// selected when it arrives.
+// row is selected instead. A file asked for before the scan has delivered it, or before its
+// folder's own change message has come, waits and is selected when both have.
 // While a scan streams in, the rows take its entries in at most every 100 ms; a change message
 // inside that period is taken in by a timer at its end.
 // Message thread only (the list's change messages and that timer drive it).

@@ -711,9 +711,16 @@ TEST_F (BrowserCompTest, AuditionStopsOnAFolderAndWithThePanelWhichGivesTheListT
     gui.reopenEditor();
     auto& reopened = openTab (gui, 1);
     // The stored selection is put back once the scan has listed it.
-    EXPECT_TRUE (gui.pumpUntil ([&] { return reopened.getFileBrowser().getNumSelectedFiles() > 0
-                                             && reopened.getFileBrowser().getSelectedFile (0) == folder.getChildFile ("c.wav"); }))
-        << "the reopened editor comes back on the stored selection";
+    auto& reopenedBrowser = reopened.getFileBrowser();
+    EXPECT_TRUE (gui.pumpUntil ([&] { return reopenedBrowser.getNumSelectedFiles() > 0
+                                             && reopenedBrowser.getSelectedFile (0) == folder.getChildFile ("c.wav"); }))
+        << "the reopened editor comes back on the stored selection; stored: "
+        << app.getProperty (StateIds::guiBrowserSamplesCurrentSelected).toString()
+        << ", selected: " << (reopenedBrowser.getNumSelectedFiles() > 0 ? reopenedBrowser.getSelectedFile (0).getFullPathName() : juce::String ("nothing"))
+        << ", waiting: " << reopenedBrowser.getDisplayComponent()->getFileWaitingToBeSelected().getFullPathName()
+        << ", listed: " << reopenedBrowser.getContents().getNumFiles()
+        << (reopenedBrowser.getContents().isStillLoading() ? ", still loading" : ", scan ended")
+        << ", folder: " << reopenedBrowser.getContents().getDirectory().getFullPathName();
     EXPECT_FALSE (reopened.getPreview()->isPlaying()) << "the restored selection plays nothing";
 }
 

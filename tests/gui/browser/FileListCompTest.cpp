@@ -162,3 +162,37 @@ TEST_F (FileListCompTest, ARestoreWhoseScanEndsJustAsTheRowsLookForItIsSelected)
             << "selected: " << (rows.getNumSelectedFiles() > 0 ? rows.getSelectedFile (0).getFileName() : juce::String ("nothing"));
     }
 }
+
+// The editor reopens on a stored selection while the folder's own change message is still on
+// its way, and the scan was quicker than that message: the restore is selected and stays
+// selected once the message has come (it clears only the rows of the folder left).
+TEST_F (FileListCompTest, ARestoreMadeBeforeTheFolderChangeMessageStaysSelected)
+{
+    folder.getChildFile ("Sub").createDirectory();
+    for (const auto* name : { "a.wav", "b.wav", "c.wav" })
+        folder.getChildFile (name).create();
+    const auto restored = folder.getChildFile ("c.wav");
+
+    juce::TimeSliceThread thread ("FileBrowser");
+    thread.startThread();
+    DirectoryContentsList list (thread);
+    BrowserIcons icons (*processor);
+    {
+        FileListComp rows (list, icons);
+        rows.setBounds (0, 0, 300, 400);
+        rows.setVisible (true);
+
+        // No message is handled until the scan has listed everything.
+        list.setDirectory (folder, true, true);
+        const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+        while (list.isStillLoading() && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (1);
+        ASSERT_FALSE (list.isStillLoading()) << "the scan did not end within 5 s";
+        ASSERT_EQ (list.getNumFiles(), 4);
+
+        rows.selectFileOrFirstRow (restored);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);   // the folder's and the scan's messages
+        EXPECT_TRUE (rows.getNumSelectedFiles() == 1 && rows.getSelectedFile (0) == restored)
+            << "selected: " << (rows.getNumSelectedFiles() > 0 ? rows.getSelectedFile (0).getFileName() : juce::String ("nothing"));
+    }
+}
