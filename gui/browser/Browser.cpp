@@ -3,6 +3,7 @@
 #include <set>
 #include "core/Launcher.h"
 #include "core/RimbaltoAudioProcessor.h"
+#include "gui/editor/RimbaltoAudioProcessorEditor.h"
 #include "gui/kit/ColorSelector.h"
 #include "gui/kit/PopupMenuValueEditor.h"
 
@@ -261,12 +262,30 @@ void Browser::openFile (const juce::File& file)
     auto& loader = processor.loadSaveManager;
     if (file.hasFileExtension ("pulsepat"))
         loader.loadPatternFile (-1, file);
-    else if (file.hasFileExtension ("pulsebank"))
-        loader.loadPatternBankFile (file);
     else if (file.hasFileExtension ("pulsepad"))
         loader.loadPadFile ((int) appState.getProperty (StateIds::guiActivePad, 0), file);
     else
-        loader.loadDrumKit (file);
+        replaceKitWith (file);
+}
+
+void Browser::replaceKitWith (const juce::File& file)
+{
+    // A kit or a bank replaces what the unsaved changes are in: the main menu's question first.
+    juce::Component::SafePointer<Browser> safeThis (this);
+    auto load = [safeThis, file]
+    {
+        if (safeThis == nullptr)
+            return;
+        auto& loader = safeThis->processor.loadSaveManager;
+        if (file.hasFileExtension ("pulsebank"))
+            loader.loadPatternBankFile (file);
+        else
+            loader.loadDrumKit (file);
+    };
+    if (auto* editor = findParentComponentOfClass<RimbaltoAudioProcessorEditor>())
+        editor->confirmDiscardingKitChanges (std::move (load));
+    else
+        load();   // no editor around the tab, so nobody to ask
 }
 
 juce::Array<juce::File> Browser::collectAudioFiles (const juce::File& root, int maxFiles, const std::function<bool()>& shouldStop)

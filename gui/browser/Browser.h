@@ -2,8 +2,9 @@
 // "SAMPLES" (type 1: audio files). Holds the favourite buttons, the file browser, and at the
 // bottom the kit information box and kit option strip (type 0) or the sample information and
 // audition strips (type 1). Selections show information, autoload and audition; double-clicks
-// load through the load-save manager; row and favourite menus; the "Bro" drag of up to 64
-// samples; arrow keys. Reacts to "guiFileToSelectInBrowser", "guiBrowserTypeFav" and
+// load through the load-save manager (a kit or a bank, which replace the whole kit, only after
+// the editor's question about unsaved changes); row and favourite menus; the "Bro" drag of up
+// to 64 samples; arrow keys. Reacts to "guiFileToSelectInBrowser", "guiBrowserTypeFav" and
 // "BrowserInfo". Message thread only; a 200 ms timer, running only while a selection request
 // waits, settles it once the list shows.
 // "Content to Pads" walks the folder on a background thread and hands the files back.
@@ -98,6 +99,8 @@ private:
     void stopAudition();
     juce::File chooseInitialFolder() const;
     void alertMissing (const juce::File& file);
+    // A kit of any format or a pattern bank, after the editor's question about unsaved changes.
+    void replaceKitWith (const juce::File& file);
 
     RimbaltoAudioProcessor& processor;
     InfoLabel& infoLabel;

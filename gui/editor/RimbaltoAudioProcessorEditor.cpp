@@ -643,6 +643,11 @@ void RimbaltoAudioProcessorEditor::confirmIfKitChanged (const juce::String& ques
     ConfirmationBox::ask (*this, "Rimbalto2", question, "Discard", std::move (action));
 }
 
+void RimbaltoAudioProcessorEditor::confirmDiscardingKitChanges (std::function<void()> action)
+{
+    confirmIfKitChanged (kitChangedQuestion, std::move (action));
+}
+
 juce::PopupMenu RimbaltoAudioProcessorEditor::buildMainMenu (bool busy) const
 {
     juce::PopupMenu menu;

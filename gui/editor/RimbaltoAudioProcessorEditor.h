@@ -98,6 +98,9 @@ public:
     void loadOrImportDrumKit();
     void standaloneSaveState();
     void standaloneLoadState();
+    // Runs the action now, or once the user has chosen to discard the kit's unsaved changes (the
+    // main menu's question); Cancel runs nothing. For whatever replaces the whole kit.
+    void confirmDiscardingKitChanges (std::function<void()> action);
 
     // What the file dialogs' answers do (the dialogs call these; so do tests).
     void kitFileChosenForLoad (const juce::File& file);

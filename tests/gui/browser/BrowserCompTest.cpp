@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "gui/browser/BrowserComp.h"
 #include "core/Launcher.h"
+#include "gui/editor/ConfirmationBox.h"
 #include "gui/kit/CallOutPopup.h"
 #include "gui/pads/MidiPadsComp.h"
 #include "support/GuiDriver.h"
@@ -34,6 +35,7 @@ namespace
         }
         void TearDown() override
         {
+            ConfirmationBox::setAnswerForTesting (std::nullopt);
             folder.deleteRecursively();
             ProcessorFixture::TearDown();
         }
@@ -356,10 +358,131 @@ TEST_F (BrowserCompTest, DoubleClickLoadsAKitAndASampleOntoTheActivePad)
     auto& kits = openTab (gui, 0);
     EXPECT_TRUE (listed (kits).contains ("Mine.pulsekit"));
     EXPECT_FALSE (listed (kits).contains ("clap.wav"));
+    // The sample on pad 10 is an unsaved change: the kit loads once it is discarded.
+    ASSERT_TRUE (gui.pumpUntil ([&] { return (bool) processor->getAppState()[StateIds::stateKitChanged]; }, 3000));
+    ConfirmationBox::setAnswerForTesting (true);
     kits.openFile (kit);
-    ASSERT_TRUE (gui.pumpUntil ([&] { return idle() && processor->settings.getLoadedKitFile() == kit; }, 5000));
-    EXPECT_EQ (pads.getPad (9)->getNumLayers(), 0);
+    EXPECT_EQ (ConfirmationBox::getQuestionsAskedForTesting().size(), 1);
+    ConfirmationBox::setAnswerForTesting (std::nullopt);
+    ASSERT_TRUE (gui.pumpUntil ([&] { return idle() && pads.getPad (9)->getNumLayers() == 0; }, 5000));
+    EXPECT_EQ (processor->settings.getLoadedKitFile(), kit);
     EXPECT_EQ (pads.getPad (2)->getNumLayers(), 1);
+}
+
+// A kit of any format and a pattern bank replace what unsaved changes are in: a double-click or
+// Return on one asks the main menu's question first; Cancel keeps everything, Discard loads. A
+// pattern or pad file replaces only the active pattern or pad and loads without a question.
+TEST_F (BrowserCompTest, AKitOrBankOpenedOverUnsavedChangesAsksFirstAndOnlyDiscardLoadsIt)
+{
+    ConfirmationBox::setAnswerForTesting (std::nullopt);
+    auto& loader = processor->loadSaveManager;
+    auto& engine = loader.getEngine();
+    auto& app = processor->getAppState();
+    auto* volume0 = processor->getMainApvts().getParameter ("Volume0");
+    const auto volume = [&] { return volume0->convertFrom0to1 (volume0->getValue()); };
+    const auto patternName = [&] { return engine.getPatternTree (0)[StateIds::PatName].toString(); };
+    const auto namePattern = [&] (const juce::String& name)
+    {
+        auto pattern = engine.getPatternTree (0);
+        pattern.setProperty (StateIds::PatName, name, nullptr);
+        engine.setPatternTree (0, pattern);
+    };
+    const auto idle = [&] { return loader.getLoadingPhase() == LoadSaveManager::idle && ! (bool) app[StateIds::stateKitLoading]; };
+
+    auto sample = writeTestWav (folder.getChildFile ("clap.wav"), { makeSine (200.0, 44100.0, 4410) });
+    loader.loadFileOnPad (0, sample, false);
+    GuiDriver gui (*processor);
+    ASSERT_TRUE (gui.pumpUntil ([&] { return processor->padsManager.getPad (0)->getNumLayers() == 1 && idle(); }));
+    setParameter ("Volume0", -9.0f);
+    namePattern ("Groove");
+    const auto kit = folder.getChildFile ("Mine.pulsekit"), bank = folder.getChildFile ("All.pulsebank"),
+               pattern = folder.getChildFile ("One.pulsepat"), pad = folder.getChildFile ("One.pulsepad"),
+               sfz = folder.getChildFile ("Other.sfz");
+    ASSERT_TRUE (loader.savePatternBankFile (bank));
+    ASSERT_TRUE (loader.savePatternFile (0, pattern));
+    ASSERT_TRUE (loader.savePadFile (0, pad));
+    ASSERT_TRUE (loader.saveKit (kit, false, nullptr));
+    ASSERT_TRUE (sfz.replaceWithText ("<region> sample=clap.wav\n"));
+    app.setProperty (StateIds::guiActivePad, 0, nullptr);
+    app.setProperty (StateIds::guiActivePattern, 0, nullptr);
+
+    auto& tab = openTab (gui, 0);
+    auto& list = *tab.getFileBrowser().getDisplayComponent();
+    const auto makeUnsavedChanges = [&]
+    {
+        setParameter ("Volume0", 0.0f);
+        namePattern ("Edited");
+        return gui.pumpUntil ([&] { return (bool) app[StateIds::stateKitChanged]; }, 3000);
+    };
+    const auto open = [&] (const juce::File& file, bool byReturn)
+    {
+        const int row = tab.getFileBrowser().getContents().indexOf (file);
+        ASSERT_GE (row, 0) << file.getFileName() << " is listed";
+        if (byReturn)
+        {
+            select (gui, tab, file);
+            gui.pressKeyOn (list, juce::KeyPress (juce::KeyPress::returnKey));
+        }
+        else
+            gui.doubleClick (list, {}, rowCentre (list, row));
+        gui.pump();
+    };
+
+    struct Case { const char* how; juce::File file; bool byReturn; };
+    for (auto c : { Case { "double-click on a kit", kit, false }, Case { "Return on a kit", kit, true },
+                    Case { "double-click on an imported kit", sfz, false },
+                    Case { "double-click on a bank", bank, false }, Case { "Return on a bank", bank, true } })
+    {
+        SCOPED_TRACE (c.how);
+        ASSERT_TRUE (makeUnsavedChanges()) << "the edits mark the kit as changed";
+        open (c.file, c.byReturn);
+        auto* box = ConfirmationBox::findShowing (gui.editor());
+        ASSERT_NE (box, nullptr) << "the question shows; the volume is now " << volume() << " dB, the pattern "
+                                 << patternName() << ", the loaded kit " << processor->settings.getLoadedKitFile().getFileName();
+        EXPECT_EQ (box->getMessage(), "The current drumkit has unsaved changes. Discard them?");
+        EXPECT_EQ (box->getConfirmButton().getButtonText(), "Discard");
+
+        gui.click (box->getCancelButton());
+        EXPECT_TRUE (gui.pumpUntil ([&] { return ConfirmationBox::findShowing (gui.editor()) == nullptr; }));
+        gui.pump (100);
+        EXPECT_TRUE (idle()) << "Cancel loads nothing";
+        EXPECT_NEAR (volume(), 0.0f, 0.01f);
+        EXPECT_EQ (patternName(), "Edited");
+        EXPECT_TRUE ((bool) app[StateIds::stateKitChanged]) << "the changes are still unsaved";
+
+        open (c.file, c.byReturn);
+        box = ConfirmationBox::findShowing (gui.editor());
+        ASSERT_NE (box, nullptr);
+        gui.click (box->getConfirmButton());
+        if (c.file == bank)
+            EXPECT_TRUE (gui.pumpUntil ([&] { return patternName() == "Groove"; })) << "Discard loads the bank";
+        else
+            EXPECT_TRUE (gui.pumpUntil ([&] { return idle() && processor->settings.getLoadedKitFile() == c.file; }, 5000))
+                << "Discard loads the kit; loaded: " << processor->settings.getLoadedKitFile().getFullPathName();
+        if (c.file == kit)
+            EXPECT_NEAR (volume(), -9.0f, 0.05f);
+        ASSERT_TRUE (gui.pumpUntil (idle, 5000));
+    }
+
+    // A pattern or pad file loads over unsaved changes at once.
+    ASSERT_TRUE (makeUnsavedChanges());
+    open (pattern, false);
+    EXPECT_EQ (ConfirmationBox::findShowing (gui.editor()), nullptr) << "a pattern file asks nothing";
+    EXPECT_TRUE (gui.pumpUntil ([&] { return patternName() == "Groove"; }));
+    open (pad, true);
+    EXPECT_EQ (ConfirmationBox::findShowing (gui.editor()), nullptr) << "a pad file asks nothing";
+    EXPECT_TRUE (gui.pumpUntil ([&] { return idle() && std::abs (volume() + 9.0f) < 0.05f; }, 5000))
+        << "the pad file loads onto the active pad; its volume is " << volume() << " dB";
+
+    // The editor closed while the question shows (the browser goes with it) loads nothing.
+    ASSERT_TRUE (makeUnsavedChanges());
+    open (kit, false);
+    ASSERT_NE (ConfirmationBox::findShowing (gui.editor()), nullptr);
+    gui.reopenEditor();
+    gui.pump (200);
+    EXPECT_TRUE (idle());
+    EXPECT_NEAR (volume(), 0.0f, 0.01f) << "nothing loaded after the browser went";
+    EXPECT_EQ (ConfirmationBox::findShowing (gui.editor()), nullptr);
 }
 
 TEST_F (BrowserCompTest, ContentToPadsFillsThePadsFromTheActiveOneInListingOrder)
