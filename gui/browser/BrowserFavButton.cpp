@@ -4,6 +4,9 @@ BrowserFavButton::BrowserFavButton (RimbaltoAudioProcessor& p, InfoLabel& infoLa
     : TextButton (p, &infoLabel, juce::String()), favourite (std::move (fav))
 {
     setTooltip ("Middle-click to remove, Right-click to view menu");
+    // The arrow keys stay with the file list while a favourite is clicked.
+    setWantsKeyboardFocus (false);
+    setMouseClickGrabsKeyboardFocus (false);
 }
 
 void BrowserFavButton::paintButton (juce::Graphics& g, bool highlighted, bool down)

@@ -67,7 +67,12 @@ FileBrowserComp::FileBrowserComp (RimbaltoAudioProcessor& p, InfoLabel& infoLabe
     hideFoldersButton.setToggleState (hideFolders, juce::dontSendNotification);
     hideFoldersButton.onClick = [this] { prefTree.setProperty (StateIds::BrowserHideFolders, hideFoldersButton.getToggleState(), nullptr); };
     for (auto* b : { &goUpButton, &addFavouriteButton, &recursiveSearchButton, &showInfoButton, &hideFoldersButton })
+    {
+        // The arrow keys stay with the file list (or the filter text) while the toolbar is clicked.
+        b->setWantsKeyboardFocus (false);
+        b->setMouseClickGrabsKeyboardFocus (false);
         addAndMakeVisible (*b);
+    }
 
     lookAndFeelChanged();
     currentRoot = juce::File();

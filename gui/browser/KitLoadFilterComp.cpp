@@ -21,6 +21,9 @@ KitLoadFilterComp::KitLoadFilterComp (RimbaltoAudioProcessor& p, InfoLabel& info
         button.setClickingTogglesState (true);
         button.setToggleState ((bool) prefTree.getProperty (t.key, t.byDefault), juce::dontSendNotification);
         button.onClick = [this, &button, key = t.key] { prefTree.setProperty (key, button.getToggleState(), nullptr); };
+        // The arrow keys stay with the file list while the toggles are clicked.
+        button.setWantsKeyboardFocus (false);
+        button.setMouseClickGrabsKeyboardFocus (false);
         addAndMakeVisible (button);
     }
 }

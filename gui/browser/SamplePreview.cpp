@@ -59,6 +59,12 @@ SamplePreview::SamplePreview (RimbaltoAudioProcessor& p, InfoLabel& infoLabel)
 
     for (auto* c : std::initializer_list<juce::Component*> { &autoloadButton, &autoplayButton, &volumeKnob, &outputBox })
         addAndMakeVisible (c);
+    // The arrow keys stay with the file list while the toggles are clicked.
+    for (auto* b : { &autoloadButton, &autoplayButton })
+    {
+        b->setWantsKeyboardFocus (false);
+        b->setMouseClickGrabsKeyboardFocus (false);
+    }
 
     player.onUnreadable = [this] (const juce::File& file)
     {

@@ -3,6 +3,7 @@
 #include "core/Launcher.h"
 #include "gui/editor/ConfirmationBox.h"
 #include "gui/kit/CallOutPopup.h"
+#include "gui/kit/ControlInfo.h"
 #include "gui/pads/MidiPadsComp.h"
 #include "support/GuiDriver.h"
 #include "support/ProcessorFixture.h"
@@ -845,6 +846,63 @@ TEST_F (BrowserCompTest, AuditionStopsOnAFolderAndWithThePanelWhichGivesTheListT
         << (reopenedBrowser.getContents().isStillLoading() ? ", still loading" : ", scan ended")
         << ", folder: " << reopenedBrowser.getContents().getDirectory().getFullPathName();
     EXPECT_FALSE (reopened.getPreview()->isPlaying()) << "the restored selection plays nothing";
+}
+
+// The tab's own buttons (favourites, the file browser's toolbar, the audition and kit option
+// strips) leave the keys with the list: after a real click on any of them, Down moves the
+// list's selection. The go-up button is left out: it changes the folder, which gives the new
+// listing the keys anyway.
+TEST_F (BrowserCompTest, ClicksOnTheTabsButtonsLeaveTheKeysWithTheList)
+{
+    writeSines ({ "a.wav", "b.wav", "c.wav" }, 4800);
+    for (auto name : { "a.pulsepat", "b.pulsepat", "c.pulsepat" })
+        folder.getChildFile (name).replaceWithText ("<Pattern/>");
+    GuiDriver gui (*processor);
+    for (int type : { 0, 1 })
+    {
+        SCOPED_TRACE (type == 0 ? "kits tab" : "samples tab");
+        auto& tab = openTab (gui, type);
+        tab.addFavourite (folder);   // the folder shown already: a click on it changes nothing
+        tab.resized();
+        gui.pump();
+        auto& list = *tab.getFileBrowser().getDisplayComponent();
+        std::vector<juce::Component::SafePointer<juce::Button>> buttons;
+        std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+        {
+            for (auto* child : c.getChildren())
+            {
+                if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->isShowing() && b->isEnabled()
+                                                                   && readControlInfo (*b).function != "Go Up to parent folder")
+                    buttons.push_back (b);
+                collect (*child);
+            }
+        };
+        collect (tab);
+        EXPECT_EQ (buttons.size(), type == 0 ? 7u : 6u) << "favourite, toolbar and strip buttons";
+        for (auto& button : buttons)
+        {
+            if (button == nullptr)
+                continue;
+            const auto name = readControlInfo (*button).function.isNotEmpty() ? readControlInfo (*button).function
+                                                                               : button->getButtonText();
+            SCOPED_TRACE (name);
+            for (int click = 0; click < 2; ++click)   // twice: a toggle goes back to where it was
+            {
+                select (gui, tab, tab.getFileBrowser().getContents().getFile (0));
+                list.grabKeyboardFocus();
+                gui.click (*button);
+                gui.pump (40);
+                const int row = list.getSelectedRow();
+                gui.pressKey (juce::KeyPress (juce::KeyPress::downKey));
+                gui.pump();
+                auto* focused = juce::Component::getCurrentlyFocusedComponent();
+                EXPECT_EQ (list.getSelectedRow(), row + 1)
+                    << "Down after the click moves the selection; the keys are with "
+                    << (focused == nullptr ? juce::String ("nothing") : focused == &list ? juce::String ("the list")
+                                                                     : juce::String (typeid (*focused).name()) + " " + readControlInfo (*focused).function);
+            }
+        }
+    }
 }
 
 // A stored selection that is still in the folder but that the listing leaves out (a hidden
