@@ -724,6 +724,7 @@ void Settings::initialiseAppState()
     set (stateLearningMidiNote, false);
     set (stateKitLoading, false);
     set (stateKitSaving, false);
+    set (stateFileWritten, juce::String());
     set (loadedDrumKitName, "*");
     set (stateHostBpm, 0.0);
 

@@ -270,6 +270,7 @@ namespace StateIds
     const juce::Identifier missingSamplesOnLoadState FIRST { "missingSamplesOnLoadState" };
 
     // Signals and change keys of the GUI-state tree
+    const juce::Identifier stateFileWritten FIRST { "stateFileWritten" };
     const juce::Identifier guiRepaintPads FIRST { "guiRepaintPads" };
     const juce::Identifier guiRepaintSelectedPads FIRST { "guiRepaintSelectedPads" };
     const juce::Identifier guiRepaintLayerView FIRST { "guiRepaintLayerView" };

@@ -243,6 +243,7 @@ namespace StateIds
     extern const juce::Identifier missingSamplesOnLoadState;
 
     // Signals and change keys of the GUI-state tree
+    extern const juce::Identifier stateFileWritten;   // full path of the file a save has just written
     extern const juce::Identifier guiRepaintPads;
     extern const juce::Identifier guiRepaintSelectedPads;
     extern const juce::Identifier guiRepaintLayerView;

@@ -77,6 +77,15 @@ bool LoadSaveManager::getAppFlag (const juce::Identifier& key) const
     return (bool) appState.getProperty (key, false);
 }
 
+void LoadSaveManager::announceWrittenFile (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    if (appState.getProperty (StateIds::stateFileWritten).toString() == path)
+        appState.sendPropertyChangeMessage (StateIds::stateFileWritten);
+    else
+        appState.setProperty (StateIds::stateFileWritten, path, nullptr);
+}
+
 //==============================================================================
 bool LoadSaveManager::isActionInProgress (bool showAlert)
 {
@@ -227,6 +236,8 @@ bool LoadSaveManager::saveKit (const juce::File& kitFile, bool copySamples, cons
         }
 
         setAppFlag (StateIds::stateKitSaving, false);
+        if (saved)
+            announceWrittenFile (kitFile);
         return saved;
     };
 
@@ -683,6 +694,7 @@ bool LoadSaveManager::saveStateFile (const juce::File& file)
         return false;
     }
 
+    announceWrittenFile (file);
     return true;
 }
 
@@ -731,6 +743,7 @@ bool LoadSaveManager::savePadFile (int pad, const juce::File& file)
         return false;
     }
 
+    announceWrittenFile (file);
     return true;
 }
 
@@ -819,6 +832,7 @@ bool LoadSaveManager::savePatternFile (int pattern, const juce::File& file)
         return false;
     }
 
+    announceWrittenFile (file);
     return true;
 }
 
@@ -849,6 +863,7 @@ bool LoadSaveManager::savePatternBankFile (const juce::File& file)
         return false;
     }
 
+    announceWrittenFile (file);
     return true;
 }
 

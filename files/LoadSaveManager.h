@@ -155,6 +155,9 @@ private:
     void runPendingRestore();
     void setAppFlag (const juce::Identifier& key, const juce::var& value);
     bool getAppFlag (const juce::Identifier& key) const;
+    // Tells "AppState" ("stateFileWritten") which file a save has just written, also when the
+    // same file is written again, so a browser showing its folder lists it at once.
+    void announceWrittenFile (const juce::File& file);
 
     RimbaltoAudioProcessor& processor;
     Settings& settings;

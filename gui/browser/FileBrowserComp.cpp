@@ -78,6 +78,7 @@ FileBrowserComp::FileBrowserComp (RimbaltoAudioProcessor& p, InfoLabel& infoLabe
     currentRoot = juce::File();
     setRoot (root);
     prefTree.addListener (this);
+    appState.addListener (this);
     startTimer (2000);
 }
 
@@ -88,6 +89,7 @@ FileBrowserComp::~FileBrowserComp()
                                                : StateIds::guiBrowserSamplesCurrentSelected,
                               chosenFiles.getFirst().getFullPathName(), nullptr);
     stopTimer();
+    appState.removeListener (this);
     prefTree.removeListener (this);
     fileListComponent = nullptr;
     fileList.setDirectory ({}, false, false);   // stops the scan before the thread goes
@@ -278,6 +280,18 @@ void FileBrowserComp::timerCallback()
 
 void FileBrowserComp::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key)
 {
+    if (tree == appState && key == StateIds::stateFileWritten)
+    {
+        // The folder is otherwise scanned only when it is entered: a file saved into it would
+        // not show until then.
+        const auto path = appState.getProperty (key).toString();
+        if (! juce::File::isAbsolutePath (path))
+            return;
+        const juce::File written (path);
+        if (written.getParentDirectory() == currentRoot || (recursiveSearch && written.isAChildOf (currentRoot)))
+            refreshListing (recursiveSearch);
+        return;
+    }
     if (tree != prefTree)
         return;
     if (key == StateIds::BrowserInfo)

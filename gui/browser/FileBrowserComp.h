@@ -4,7 +4,8 @@
 // "Hide Folders" toggles, and the file list fed by the "FileBrowser" scanner thread. Reports
 // selections, clicks, double-clicks on files and folder changes to its listeners (the tab).
 // Writes "BrowserInfo", "BrowserHideFolders", "guiBrowserTypeFav" and, when destroyed, the
-// tab's current-selection key. Message thread only, except the scan; a 2 s timer refreshes the
+// tab's current-selection key. Lists anew when a save writes a file into the folder shown
+// ("stateFileWritten"). Message thread only, except the scan; a 2 s timer refreshes the
 // listing when the program comes back to the foreground.
 #pragma once
 

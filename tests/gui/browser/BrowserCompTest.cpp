@@ -2,6 +2,8 @@
 #include "gui/browser/BrowserComp.h"
 #include "core/Launcher.h"
 #include "gui/editor/ConfirmationBox.h"
+#include "gui/editor/RimbaltoAudioProcessorEditor.h"
+#include "gui/editor/SaveAsDialogComp.h"
 #include "gui/kit/CallOutPopup.h"
 #include "gui/kit/ControlInfo.h"
 #include "gui/pads/MidiPadsComp.h"
@@ -484,6 +486,53 @@ TEST_F (BrowserCompTest, AKitOrBankOpenedOverUnsavedChangesAsksFirstAndOnlyDisca
     EXPECT_TRUE (idle());
     EXPECT_NEAR (volume(), 0.0f, 0.01f) << "nothing loaded after the browser went";
     EXPECT_EQ (ConfirmationBox::findShowing (gui.editor()), nullptr);
+}
+
+// A save into the folder the kits tab shows lists the new file there, without the folder being
+// left and entered again; the selected row stays selected. A save elsewhere changes nothing.
+TEST_F (BrowserCompTest, AFileSavedIntoTheShownFolderIsListedAtOnce)
+{
+    auto& loader = processor->loadSaveManager;
+    auto sample = writeTestWav (folder.getChildFile ("clap.wav"), { makeSine (200.0, 44100.0, 4410) });
+    folder.getChildFile ("Old.pulsepat").replaceWithText ("<Pattern/>");
+    loader.loadFileOnPad (0, sample, false);
+    GuiDriver gui (*processor);
+    ASSERT_TRUE (gui.pumpUntil ([&] { return processor->padsManager.getPad (0)->getNumLayers() == 1; }));
+    auto& tab = openTab (gui, 0);
+    select (gui, tab, folder.getChildFile ("Old.pulsepat"));
+    ASSERT_EQ (listed (tab), juce::StringArray ("Old.pulsepat"));
+
+    // The kit through the Save As dialog, as the user saves it.
+    auto* editor = gui.editorAs<RimbaltoAudioProcessorEditor>();
+    ASSERT_NE (editor, nullptr);
+    editor->handleMainMenuChoice (RimbaltoAudioProcessorEditor::saveKitAsId);
+    ASSERT_NE (editor->getSaveAsDialog(), nullptr);
+    gui.answerChoosersWith ({ folder.getChildFile ("Live Set") });
+    gui.click (editor->getSaveAsDialog()->getSaveButton());
+    ASSERT_TRUE (gui.pumpUntil ([&] { return editor->getSaveAsDialog() == nullptr; }));
+    ASSERT_TRUE (folder.getChildFile ("Live Set.pulsekit").existsAsFile());
+
+    const auto elsewhere = folder.getSiblingFile (folder.getFileName() + " elsewhere");
+    elsewhere.createDirectory();
+    struct Case { const char* name; std::function<bool()> save; };
+    for (auto c : { Case { "Live Set.pulsekit", [] { return true; } },
+                    Case { "Groove.pulsepat", [&] { return loader.savePatternFile (-1, folder.getChildFile ("Groove.pulsepat")); } },
+                    Case { "All.pulsebank", [&] { return loader.savePatternBankFile (folder.getChildFile ("All.pulsebank")); } },
+                    Case { "Clap.pulsepad", [&] { return loader.savePadFile (0, folder.getChildFile ("Clap.pulsepad")); } } })
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (c.save());
+        EXPECT_TRUE (gui.pumpUntil ([&] { return listed (tab).contains (c.name) && ! tab.getFileBrowser().getContents().isStillLoading(); }))
+            << "listed: " << listed (tab).joinIntoString (", ");
+        gui.pump (40);
+        ASSERT_EQ (tab.getFileBrowser().getNumSelectedFiles(), 1);
+        EXPECT_EQ (tab.getFileBrowser().getSelectedFile (0), folder.getChildFile ("Old.pulsepat")) << "the selection stays";
+    }
+    ASSERT_TRUE (loader.savePatternFile (-1, elsewhere.getChildFile ("Away.pulsepat")));
+    gui.pump (200);
+    EXPECT_EQ (listed (tab).joinIntoString (", "), "All.pulsebank, Clap.pulsepad, Groove.pulsepat, Live Set.pulsekit, Old.pulsepat")
+        << "a save into another folder lists nothing here";
+    elsewhere.deleteRecursively();
 }
 
 TEST_F (BrowserCompTest, ContentToPadsFillsThePadsFromTheActiveOneInListingOrder)
