@@ -346,6 +346,9 @@ void Browser::contentToPads (const juce::File& folder)
 juce::PopupMenu Browser::buildFileMenu (const juce::File& clicked) const
 {
     juce::PopupMenu menu;
+    // The tab's look opens the menu inside the editor and at its size (the default look put it
+    // on the desktop, at one size).
+    menu.setLookAndFeel (&getLookAndFeel());
     if (clicked.isDirectory())
     {
         menu.addItem (addToFavourites, "Add to Favorites");
@@ -389,7 +392,9 @@ void Browser::fileClicked (const juce::File& file, const juce::MouseEvent& e)
     if (e.mods.isPopupMenu())
     {
         juce::Component::SafePointer<Browser> safeThis (this);
-        buildFileMenu (file).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+        // Aimed at the row clicked: aimed at the whole tab, the menu went above or below it.
+        auto* row = e.eventComponent != nullptr ? e.eventComponent : this;
+        buildFileMenu (file).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (row),
                                             [safeThis, file] (int result)
                                             {
                                                 if (safeThis != nullptr && result != 0)
@@ -609,6 +614,7 @@ juce::PopupMenu Browser::buildFavouriteMenu (BrowserFavButton& button)
     const auto text = button.favourite.getProperty ("Text").toString();
     renameValue.setValue (juce::var());
     juce::PopupMenu menu;
+    menu.setLookAndFeel (&getLookAndFeel());
     menu.addCustomItem (renameItem, std::make_unique<PopupMenuValueEditor> (
                             text.isNotEmpty() ? text : juce::File (button.favourite.getProperty ("Folder").toString()).getFileName(),
                             renameValue, appState, processor.lookAndFeel), nullptr);
@@ -650,7 +656,7 @@ void Browser::mouseDown (const juce::MouseEvent& e)
     {
         juce::Component::SafePointer<BrowserFavButton> safeButton (button);
         juce::Component::SafePointer<Browser> safeThis (this);
-        buildFavouriteMenu (*button).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+        buildFavouriteMenu (*button).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (button),
                                                    [safeThis, safeButton] (int result)
                                                    {
                                                        if (safeThis != nullptr && safeButton != nullptr)

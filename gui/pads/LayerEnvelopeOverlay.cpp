@@ -411,6 +411,9 @@ void LayerEnvelopeOverlay::toggleSCurve (int segment)
 juce::PopupMenu LayerEnvelopeOverlay::buildNodeMenu (const UniMarker& marker) const
 {
     juce::PopupMenu menu;
+    // The editor's look opens the menu inside the editor and at its size (the default look put
+    // it on the desktop, at one size).
+    menu.setLookAndFeel (&getLookAndFeel());
     const int k = static_cast<const MSEGNode&> (marker).nodeIndex;
     if (marker.getType() == UniMarker::curveHandle)
     {
@@ -443,6 +446,7 @@ juce::PopupMenu LayerEnvelopeOverlay::buildLearnMenu (const juce::String& name) 
 {
     const int cc = processor.midiManager.getCcForParameter (name, layerCcGroup);
     juce::PopupMenu menu;
+    menu.setLookAndFeel (&getLookAndFeel());
     menu.addItem (-1, "MIDI CC: " + (cc < 0 ? juce::String ("--") : juce::String (cc)), false);
     menu.addItem (learnId, "Learn");
     if (juce::isPositiveAndBelow (cc, 128))
@@ -478,13 +482,15 @@ void LayerEnvelopeOverlay::markerPressed (UniMarker* marker, const juce::MouseEv
         if (marker->getType() == UniMarker::startMarker || marker->getType() == UniMarker::endMarker)
         {
             const juce::String name = marker->getType() == UniMarker::startMarker ? "SampleStartMarker" : "SampleEndMarker";
-            buildLearnMenu (name).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+            // Aimed at the marker or node pressed: aimed at the whole overlay, the menu went
+            // below the waveform.
+            buildLearnMenu (name).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (marker),
                                                  [safe, name] (int r) { if (safe != nullptr && r != 0) safe->handleLearnMenuChoice (name, r); });
         }
         else
         {
             juce::Component::SafePointer<UniMarker> pressed (marker);
-            buildNodeMenu (*marker).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+            buildNodeMenu (*marker).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (marker),
                                                    [safe, pressed] (int r)
                                                    {
                                                        if (safe != nullptr && pressed != nullptr && r != 0)
@@ -636,10 +642,14 @@ void LayerEnvelopeOverlay::mouseDown (const juce::MouseEvent& e)
         {
             const float value = drawHeight > 0.0f ? 1.0f - (e.position.y - drawTop) / drawHeight : 0.0f;
             juce::PopupMenu menu;
+            menu.setLookAndFeel (&getLookAndFeel());
             menu.addItem (addPointId, "Add Point");
             menu.addSeparator();
             menu.addItem (initId, "Init Envelope");
-            menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+            // At the pointer. The overlay stays the target component: through it the look finds
+            // the editor the menu opens in.
+            menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this)
+                                    .withTargetScreenArea (juce::Rectangle<int>().withPosition (e.getScreenPosition())),
                                 [safe, t, value] (int r)
                                 {
                                     if (safe == nullptr)

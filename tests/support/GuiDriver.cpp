@@ -1,5 +1,7 @@
 #include "support/GuiDriver.h"
 
+#include <typeinfo>
+
 void installForgivingXErrorHandler();   // WindowManagerAtoms.cpp
 #include "core/Launcher.h"
 #include "support/RealPointer.h"
@@ -79,6 +81,77 @@ void GuiDriver::setEditorSize (int width, int height)
     size = { width, height };
     editorComponent->setSize (width, height);
     pump (10);
+}
+
+//==============================================================================
+static bool isMenuWindow (juce::Component& c)
+{
+    return juce::String (typeid (c).name()).contains ("MenuWindow");
+}
+
+std::vector<juce::Component*> GuiDriver::openMenus() const
+{
+    auto menus = findAll ([] (juce::Component& c) { return c.isShowing() && isMenuWindow (c); });
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c != nullptr && c->isShowing() && isMenuWindow (*c))
+            menus.push_back (c);
+    return menus;
+}
+
+int GuiDriver::linesOf (const juce::PopupMenu& menu)
+{
+    int lines = 0;
+    bool lastIsSeparator = false;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        ++lines;
+        lastIsSeparator = it.getItem().isSeparator;
+    }
+    return lastIsSeparator ? lines - 1 : lines;
+}
+
+int GuiDriver::tallestLineOf (juce::Component& openMenu)
+{
+    int tallest = 0;
+    for (auto* line : openMenu.getChildren())
+        tallest = juce::jmax (tallest, line->getHeight());
+    return tallest;
+}
+
+testing::AssertionResult GuiDriver::menuOpenBeside (juce::Rectangle<int> clicked, int gap) const
+{
+    const auto menus = openMenus();
+    if (menus.size() != 1)
+        return testing::AssertionFailure() << menus.size() << " menus open, one expected";
+    const auto menu = menus.front()->getScreenBounds();
+    const auto screen = juce::Desktop::getInstance().getDisplays().getDisplayForPoint (clicked.getCentre())->totalArea;
+    const auto allowed = editorComponent->getScreenBounds().getIntersection (screen);
+    const auto text = [] (juce::Rectangle<int> r) { return r.toString().replace (" ", ", "); };
+    if (! allowed.contains (menu))
+        return testing::AssertionFailure() << "the menu lies at " << text (menu) << ", outside the editor's visible "
+                                           << text (allowed);
+    // The gap between the two areas on each axis (0 where they overlap or touch).
+    const int dx = juce::jmax (0, clicked.getX() - menu.getRight(), menu.getX() - clicked.getRight());
+    const int dy = juce::jmax (0, clicked.getY() - menu.getBottom(), menu.getY() - clicked.getBottom());
+    if (juce::jmax (dx, dy) > gap)
+        return testing::AssertionFailure() << "the menu lies at " << text (menu) << ", " << dx << " px across and " << dy
+                                           << " px up or down from what was clicked, " << text (clicked);
+    return testing::AssertionSuccess() << "the menu lies at " << text (menu);
+}
+
+void GuiDriver::bringOnScreen (juce::Rectangle<int> area)
+{
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    const int dx = area.getRight() > screen.getRight() ? screen.getRight() - area.getRight()
+                                                        : juce::jmax (0, screen.getX() - area.getX());
+    const int dy = area.getBottom() > screen.getBottom() ? screen.getBottom() - area.getBottom()
+                                                          : juce::jmax (0, screen.getY() - area.getY());
+    if (dx != 0 || dy != 0)
+    {
+        editorComponent->setTopLeftPosition (editorComponent->getPosition().translated (dx, dy));
+        pump (10);
+    }
 }
 
 //==============================================================================

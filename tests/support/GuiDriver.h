@@ -113,6 +113,25 @@ public:
     bool pressKeyOn (juce::Component& target, const juce::KeyPress& key);
 
     //==============================================================================
+    // Popup menus open now, in the editor (a menu shown inside it) or on the desktop (a window
+    // of its own), in the order they opened. The number of lines an open menu shows (items,
+    // separators, custom items; the editor keeps its menus' texts from accessibility, so they
+    // cannot be read back) and the number a built menu gives (a separator at its end shows none).
+    // The height of an open menu's tallest line follows the size its look draws it at (its
+    // separators and border keep one size).
+    std::vector<juce::Component*> openMenus() const;
+    static int linesOf (juce::Component& openMenu)   { return openMenu.getNumChildComponents(); }
+    static int linesOf (const juce::PopupMenu& menu);
+    static int tallestLineOf (juce::Component& openMenu);
+    // The one menu open now, as the user sees it: wholly inside the editor's window and on the
+    // screen, and no more than `gap` pixels from what was clicked (a screen area; an empty one
+    // at the pointer).
+    testing::AssertionResult menuOpenBeside (juce::Rectangle<int> clicked, int gap) const;
+    // Moves the editor's window by the least that puts a screen area on the screen (the editor
+    // at 200 % is larger than the test display).
+    void bringOnScreen (juce::Rectangle<int> area);
+
+    //==============================================================================
     void pump (int milliseconds = 20);
     bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 2000);
 

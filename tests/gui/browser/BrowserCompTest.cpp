@@ -1,3 +1,4 @@
+#include <map>
 #include <gtest/gtest.h>
 #include "gui/browser/BrowserComp.h"
 #include "core/Launcher.h"
@@ -1028,4 +1029,84 @@ TEST_F (BrowserCompTest, SelectedNamesTakeTheMainColourAndTheOthersTheDimmedText
     };
     EXPECT_GT (mainColouredPixels (0), 10);
     EXPECT_EQ (mainColouredPixels (1), 0);
+}
+
+// A right-click on a file or folder row of either tab, or on a favourite, opens its menu beside
+// the row or button, wholly inside the editor and on the screen, and the menu grows and shrinks
+// with the editor as its other menus do, at 50, 100 and 200 %.
+TEST_F (BrowserCompTest, RowAndFavouriteMenusOpenBesideTheClickInsideTheEditorAtEverySize)
+{
+    processor->getPrefTree().setProperty (StateIds::BrowserAutoplay, false, nullptr);
+    const auto sample = writeSines ({ "kick.wav" }, 480)[0];
+    const auto loops = folder.getChildFile ("Loops");
+    loops.createDirectory();
+    const auto kit = folder.getChildFile ("Mine.pulsekit");
+    ASSERT_TRUE (processor->loadSaveManager.saveKit (kit, false, nullptr));
+    for (auto type : { StateIds::BrowserFavSamples, StateIds::BrowserFavKits })
+    {
+        auto list = processor->settings.getFavouritesTree().getChildWithName (type);
+        list.removeAllChildren (nullptr);
+        juce::ValueTree favourite (StateIds::Fav);
+        favourite.setProperty ("Folder", loops.getFullPathName(), nullptr);
+        list.appendChild (favourite, nullptr);
+    }
+
+    struct Case { const char* name; int tab; juce::File row; };   // no row: the favourite button
+    const Case cases[] = { { "sample row", 1, sample }, { "folder row, samples", 1, loops }, { "favourite, samples", 1, {} },
+                           { "kit row", 0, kit }, { "folder row, kits", 0, loops }, { "favourite, kits", 0, {} } };
+    std::map<juce::String, int> lineAt100;
+    for (const int percent : { 100, 50, 200 })
+    {
+        GuiDriver gui (*processor, { 12 * percent, 750 * percent / 100 });
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + " at " + juce::String (percent) + " %");
+            auto& tab = openTab (gui, c.tab);
+            auto& list = *tab.getFileBrowser().getDisplayComponent();
+            juce::Component* clicked = nullptr;
+            juce::Rectangle<int> area;
+            int lines = 0;
+            if (c.row == juce::File())
+            {
+                ASSERT_EQ (tab.getFavouriteButtons().size(), 1);
+                clicked = tab.getFavouriteButtons()[0];
+                area = clicked->getLocalBounds();
+                lines = GuiDriver::linesOf (tab.buildFavouriteMenu (*tab.getFavouriteButtons()[0]));
+            }
+            else
+            {
+                const int row = listed (tab).indexOf (c.row.getFileName());
+                ASSERT_GE (row, 0);
+                clicked = &list;
+                area = list.getRowPosition (row, true);
+                lines = GuiDriver::linesOf (tab.buildFileMenu (c.row));
+            }
+            gui.bringOnScreen (clicked->localAreaToGlobal (area));
+            gui.rightClick (*clicked, {}, area.getCentre());
+            gui.pump (40);
+            EXPECT_TRUE (gui.menuOpenBeside (clicked->localAreaToGlobal (area), 3));
+            if (const auto open = gui.openMenus(); open.size() == 1)
+            {
+                EXPECT_EQ (GuiDriver::linesOf (*open.front()), lines);
+                // Its lines grow and shrink with the editor.
+                const int line = GuiDriver::tallestLineOf (*open.front());
+                if (percent == 100)
+                    lineAt100[c.name] = line;
+                else if (lineAt100[c.name] > 0)
+                    EXPECT_NEAR ((double) line / lineAt100[c.name], percent / 100.0, 0.15 * percent / 100.0)
+                        << "its tallest line is " << line << " px high, " << lineAt100[c.name] << " at 100 %";
+                // Chosen, an item still does what it says: the kit's "Show File..." asks the file manager.
+                if (c.row == kit)
+                {
+                    const auto asked = gui.launchedPrograms().size();
+                    open.front()->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+                    open.front()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+                    EXPECT_TRUE (gui.pumpUntil ([&] { return gui.launchedPrograms().size() > asked; }))
+                        << "the file manager was not asked to show the kit";
+                }
+            }
+            juce::PopupMenu::dismissAllActiveMenus();
+            gui.pump (40);
+        }
+    }
 }

@@ -1142,3 +1142,58 @@ TEST_F (PadLayerTest, MenusHoldTheirListsInOrder)
                                     "Voice Mode: Retrigger", "Play Mode: One Shot", "Cut group: -", "Cut by group: -",
                                     "Trigger: None", "---", "Layers Channels", "Layers Normalize", "---", "Mute", "Solo", "Lock" }));
 }
+
+// A right-click on the layer waveform opens its menu beside what was clicked: the overlay's own
+// menu at the pointer, a node's and a marker's at the node or marker; wholly inside the editor
+// and on the screen, growing and shrinking with the editor as its other menus do, at 50, 100
+// and 200 %.
+TEST_F (PadLayerTest, WaveformMenusOpenBesideTheClickInsideTheEditorAtEverySize)
+{
+    loadLayers (0, 1);
+    processor->getAppState().setProperty (StateIds::guiActiveBottomTab, 0, nullptr);   // PAD LAYERS
+    std::map<juce::String, int> lineAt100;
+    for (const int percent : { 100, 50, 200 })
+    {
+        gui.reset();
+        gui = std::make_unique<GuiDriver> (*processor, juce::Point<int> { 12 * percent, 750 * percent / 100 });
+        page = gui->findByClass<PadLayerComp>();
+        ASSERT_NE (page, nullptr);
+        makeActive (0);
+        auto& overlay = page->waveformEditor.getOverlay();
+        // The overlay's own menu: "Add Point", a separator, "Init Envelope".
+        struct Case { const char* name; juce::Component& clicked; bool atPointer; int lines; };
+        const Case cases[] = {
+            { "waveform", overlay, true, 3 },
+            { "node", overlay.getNode (1), false, GuiDriver::linesOf (overlay.buildNodeMenu (overlay.getNode (1))) },
+            { "start marker", overlay.getStartMarker(), false, GuiDriver::linesOf (overlay.buildLearnMenu ("SampleStartMarker")) },
+            { "end marker", overlay.getEndMarker(), false, GuiDriver::linesOf (overlay.buildLearnMenu ("SampleEndMarker")) } };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + " at " + juce::String (percent) + " %");
+            auto& clicked = c.clicked;
+            ASSERT_TRUE (clicked.isShowing());
+            // The overlay's own menu: in the region, below the flat envelope and its nodes.
+            const auto at = c.atPointer ? juce::Point<int> (clicked.getWidth() / 2, 3 * clicked.getHeight() / 4)
+                                        : clicked.getLocalBounds().getCentre();
+            gui->bringOnScreen (clicked.getScreenBounds());
+            gui->rightClick (clicked, {}, at);
+            gui->pump (40);
+            const auto area = c.atPointer ? juce::Rectangle<int>().withPosition (clicked.localPointToGlobal (at))
+                                          : clicked.getScreenBounds();
+            EXPECT_TRUE (gui->menuOpenBeside (area, 3));
+            if (const auto open = gui->openMenus(); open.size() == 1)
+            {
+                EXPECT_EQ (GuiDriver::linesOf (*open.front()), c.lines);
+                // Its lines grow and shrink with the editor.
+                const int line = GuiDriver::tallestLineOf (*open.front());
+                if (percent == 100)
+                    lineAt100[c.name] = line;
+                else if (lineAt100[c.name] > 0)
+                    EXPECT_NEAR ((double) line / lineAt100[c.name], percent / 100.0, 0.15 * percent / 100.0)
+                        << "its tallest line is " << line << " px high, " << lineAt100[c.name] << " at 100 %";
+            }
+            juce::PopupMenu::dismissAllActiveMenus();
+            gui->pump (40);
+        }
+    }
+}

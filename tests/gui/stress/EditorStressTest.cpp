@@ -178,22 +178,6 @@ int randomItemOf (const juce::PopupMenu& menu, juce::Random& random)
     return ids.isEmpty() ? 0 : ids[random.nextInt (ids.size())];
 }
 
-bool isMenuWindow (juce::Component& c)
-{
-    return juce::String (typeid (c).name()).contains ("MenuWindow");
-}
-
-// Popup menus that are open now, in the editor or on the desktop.
-std::vector<juce::Component*> openMenus (GuiDriver& gui)
-{
-    auto menus = gui.findAll ([] (juce::Component& c) { return c.isShowing() && isMenuWindow (c); });
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* c = desktop.getComponent (i); c != nullptr && c->isShowing() && isMenuWindow (*c))
-            menus.push_back (c);
-    return menus;
-}
-
 const juce::KeyPress& randomKey (juce::Random& random)
 {
     using K = juce::KeyPress;
@@ -322,7 +306,7 @@ protected:
     // A popup menu that a click opened: walked with its own keys and chosen, or dismissed.
     static void answerOpenMenu (GuiDriver& gui, juce::Random& random)
     {
-        auto menus = openMenus (gui);
+        auto menus = gui.openMenus();
         if (menus.empty())
             return;
         auto* menu = menus.back();
