@@ -34,10 +34,13 @@ void SharedTicker::framePainted (double costMs)
 {
     lastPaintedMs = now();
 
-    // A slow frame widens the gap at once; a quicker one narrows it to a quarter at most, so one
-    // quick frame among slow ones does not bring the full pace back.
-    const auto cost = juce::jlimit (0.0, longestFrameGapMs, costMs);
-    frameGapMs = std::max (cost, 0.25 * frameGapMs);
+    // The gap follows what all the frames since the last tick cost together: with several editors
+    // open, one tick makes each of them paint, and a quick editor's frame after a slow one's must
+    // not shorten the pause the slow one needs. A slow period widens the gap at once; a quicker one
+    // narrows it to a quarter at most, so one quick period among slow ones does not bring the full
+    // pace back.
+    paintedSinceTickMs = std::min (paintedSinceTickMs + juce::jlimit (0.0, longestFrameGapMs, costMs), longestFrameGapMs);
+    frameGapMs = std::max (paintedSinceTickMs, 0.25 * gapAtTickMs);
 }
 
 double SharedTicker::now() const
@@ -101,6 +104,8 @@ void SharedTicker::tick (double timeMs)
     // A callback may delete the last timer, and with it this ticker.
     juce::SharedResourcePointer<SharedTicker> keepAlive;
     ticking = true;
+    gapAtTickMs = frameGapMs;
+    paintedSinceTickMs = 0.0;
     bool work = false;
 
     // By index: callbacks may start timers (appended) or stop and delete them (nulled).

@@ -15,9 +15,11 @@
 // through its own queues).
 //
 // Slow frames: a window reports what each painted frame cost the message thread (from its blank
-// to the end of its paint), and after a frame the tick waits at least as long again before it
-// runs the timers, so the displays repaint less often and the message thread is free at least
-// half the time. A host drains the plug-in's message queue until it finds it empty; if every
+// to the end of its paint), and after a frame the tick waits at least as long as every window's
+// frames since the last tick took together before it runs the timers, so the displays repaint
+// less often and the message thread is free at least half the time however many editors are
+// open (one tick asks every editor's displays to repaint, and each window paints its share on
+// the same thread). A host drains the plug-in's message queue until it finds it empty; if every
 // blank brought a frame that outlasts the blank period (a large window, a slow machine, a debug
 // or sanitized build), the queue would never run empty and the host's own loop would stand still.
 //
@@ -48,7 +50,8 @@ public:
     // [message] What the own timer does when it fires: a tick unless frames arrive.
     void ownTimerFired();
 
-    // [message] A window has painted a frame that cost the message thread this long.
+    // [message] A window has painted a frame that cost the message thread this long (any window:
+    // their costs add up until the next tick).
     void framePainted (double costMs);
 
     // How long after the last painted frame the timers wait before they run again (tests).
@@ -65,7 +68,7 @@ public:
     {
         testClock = std::move (clock);
         lastPaintedMs = -1.0e9;
-        frameGapMs = 0.0;
+        frameGapMs = paintedSinceTickMs = gapAtTickMs = 0.0;
     }
 
 private:
@@ -85,6 +88,8 @@ private:
     int ticksWithoutWork = 0;
     double lastFrameMs = -1.0e9;
     double lastPaintedMs = -1.0e9, frameGapMs = 0.0;
+    double paintedSinceTickMs = 0.0;   // every window's frames since the last tick, together
+    double gapAtTickMs = 0.0;          // the gap that held when the last tick ran
     std::function<double()> testClock;
 
     JUCE_DECLARE_NON_COPYABLE (SharedTicker)

@@ -5,6 +5,8 @@
 // block (they never wait for a tick), and what the audio thread handed over meanwhile reaches
 // "AppState" on the next slow tick.
 #include <atomic>
+#include <memory>
+#include <vector>
 
 #include "pads/PadTestSupport.h"
 #include "core/SharedTicker.h"
@@ -118,49 +120,78 @@ TEST (SharedTickerTest, FramesDriveTheTimersAtTheirIntervalsAndTheOwnTimerTakesO
     EXPECT_EQ (clock.ticker->getOwnInterval(), SharedTicker::frameMs);
 }
 
-// A window whose frames outlast the blank period (a large editor, a slow or sanitized build): the
-// displays are ticked only after a gap as long as the last frame took, so the message thread is
-// free at least half the time and a host's drain of the plug-in's queue finds it empty between
-// frames; quick frames bring the displays' own pace back.
+// Windows whose frames outlast the blank period (a large editor, a slow or sanitized build), one
+// editor or several open at once: the displays are ticked only after a gap as long as every
+// window's frames since the last tick took together, so the message thread is free at least half
+// the time and a host's drain of the plug-in's queue finds it empty between frames; quick frames
+// bring the displays' own pace back.
 TEST (SharedTickerTest, SlowFramesLeaveTheMessageThreadFreeAtLeastHalfTheTime)
 {
-    struct FrameCase { const char* name; double costMs; };
-    for (const auto c : { FrameCase { "a frame of three blanks", 30.0 }, FrameCase { "a frame of twelve blanks", 120.0 },
-                          FrameCase { "a frame longer than the stall guard", 400.0 } })
+    struct FrameCase { const char* name; std::vector<double> costsMs; };   // a frame's cost in each open editor
+    const FrameCase cases[] = {
+        { "a frame of three blanks", { 30.0 } },
+        { "a frame of twelve blanks", { 120.0 } },
+        { "a frame longer than the stall guard", { 400.0 } },
+        { "three blanks beside a quick editor", { 30.0, 1.0 } },
+        { "ten blanks beside a quick editor", { 100.0, 1.0 } },
+        { "a quick editor beside ten blanks", { 1.0, 100.0 } },
+        { "two editors of ten blanks", { 100.0, 100.0 } },
+    };
+    for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         ManualTickerClock clock;
-        CountingTimer display;
-        display.startTimer (20);
+        const auto windows = c.costsMs.size();
+        std::vector<std::unique_ptr<CountingTimer>> displays;   // each editor's, on the one shared tick
+        std::vector<int> paintedUpTo (windows, 0);               // the display calls each window has painted
+        for (size_t w = 0; w < windows; ++w)
+        {
+            displays.push_back (std::make_unique<CountingTimer>());
+            displays.back()->startTimer (20);
+        }
 
-        // 100 blanks a second; every blank whose tick asked for a repaint paints it at once, on the
-        // message thread, and the own timer fires as JUCE's timer thread would after a long frame.
-        const auto runFor = [&] (double spanMs, double costMs)
+        // 100 blanks a second in every window, on the same beat, handled one after the other on the
+        // message thread; a window whose display asked for a repaint since it last painted paints
+        // at that blank (its cost timed from the blank), and the own timer fires as JUCE's timer
+        // thread would after a long frame.
+        const auto runFor = [&] (double spanMs, bool quick)
         {
             const auto start = clock.timeMs, end = start + spanMs;
             double busyMs = 0.0;
             while (clock.timeMs < end)
-            {
-                const int callsBefore = display.calls;
-                clock.frameAfter (10);
-                if (display.calls == callsBefore)
-                    continue;
-                clock.timeMs += costMs;
-                busyMs += costMs;
-                clock.ticker->framePainted (costMs + 10);   // timed from its blank
-                clock.ticker->ownTimerFired();
-            }
+                for (size_t w = 0; w < windows; ++w)
+                {
+                    clock.frameAfter (w == 0 ? 10 : 0);
+                    if (displays[w]->calls == paintedUpTo[w])
+                        continue;
+                    paintedUpTo[w] = displays[w]->calls;
+                    const auto costMs = quick ? 0.0 : c.costsMs[w];
+                    clock.timeMs += costMs;
+                    busyMs += costMs;
+                    clock.ticker->framePainted (costMs);
+                    clock.ticker->ownTimerFired();
+                }
             return busyMs / (clock.timeMs - start);
         };
 
-        EXPECT_LE (runFor (5000, c.costMs), 0.55);
-        EXPECT_GT (display.calls, 5000 / (4 * (c.costMs + 10)));   // slower, never stopped
+        double allWindowsMs = 0.0;
+        for (auto costMs : c.costsMs)
+            allWindowsMs += costMs;
+        std::vector<int> callsBefore;
+        for (auto& display : displays)
+            callsBefore.push_back (display->calls);
+        EXPECT_LE (runFor (5000, false), 0.55) << "share of the time the message thread was busy";
+        for (size_t w = 0; w < windows; ++w)
+            EXPECT_GT (displays[w]->calls - callsBefore[w], 5000 / (4 * (allWindowsMs + 10))) << "window " << w << ": slower, never stopped";
 
-        // Quick frames again: after a few of them the display runs at its 20 ms once more.
-        runFor (500, 0.0);
-        const int callsBefore = display.calls;
-        runFor (1000, 0.0);
-        EXPECT_NEAR (display.calls - callsBefore, 1000 / 20, 1);
+        // Quick frames again: after a few of them the displays run at their 20 ms once more.
+        runFor (500, true);
+        callsBefore.clear();
+        for (auto& display : displays)
+            callsBefore.push_back (display->calls);
+        runFor (1000, true);
+        for (size_t w = 0; w < windows; ++w)
+            EXPECT_NEAR (displays[w]->calls - callsBefore[w], 1000 / 20, 1) << "window " << w;
     }
 }
 

@@ -1,10 +1,10 @@
 // The sequencer editor in the real editor: step clicks and drags on the page's rows set the
 // cells of the edit copy and reach the play copy on release (mirror edit and row length too),
 // the row editor's lane operations, step-value bars that store only what the user draws (and
-// show the store after every grid edit, a mirrored reset and a change made underneath), the
-// arrow keys and the scroll position per pad layout, the play position that follows a pattern
-// started after any idle time, the row editor's info line while its knobs turn and the row
-// buttons' faint outline.
+// show the store after every grid edit, a mirrored reset or draw, while it is held too, and a
+// change made underneath), the arrow keys and the scroll position per pad layout, the play
+// position that follows a pattern started after any idle time, the row editor's info line while
+// its knobs turn and the row buttons' faint outline.
 #include <gtest/gtest.h>
 
 #include "gui/editor/RimbaltoAudioProcessorEditor.h"
@@ -295,22 +295,47 @@ TEST_F (SequencerEditorTest, StepValueLanesStoreOnlyTheBarsTheUserDraws)
         expectBarsShowTheStore ("after a gesture on another step");
     }
 
-    // A Ctrl reset mirrored every four steps: steps 5, 9 and 13 hold no note, so the release stores
-    // nothing there and their bars keep showing what a freshly opened editor shows for them.
-    startRow ({ 0 });
-    app().setProperty (StateIds::guiSeqMirrorEditMode, 1, nullptr);
-    ctrlClickBar0();
-    gui->pump();
-    EXPECT_EQ (store().getProbability (0, 0, pattern), 100);
-    for (int step : { 4, 8, 12 })
-        EXPECT_EQ (velocity (0, step), 0) << "step " << step;
-    expectBarsShowTheStore ("after a mirrored Ctrl reset");
+    // A Ctrl reset and a draw mirrored every four steps onto steps that hold no note: the gesture
+    // sets nothing there, and their bars keep showing what a freshly opened editor shows for them
+    // while the button is held as after the release.
     InfoLabel freshInfoLine (*processor, app());
     auto freshTempValues = SeqLanes::makeTempValues();
-    SeqEditorSlidersComp fresh (*processor, freshInfoLine, freshTempValues);
-    ASSERT_EQ (fresh.getNumBars(), sliders.getNumBars());
-    for (int step = 0; step < sliders.getNumBars(); ++step)
-        EXPECT_EQ (sliders.getBar (step)->getValue(), fresh.getBar (step)->getValue()) << "step " << step;
+    const auto expectBarsAsAFreshEditor = [&] (std::vector<int> steps, const char* when)   // none: every bar
+    {
+        SeqEditorSlidersComp fresh (*processor, freshInfoLine, freshTempValues);
+        ASSERT_EQ (fresh.getNumBars(), sliders.getNumBars());
+        if (steps.empty())
+            for (int step = 0; step < fresh.getNumBars(); ++step)
+                steps.push_back (step);
+        for (int step : steps)
+            EXPECT_EQ (sliders.getBar (step)->getValue(), fresh.getBar (step)->getValue()) << "step " << step << ", " << when;
+    };
+    const auto drawnProbability = [&] (int y) { const int h = sliders.getHeight(); return (h - y) * 99 / h + 1; };
+    struct MirroredCase { const char* name; juce::ModifierKeys mods; int bar, y, stored; std::vector<int> emptySteps; };
+    const MirroredCase mirrored[] = {
+        { "a mirrored Ctrl reset on step 1", juce::ModifierKeys::ctrlModifier, 0, middle, 100, { 4, 8, 12 } },
+        { "a mirrored draw on step 9", {}, 8, low, drawnProbability (low), { 0, 4, 12 } },   // mirrored both ways
+    };
+    for (const auto& c : mirrored)
+    {
+        SCOPED_TRACE (c.name);
+        app().setProperty (StateIds::guiSeqMirrorEditMode, 0, nullptr);   // the one note alone
+        startRow ({ c.bar });
+        app().setProperty (StateIds::guiSeqMirrorEditMode, 1, nullptr);
+        auto& b = *sliders.getBar (c.bar);
+        const juce::Point<int> at (b.getWidth() / 2, c.y);
+        gui->mouseDown (b, at, c.mods);
+        gui->mouseDragTo (b, at.translated (1, 0), c.mods);
+        gui->pump();
+        expectBarsAsAFreshEditor (c.emptySteps, "while the button is held");
+        gui->mouseUp (b, at.translated (1, 0), c.mods);
+        gui->pump();
+        EXPECT_EQ (store().getProbability (0, c.bar, pattern), c.stored);
+        for (int step : c.emptySteps)
+            EXPECT_EQ (velocity (0, step), 0) << "step " << step;
+        expectBarsShowTheStore ("after the mirrored gesture");
+        expectBarsAsAFreshEditor ({}, "after the release");
+    }
 }
 
 TEST_F (SequencerEditorTest, ArrowKeysAndPadLayoutsMoveTheView)
