@@ -55,12 +55,13 @@ public:
     static constexpr double fadeSeconds = 0.005;
     static int fadeSamples (double sampleRate) noexcept;
 
-    // A seam for tests only: called on the audio thread inside renderPreview right after it
-    // picked the voice up, before any use of it. Set it while no block renders; left empty it
-    // costs the render one branch.
+private:
+    // A seam for tests only, reached through PreviewPlayerTestSeam (the tests define it): called
+    // on the audio thread inside renderPreview right after it picked the voice up, before any use
+    // of it. Set it while no block renders; left empty it costs the render one branch.
+    friend struct PreviewPlayerTestSeam;
     std::function<void()> afterVoicePickedUp;
 
-private:
     struct Voice;
     void run() override;
     bool request (const juce::File& file, bool playIt);

@@ -9,6 +9,12 @@
 #include <sched.h>
 #include <thread>
 
+// The player's test seam, kept out of its public face.
+struct PreviewPlayerTestSeam
+{
+    static std::function<void()>& afterVoicePickedUp (PreviewPlayer& player) { return player.afterVoicePickedUp; }
+};
+
 namespace
 {
     class PreviewPlayerTest : public ProcessorFixture
@@ -238,7 +244,7 @@ TEST_F (PreviewPlayerTest, AStopOrANewFileWaitsForTheRenderThatPickedTheVoiceUp)
         return condition();
     };
     std::atomic<bool> holdNext { false }, held { false }, release { false };
-    player.afterVoicePickedUp = [&]
+    PreviewPlayerTestSeam::afterVoicePickedUp (player) = [&]
     {
         if (! holdNext.exchange (false))
             return;
@@ -275,7 +281,7 @@ TEST_F (PreviewPlayerTest, AStopOrANewFileWaitsForTheRenderThatPickedTheVoiceUp)
         ASSERT_EQ (stopping.wait_for (std::chrono::seconds (5)), std::future_status::ready)
             << "waited 5 s for the stop to return once the render let go";
     }
-    player.afterVoicePickedUp = nullptr;
+    PreviewPlayerTestSeam::afterVoicePickedUp (player) = nullptr;
     processor->clearPreviewSource();
 }
 
