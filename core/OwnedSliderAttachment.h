@@ -16,6 +16,9 @@ public:
     OwnedSliderAttachment (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, juce::Slider& slider);
     ~OwnedSliderAttachment();
 
+    // Whether this binds that slider (an owner takes its own attachments out of a shared list).
+    bool isAttachedTo (const juce::Slider& other) const noexcept   { return slider.getComponent() == &other; }
+
 private:
     juce::Component::SafePointer<juce::Slider> slider;
     juce::AudioProcessorValueTreeState::SliderAttachment attachment;

@@ -148,6 +148,8 @@ void RimbaltoAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     // browser's preview follow on the message thread (finishPreparation).
     currentSampleRate = sampleRate;
     currentBlockSize = maximumBlockSize;
+    // Here, not when the message thread prepares the preview: the host's next block may come first.
+    previewPreparedAgain.store (true);
     midiCopy.ensureSize (8192);
     chunkMidi.ensureSize (8192);
     chunkMidiOut.ensureSize (8192);
@@ -446,6 +448,8 @@ void RimbaltoAudioProcessor::renderAttachedPreview (juce::AudioBuffer<float>& bl
     auto* source = previewSource.load();
     if (source == nullptr)
         return;
+    if (previewPreparedAgain.exchange (false))
+        source->dropPendingFade();
 
     const int bus = isStandalone() ? 0 : juce::jlimit (0, numHostOutputBuses - 1, previewOutputBus.load());
     float* target[2] {};

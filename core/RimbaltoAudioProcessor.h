@@ -62,7 +62,8 @@ public:
 
     const juce::String getName() const override { return "Rimbalto2"; }
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
-    void releaseResources() override {}   // keeps everything for the next preparation
+    // Keeps everything for the next preparation; only the preview's pending fade goes.
+    void releaseResources() override { previewPreparedAgain.store (true); }
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
     double getTailLengthSeconds() const override { return 0.0; }
@@ -209,6 +210,8 @@ private:
     ChunkPlayHead chunkPlayHead;
     std::atomic<SamplePreviewSource*> previewSource { nullptr };
     std::atomic<bool> previewInUse { false };
+    // Raised by a preparation or release (any thread), taken by the next preview render.
+    std::atomic<bool> previewPreparedAgain { false };
     std::unique_ptr<juce::AudioBuffer<float>> scratchBuffer;
     std::atomic<bool> kitLoading { false };
     std::atomic<bool> loadSuspended { false };

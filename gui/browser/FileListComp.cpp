@@ -64,8 +64,8 @@ void FileListComp::selectWaitingFileOrFirstRow()
         return;   // see selectWaitingFile
     const bool scanEnded = ! list.isStillLoading();
     selectWaitingFile();
-    if (afterWaitingFileLookedUpForTests != nullptr)
-        afterWaitingFileLookedUpForTests();
+    if (afterWaitingFileLookedUp != nullptr)
+        afterWaitingFileLookedUp();
     // A restore or the folder just left that the finished scan has not listed (hidden, of
     // another kind, a folder while folders are hidden) will not come: the first row instead,
     // as for one that is gone. Waiting on would also keep the rows' refresh period off.

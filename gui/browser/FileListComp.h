@@ -46,10 +46,6 @@ public:
     // The row the mouse is over, -1 over no row (drags start from the selection).
     int getRowUnderMouse (juce::Point<int> localPosition) const { return getRowContainingPosition (localPosition.x, localPosition.y); }
 
-    // Tests only: called after a waiting restore has looked for its file in the list and before
-    // it decides whether to wait on, so a test can let the scan end at that very moment.
-    std::function<void()> afterWaitingFileLookedUpForTests;
-
     // One row's mouse handling (the list's own rows select and click again on release, also
     // after a drag). It paints nothing: the list draws the row underneath.
     class ItemComponent final : public juce::Component
@@ -76,6 +72,12 @@ public:
     void lookAndFeelChanged() override;
 
 private:
+    // A seam for tests only, reached through FileListCompTestSeam (the tests define it): called
+    // after a waiting restore has looked for its file in the list and before it decides whether
+    // to wait on, so a test can let the scan end at that very moment.
+    friend struct FileListCompTestSeam;
+    std::function<void()> afterWaitingFileLookedUp;
+
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
     juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;

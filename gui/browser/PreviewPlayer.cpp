@@ -268,6 +268,14 @@ bool PreviewPlayer::renderPreview (juce::AudioBuffer<float>& view)
     return fading || active;
 }
 
+void PreviewPlayer::dropPendingFade() noexcept
+{
+    // Whatever sounded at the end of the last block is treated as never heard: a voice that
+    // still plays goes on from its ring, one that is gone leaves no fade behind.
+    sounding = false;
+    fadePosition = fadeLength = 0;
+}
+
 int PreviewPlayer::renderFade (juce::AudioBuffer<float>& view) noexcept
 {
     const int count = juce::jmin (view.getNumSamples(), fadeLength - fadePosition);

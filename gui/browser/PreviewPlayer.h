@@ -11,11 +11,12 @@
 // for before it frees the voice. So that neither clicks, the render keeps, block by block, a
 // copy of the next few milliseconds of what it plays; when the voice is gone it plays that copy
 // through a short fade, and a new file starts where the fade ends. A stop never waits for the
-// fade: no block may come (the device stopped, the editor closing).
+// fade: no block may come (the device stopped, the editor closing). When the host prepares
+// again before the next block, that fade is dropped: nothing of a stopped file plays after it.
 // The read-ahead thread sleeps while it has nothing to read.
 // Threads: play, check, stop, isPlaying, prepareToPlay and releaseResources on the message
-// thread, and onUnreadable is called there; setGain on any thread; renderPreview on the audio
-// thread.
+// thread, and onUnreadable is called there; setGain on any thread; renderPreview and
+// dropPendingFade on the audio thread.
 #pragma once
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -47,18 +48,20 @@ public:
     void prepareToPlay (int blockSize, double sampleRate) override;
     void releaseResources() override;
     bool renderPreview (juce::AudioBuffer<float>& view) override;
+    void dropPendingFade() noexcept override;
 
     // How long a stopped or replaced file takes to fade out: short enough to feel instant,
     // long enough that the cut makes no click.
     static constexpr double fadeSeconds = 0.005;
     static int fadeSamples (double sampleRate) noexcept;
 
-    // A seam for tests only: called on the audio thread inside renderPreview right after it
-    // picked the voice up, before any use of it. Set it while no block renders; left empty it
-    // costs the render one branch.
+private:
+    // A seam for tests only, reached through PreviewPlayerTestSeam (the tests define it): called
+    // on the audio thread inside renderPreview right after it picked the voice up, before any use
+    // of it. Set it while no block renders; left empty it costs the render one branch.
+    friend struct PreviewPlayerTestSeam;
     std::function<void()> afterVoicePickedUp;
 
-private:
     struct Voice;
     void run() override;
     bool request (const juce::File& file, bool playIt);

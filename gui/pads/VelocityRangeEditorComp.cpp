@@ -80,8 +80,17 @@ VelocityRangeEditorComp::VelocityRangeEditorComp (RimbaltoAudioProcessor& p, Inf
 
 VelocityRangeEditorComp::~VelocityRangeEditorComp()
 {
-    // Attachments in the list may still name the followers that go with this panel.
-    processor.dataManager.clearOwnedObjectLists();
+    // The list may still hold attachments that name the followers going with this panel (the
+    // page usually clears it first): those go, the page's other controls keep theirs.
+    auto& attachments = processor.dataManager.sliderAttachments;
+    const auto bindsAFollower = [this] (const std::unique_ptr<OwnedSliderAttachment>& attachment)
+    {
+        for (size_t i = 0; i < minimumFollowers.size(); ++i)
+            if (attachment->isAttachedTo (minimumFollowers[i]) || attachment->isAttachedTo (maximumFollowers[i]))
+                return true;
+        return false;
+    };
+    attachments.erase (std::remove_if (attachments.begin(), attachments.end(), bindsAFollower), attachments.end());
     setLookAndFeel (nullptr);
 }
 

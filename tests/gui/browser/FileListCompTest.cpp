@@ -5,6 +5,12 @@
 #include "gui/browser/FileListComp.h"
 #include "support/ProcessorFixture.h"
 
+// The rows' test seam, kept out of their public face.
+struct FileListCompTestSeam
+{
+    static std::function<void()>& afterWaitingFileLookedUp (FileListComp& rows) { return rows.afterWaitingFileLookedUp; }
+};
+
 namespace
 {
     class FileListCompTest : public ProcessorFixture
@@ -144,7 +150,7 @@ TEST_F (FileListCompTest, ARestoreWhoseScanEndsJustAsTheRowsLookForItIsSelected)
 
         // Right after the rows have looked for the file (not listed yet), the scan lists it and ends.
         bool looked = false, scanEndedDuringTheLook = false;
-        rows.afterWaitingFileLookedUpForTests = [&]
+        FileListCompTestSeam::afterWaitingFileLookedUp (rows) = [&]
         {
             if (std::exchange (looked, true))
                 return;
@@ -156,7 +162,7 @@ TEST_F (FileListCompTest, ARestoreWhoseScanEndsJustAsTheRowsLookForItIsSelected)
         };
         rows.selectFileOrFirstRow (restored);
         ASSERT_TRUE (scanEndedDuringTheLook) << "the scan did not end within 5 s of being let go";
-        rows.afterWaitingFileLookedUpForTests = nullptr;
+        FileListCompTestSeam::afterWaitingFileLookedUp (rows) = nullptr;
 
         EXPECT_TRUE (pumpUntil ([&] { return rows.getNumSelectedFiles() == 1 && rows.getSelectedFile (0) == restored; }))
             << "selected: " << (rows.getNumSelectedFiles() > 0 ? rows.getSelectedFile (0).getFileName() : juce::String ("nothing"));

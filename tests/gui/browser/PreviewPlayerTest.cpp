@@ -9,6 +9,12 @@
 #include <sched.h>
 #include <thread>
 
+// The player's test seam, kept out of its public face.
+struct PreviewPlayerTestSeam
+{
+    static std::function<void()>& afterVoicePickedUp (PreviewPlayer& player) { return player.afterVoicePickedUp; }
+};
+
 namespace
 {
     class PreviewPlayerTest : public ProcessorFixture
@@ -164,6 +170,63 @@ TEST_F (PreviewPlayerTest, ANewSelectionFadesTheLastOneOutAndStartsCleanlyAndASt
     processor->clearPreviewSource();
 }
 
+// A suspend and resume, a device restart or a new rate prepares the processor again with no block
+// between: what the last block would have played next belongs to the time before, maybe another
+// rate, and a stopped file never sounds after the preparation, nor one the preparation stopped
+// (at another rate). One that plays on at the same rate goes on from where it was.
+TEST_F (PreviewPlayerTest, NothingOfAStoppedFileSoundsAfterTheHostPreparesAgain)
+{
+    auto dc = writeTestWav (folder.getChildFile ("dc.wav"), { std::vector<float> (44100, 0.5f) });
+    struct Case { const char* what; bool stopFirst, releaseFirst, onHostThread; double rate; float heard; };
+    for (auto c : { Case { "stopped, prepared at the same rate", true, false, false, 44100.0, 0.0f },
+                    Case { "stopped, prepared at 96 kHz", true, false, false, 96000.0, 0.0f },
+                    Case { "stopped, released, prepared", true, true, false, 44100.0, 0.0f },
+                    Case { "stopped, prepared at 96 kHz on a host thread", true, false, true, 96000.0, 0.0f },
+                    Case { "playing, prepared at 96 kHz (which stops it)", false, false, false, 96000.0, 0.0f },
+                    Case { "playing, released, prepared at the same rate", false, true, false, 44100.0, 0.35f } })
+    {
+        SCOPED_TRACE (c.what);
+        prepare (44100.0, 256);
+        PreviewPlayer player (processor->formatManager);
+        processor->setPreviewSource (&player);   // at the strip's first volume, 0.7: the file is 0.35
+        ASSERT_TRUE (player.play (dc));
+        waitUntilPlaying (player);
+        ASSERT_TRUE (player.isPlaying());
+        for (int i = 0; i < 4; ++i)
+            ASSERT_NEAR (peakOf (pacedBlock (256), 0), 0.35f, 1.0e-3f) << "the file plays before";
+        if (c.stopFirst)
+            player.stop();
+
+        if (c.releaseFirst)
+            processor->releaseResources();
+        if (c.onHostThread)
+            std::thread ([&] { processor->prepareToPlay (c.rate, 256); }).join();
+        else
+            prepare (c.rate, 256);
+        const auto expectHeard = [&] (juce::AudioBuffer<float>& out, const char* which)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const auto range = out.findMinMax (ch, 0, out.getNumSamples());
+                EXPECT_NEAR (range.getStart(), c.heard, 1.0e-3f) << which << ", channel " << ch << ": starts at " << out.getSample (ch, 0);
+                EXPECT_NEAR (range.getEnd(), c.heard, 1.0e-3f) << which << ", channel " << ch << ": starts at " << out.getSample (ch, 0);
+            }
+        };
+        long allocations = 0;
+        {
+            RealtimeGuard guard;
+            runBlock (256);
+            allocations = guard.allocations();
+        }
+        EXPECT_EQ (allocations, 0);
+        expectHeard (output, "the first block after the preparation");
+        pumpMessages (10);   // a preparation on a host thread ends on the message thread
+        if (c.heard == 0.0f)
+            expectHeard (runBlock (256), "the next block");
+        processor->clearPreviewSource();
+    }
+}
+
 // The audio thread may be anywhere in its block when the user stops a preview or picks another
 // file: held right after it picked the voice up, the stop or the new file must not free that
 // voice before the render lets go, and the held block still plays the file.
@@ -181,7 +244,7 @@ TEST_F (PreviewPlayerTest, AStopOrANewFileWaitsForTheRenderThatPickedTheVoiceUp)
         return condition();
     };
     std::atomic<bool> holdNext { false }, held { false }, release { false };
-    player.afterVoicePickedUp = [&]
+    PreviewPlayerTestSeam::afterVoicePickedUp (player) = [&]
     {
         if (! holdNext.exchange (false))
             return;
@@ -218,7 +281,7 @@ TEST_F (PreviewPlayerTest, AStopOrANewFileWaitsForTheRenderThatPickedTheVoiceUp)
         ASSERT_EQ (stopping.wait_for (std::chrono::seconds (5)), std::future_status::ready)
             << "waited 5 s for the stop to return once the render let go";
     }
-    player.afterVoicePickedUp = nullptr;
+    PreviewPlayerTestSeam::afterVoicePickedUp (player) = nullptr;
     processor->clearPreviewSource();
 }
 

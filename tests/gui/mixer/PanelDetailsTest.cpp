@@ -125,11 +125,21 @@ TEST_F (PanelDetailsTest, TheSpectrumStillsAboutOnePointSixSecondsAfterTheLastSo
     ASSERT_NE (panel, nullptr);
     auto& analyser = processor->padsManager.getSpectrumAnalyser();
     ASSERT_TRUE (gui->pumpUntil ([&] { return ! analyser.isPaused(); }));
-    juce::AudioBuffer<float> sine (2, 8192);
+    // One frame of sound, analysed while the message loop stands still: nothing counts the
+    // activity down meanwhile, so it reads activityTicksAfterSound once, and only once, that
+    // frame's spectrum is in (the queue empties before the frame's count is set).
+    using Analyser = tavi::SpectrumAnalyzerProcessor;
+    ASSERT_LT (analyser.getActivityCounter(), Analyser::activityTicksAfterSound) << "activity before any sound";
+    juce::AudioBuffer<float> sine (2, Analyser::fftSize);
     for (int i = 0; i < sine.getNumSamples(); ++i)
         sine.setSample (0, i, 0.5f * std::sin (0.1f * (float) i)), sine.setSample (1, i, sine.getSample (0, i));
     analyser.pushSamples (sine, 0, 2);
-    ASSERT_TRUE (gui->pumpUntil ([&] { return analyser.getNumQueuedSamples() < tavi::SpectrumAnalyzerProcessor::fftSize && analyser.getActivityCounter() > 50; }));
+    for (auto end = juce::Time::getMillisecondCounter() + 10000;
+         analyser.getActivityCounter() != Analyser::activityTicksAfterSound && juce::Time::getMillisecondCounter() < end;)
+        juce::Thread::sleep (1);
+    ASSERT_EQ (analyser.getActivityCounter(), Analyser::activityTicksAfterSound)
+        << "waited 10 s for the frame of sound to be analysed; queued " << analyser.getNumQueuedSamples();
+    ASSERT_LT (analyser.getNumQueuedSamples(), Analyser::fftSize) << "no sound left for another frame";
 
     // Frames from here on, without the message loop: each poll is one frame of the panel.
     const int counted = analyser.getActivityCounter();

@@ -200,6 +200,35 @@ TEST_F (PadLayerTest, VelocityRangeOperations)
     EXPECT_FALSE (editor.getRangeSlider (3).isVisible());
 }
 
+// A velocity view that goes takes only its own thumbs' attachments out of the editor's list: the
+// page's knobs, in the same list, keep following their layer.
+TEST_F (PadLayerTest, AVelocityViewThatGoesTakesOnlyItsOwnAttachments)
+{
+    loadLayers (2, 3);
+    auto& attachments = processor->dataManager.sliderAttachments;
+    const auto listed = [&]
+    {
+        std::vector<const OwnedSliderAttachment*> list;
+        for (const auto& attachment : attachments)
+            list.push_back (attachment.get());
+        return list;
+    };
+    const auto pagesOwn = listed();
+    ASSERT_FALSE (pagesOwn.empty()) << "the page's knobs follow the active layer";
+    {
+        InfoLabel info (*processor, processor->getAppState());
+        VelocityRangeEditorComp view (*processor, info);
+        view.attachToLayers (2);
+        ASSERT_EQ (attachments.size(), pagesOwn.size() + 6) << "two thumbs for each of the three layers";
+    }
+    EXPECT_EQ (listed(), pagesOwn) << "listed after the view went: " << attachments.size() << " attachments";
+
+    auto& volume = *pad (2).getActiveLayer()->getParameters().getParameter ("Volume");
+    volume.setValueNotifyingHost (volume.getValue() > 0.5f ? 0.25f : 0.75f);
+    gui->pump();
+    EXPECT_EQ (page->volumeKnob.getKnob().getValue(), volume.convertFrom0to1 (volume.getValue())) << "the page's volume knob";
+}
+
 TEST_F (PadLayerTest, LayerMixerCopiesOnlyFromTheActiveOrSelectedLayers)
 {
     loadLayers (1, 4);
