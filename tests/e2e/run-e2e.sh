@@ -117,6 +117,15 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+# E2E_TSAN_SUPPRESSIONS (files separated by ':') is set by a ThreadSanitizer build: the
+# program's suppressions are those files joined (a later suppressions option replaces an
+# earlier one).
+if [ -n "${E2E_TSAN_SUPPRESSIONS:-}" ]; then
+  IFS=: read -ra supp_files <<< "$E2E_TSAN_SUPPRESSIONS"
+  cat "${supp_files[@]}" > "$WORK/tsan.supp" || exit 2
+  export TSAN_OPTIONS="${TSAN_OPTIONS:-}:suppressions=$WORK/tsan.supp"
+fi
+
 #==============================================================================
 # Helpers for the steps.
 fail() { echo "FAILED: $*" >&2; return 1; }
