@@ -119,6 +119,18 @@ int GuiDriver::tallestLineOf (juce::Component& openMenu)
     return tallest;
 }
 
+testing::AssertionResult GuiDriver::menuLinesAtScale (juce::Component& openMenu, int lines, int percent, int& lineAt100)
+{
+    if (linesOf (openMenu) != lines)
+        return testing::AssertionFailure() << "the menu shows " << linesOf (openMenu) << " lines, " << lines << " expected";
+    const int line = tallestLineOf (openMenu);
+    if (percent == 100)
+        lineAt100 = line;
+    else if (lineAt100 > 0 && std::abs ((double) line / lineAt100 - percent / 100.0) > 0.15 * percent / 100.0)
+        return testing::AssertionFailure() << "its tallest line is " << line << " px high, " << lineAt100 << " at 100 %";
+    return testing::AssertionSuccess();
+}
+
 testing::AssertionResult GuiDriver::menuOpenBeside (juce::Rectangle<int> clicked, int gap) const
 {
     const auto menus = openMenus();

@@ -123,6 +123,10 @@ public:
     static int linesOf (juce::Component& openMenu)   { return openMenu.getNumChildComponents(); }
     static int linesOf (const juce::PopupMenu& menu);
     static int tallestLineOf (juce::Component& openMenu);
+    // An open menu shows the lines its built menu gives, at the editor's size: its tallest line
+    // at `percent` is that percentage of the same menu's at 100 % (kept in lineAt100 when
+    // percent is 100), within 15 %.
+    static testing::AssertionResult menuLinesAtScale (juce::Component& openMenu, int lines, int percent, int& lineAt100);
     // The one menu open now, as the user sees it: wholly inside the editor's window and on the
     // screen, and no more than `gap` pixels from what was clicked (a screen area; an empty one
     // at the pointer).

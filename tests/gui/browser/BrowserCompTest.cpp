@@ -1087,14 +1087,7 @@ TEST_F (BrowserCompTest, RowAndFavouriteMenusOpenBesideTheClickInsideTheEditorAt
             EXPECT_TRUE (gui.menuOpenBeside (clicked->localAreaToGlobal (area), 3));
             if (const auto open = gui.openMenus(); open.size() == 1)
             {
-                EXPECT_EQ (GuiDriver::linesOf (*open.front()), lines);
-                // Its lines grow and shrink with the editor.
-                const int line = GuiDriver::tallestLineOf (*open.front());
-                if (percent == 100)
-                    lineAt100[c.name] = line;
-                else if (lineAt100[c.name] > 0)
-                    EXPECT_NEAR ((double) line / lineAt100[c.name], percent / 100.0, 0.15 * percent / 100.0)
-                        << "its tallest line is " << line << " px high, " << lineAt100[c.name] << " at 100 %";
+                EXPECT_TRUE (GuiDriver::menuLinesAtScale (*open.front(), lines, percent, lineAt100[c.name]));
                 // Chosen, an item still does what it says: the kit's "Show File..." asks the file manager.
                 if (c.row == kit)
                 {

@@ -1212,14 +1212,7 @@ TEST_F (PadLayerTest, WaveformMenusOpenBesideTheClickInsideTheEditorAtEverySize)
             EXPECT_TRUE (gui->menuOpenBeside (area, 3));
             if (const auto open = gui->openMenus(); open.size() == 1)
             {
-                EXPECT_EQ (GuiDriver::linesOf (*open.front()), c.lines);
-                // Its lines grow and shrink with the editor.
-                const int line = GuiDriver::tallestLineOf (*open.front());
-                if (percent == 100)
-                    lineAt100[c.name] = line;
-                else if (lineAt100[c.name] > 0)
-                    EXPECT_NEAR ((double) line / lineAt100[c.name], percent / 100.0, 0.15 * percent / 100.0)
-                        << "its tallest line is " << line << " px high, " << lineAt100[c.name] << " at 100 %";
+                EXPECT_TRUE (GuiDriver::menuLinesAtScale (*open.front(), c.lines, percent, lineAt100[c.name]));
             }
             juce::PopupMenu::dismissAllActiveMenus();
             gui->pump (40);
