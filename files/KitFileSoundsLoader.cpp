@@ -169,11 +169,15 @@ void KitFileSoundsLoader::decodeJob (DecodeJob& job) const
 void KitFileSoundsLoader::decodeJobs (std::vector<DecodeJob>& jobs)
 {
     std::atomic<size_t> next { 0 };
+    layersQueued.store ((int) jobs.size());
 
     auto work = [this, &jobs, &next]
     {
         for (size_t i = next++; i < jobs.size() && ! threadShouldExit(); i = next++)
+        {
             decodeJob (jobs[i]);
+            ++layersDecoded;
+        }
     };
 
     // This thread works too; the helpers are always joined before the records are used.

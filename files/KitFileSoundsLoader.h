@@ -10,6 +10,7 @@
 // act posts a message that looks at once; a 10 ms poll backs it up.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -46,6 +47,11 @@ public:
     void startLoading (std::function<void()> onLoaded);
     bool hasStarted() const noexcept                        { return started; }
     bool hasFinished() const noexcept                       { return finished; }
+    // [any] How far the decoding has come, for a report of a load that seems to hang: whether
+    // the thread still runs, the layers it queued and how many of those are decoded.
+    bool isDecoding() const                                 { return isThreadRunning(); }
+    int getLayersQueued() const noexcept                    { return layersQueued.load(); }
+    int getLayersDecoded() const noexcept                   { return layersDecoded.load(); }
 
     // Records in the order they were made; "sampleLoadIndex" points into it. A consumer takes
     // a record by moving it out; the slot stays null.
@@ -85,6 +91,7 @@ private:
     std::map<juce::String, SampleFolderList> folderLists;     // [background] folders listed in this run
     std::function<void()> onLoaded;
     bool started = false, finished = false;
+    std::atomic<int> layersQueued { 0 }, layersDecoded { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KitFileSoundsLoader)
 };

@@ -6,6 +6,18 @@
 #include <thread>
 #include "pads/PadTestSupport.h"
 
+// How long a restore may take to settle. Under ThreadSanitizer an iteration's load takes 1.5 to
+// 3.5 s on an idle machine and up to 13 s with three times as many busy threads as cores; the
+// sanitizer builds get more room still, and a wait that runs out says what it still waited for.
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+constexpr int restoreSettleMs = 180000;
+#else
+constexpr int restoreSettleMs = 60000;
+#endif
+// The host's first blocks: an offline one waits for a restore still loading, up to the
+// processor's own bound of 10 s.
+constexpr int firstBlocksMs = 30000;
+
 class LargeKitRestoreTest : public PadRig
 {
 protected:
@@ -77,9 +89,18 @@ struct HostAudioThread
         processor.setPlayHead (nullptr);
     }
 
+    // Where the thread is, for the report of a wait that ran out.
+    enum Stage { starting, preparing, rendering, betweenBlocks, stopped };
+    static const char* stageName (int s)
+    {
+        const char* names[] { "starting", "preparing", "inside processBlock", "between blocks", "stopped" };
+        return juce::isPositiveAndBelow (s, 5) ? names[s] : "?";
+    }
+
     void run()
     {
         // A host that activates before it sets up its rate prepares at the plug-in's defaults first.
+        stage.store (preparing);
         processor.setRateAndBufferSizeDetails (44100.0, 1024);
         processor.prepareToPlay (44100.0, 1024);
         playHead.setTempo (120.0);
@@ -90,6 +111,7 @@ struct HostAudioThread
         {
             if (block == offlineAfter)
             {
+                stage.store (preparing);
                 processor.releaseResources();
                 processor.setNonRealtime (true);
                 processor.setRateAndBufferSizeDetails (48000.0, blockSize);
@@ -104,11 +126,13 @@ struct HostAudioThread
             const int hostBlock = processor.isNonRealtime() ? 2 * blockSize : blockSize;
             buffer.setSize (buffer.getNumChannels(), hostBlock, false, false, true);
             buffer.clear();
+            stage.store (rendering);
             {
                 const juce::ScopedLock wrapperLock (processor.getCallbackLock());
                 if (! processor.isSuspended())
                     processor.processBlock (buffer, midi);
             }
+            stage.store (betweenBlocks);
             if (note >= 0)
             {
                 lastPeak.store (buffer.getMagnitude (0, 0, hostBlock));
@@ -116,9 +140,11 @@ struct HostAudioThread
             }
             playHead.advance (hostBlock, 48000.0);
             blocks.store (block + 1);
+            lastBlockMs.store (juce::Time::getMillisecondCounter());
             if (! processor.isNonRealtime())
                 std::this_thread::sleep_for (std::chrono::microseconds (10000));
         }
+        stage.store (stopped);
     }
 
     static constexpr int blockSize = 512;
@@ -126,11 +152,55 @@ struct HostAudioThread
     const int offlineAfter;
     juce::AudioBuffer<float> buffer;
     std::atomic<bool> stop { false }, played { false };
-    std::atomic<int> noteToPlay { -1 }, blocks { 0 };
+    std::atomic<int> noteToPlay { -1 }, blocks { 0 }, stage { starting };
+    std::atomic<juce::uint32> lastBlockMs { juce::Time::getMillisecondCounter() };
     std::atomic<float> lastPeak { 0.0f };
     TestPlayHead playHead;
     std::thread thread;
 };
+
+// What a restore that has not settled is still waiting for: each condition the test waits for,
+// the load's phase and the decoder's progress, and whether the host still renders (a stall
+// stands still in these; a slow machine moves on).
+static juce::String describeRestore (RimbaltoAudioProcessor& processor, const HostAudioThread& host, int blocksWanted,
+                                     int numPads, juce::uint32 waitedMs)
+{
+    auto& loads = processor.loadSaveManager;
+    juce::String text;
+    text << "after " << (int) waitedMs << " ms: restore running " << (int) processor.isRestoreRunning()
+         << ", kit loading " << (int) (bool) processor.getAppState()[StateIds::stateKitLoading]
+         << ", suspended for load " << (int) processor.isSuspendedForLoad()
+         << ", last pad's layers " << processor.padsManager.getPad (numPads - 1)->getNumLayers()
+         << ", host blocks " << host.blocks.load() << " (waiting for more than " << blocksWanted << ")";
+
+    juce::StringArray padsWithout, busyPads;
+    for (int i = 0; i < numPads; ++i)
+    {
+        auto* pad = processor.padsManager.getPad (i);
+        if (pad->getNumLayers() != 1)
+            padsWithout.add (juce::String (i) + ":" + juce::String (pad->getNumLayers()));
+        if (pad->isBusy (false))
+            busyPads.add (juce::String (i));
+    }
+    text << "\npads without their one layer [" << padsWithout.joinIntoString (" ") << "], busy pads ["
+         << busyPads.joinIntoString (" ") << "], awaiting preparation " << (int) processor.padsManager.isAwaitingPreparation();
+
+    const char* phases[] { "idle", "started", "missing samples listed", "searching", "decoding", "applying" };
+    const int phase = loads.getLoadingPhase();
+    text << "\nload phase " << (juce::isPositiveAndBelow (phase, 6) ? phases[phase] : "?") << ", restoring " << (int) loads.isRestoringState()
+         << ", restore pending " << (int) loads.hasPendingRestore();
+    if (auto* loader = loads.getKitLoader())
+        text << ", decoder started " << (int) loader->hasStarted() << ", running " << (int) loader->isDecoding()
+             << ", finished " << (int) loader->hasFinished() << ", layers decoded " << loader->getLayersDecoded()
+             << " of " << loader->getLayersQueued();
+    else
+        text << ", no decoder";
+
+    text << "\nhost thread " << HostAudioThread::stageName (host.stage.load()) << ", "
+         << (processor.isNonRealtime() ? "offline" : "real time") << ", last block "
+         << (int) (juce::Time::getMillisecondCounter() - host.lastBlockMs.load()) << " ms ago";
+    return text;
+}
 
 TEST_F (LargeKitRestoreTest, EveryPadSoundsAfterARestoreThatLoadedWhileTheHostRendered)
 {
@@ -146,24 +216,41 @@ TEST_F (LargeKitRestoreTest, EveryPadSoundsAfterARestoreThatLoadedWhileTheHostRe
 
         const int startAfter = random.nextInt (5);
         const bool stateFirst = random.nextBool();
+        int restores = 0;
         if (stateFirst)
+        {
             restoreOnHostThread (state);
+            ++restores;
+        }
         HostAudioThread host (*processor, offlineAfter);
-        ASSERT_TRUE (waitFor ([&] { return host.blocks.load() > startAfter; }, 5000));
+        auto waitStart = juce::Time::getMillisecondCounter();
+        ASSERT_TRUE (waitFor ([&] { return host.blocks.load() > startAfter; }, firstBlocksMs))
+            << restores << " restore(s), " << describeRestore (*processor, host, startAfter, numLoadedPads, juce::Time::getMillisecondCounter() - waitStart);
         if (! stateFirst || random.nextBool())
+        {
             restoreOnHostThread (state);
+            ++restores;
+        }
 
+        waitStart = juce::Time::getMillisecondCounter();
         ASSERT_TRUE (waitFor ([&]
         {
-            return ! (bool) processor->getAppState()[StateIds::stateKitLoading] && ! processor->isSuspendedForLoad()
+            // A restore handed over from the host's thread begins on the message thread later:
+            // until then nothing is loading, yet the host's offline blocks wait for its load.
+            return ! processor->isRestoreRunning()
+                && ! (bool) processor->getAppState()[StateIds::stateKitLoading] && ! processor->isSuspendedForLoad()
                 && pad (numLoadedPads - 1).getNumLayers() == 1 && host.blocks.load() > offlineAfter + 2;
-        }, 60000));
+        }, restoreSettleMs))
+            << restores << " restore(s), " << describeRestore (*processor, host, offlineAfter + 2, numLoadedPads, juce::Time::getMillisecondCounter() - waitStart);
 
         for (int i = 0; i < numPlayedPads; ++i)
         {
             host.played.store (false);
             host.noteToPlay.store (pad (i).getMidiNote());
-            ASSERT_TRUE (waitFor ([&] { return host.played.load(); }, 5000));
+            waitStart = juce::Time::getMillisecondCounter();
+            ASSERT_TRUE (waitFor ([&] { return host.played.load(); }, 5000))
+                << "pad " << i << "'s note: " << describeRestore (*processor, host, host.blocks.load(), numLoadedPads,
+                                                                   juce::Time::getMillisecondCounter() - waitStart);
             EXPECT_GT (host.lastPeak.load(), 0.05f)
                 << "pad " << i << ": layers " << pad (i).getNumLayers() << ", busy " << pad (i).isBusy (false)
                 << ", suspended for load " << processor->isSuspendedForLoad();
