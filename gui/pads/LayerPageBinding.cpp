@@ -23,11 +23,17 @@ void LayerPageBinding::attachToActiveLayer()
         return;
     page.busyTicks = 3;
     const juce::ScopedValueSetter<bool> guard (page.isRebinding, true);
-    page.beatNumber.value.referTo (juce::Value());
+    // The page binds anew whenever a layer's waveform has loaded (after each stretch too), so the
+    // beat count stays bound while the layer is the same one: a field bound again would close
+    // the editor the user may have just clicked open, and drop what was typed.
+    auto* pad = page.getPad();
+    auto* layer = pad != nullptr ? pad->getActiveLayer() : nullptr;
+    if (layer == nullptr || ! page.beatNumber.value.refersToSameSourceAs (layer->numBeats))
+        page.beatNumber.value.referTo (juce::Value());
     page.dataManager.clearOwnedObjectLists();
     page.waveformEditor.attachToActiveLayer();
-    if (auto* pad = page.getPad())
-        page.beatNumber.setLayer (pad->getActiveLayer());
+    if (pad != nullptr)
+        page.beatNumber.setLayer (layer);
     attachLayerParameters();
     updateControlsForSound();
     applyPadColorToControls (false);

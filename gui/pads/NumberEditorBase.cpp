@@ -38,7 +38,13 @@ void NumberEditorBase::valueChanged (juce::Value& changed)
     if (! changed.refersToSameSourceAs (value))
         return;
 
-    showValueText();
+    // The label's setText closes its editor, so a new value of the source being edited (a layer
+    // recounting its beats once a stretch finishes, a slicer tempo following the host) would
+    // take the field away from the user as it was clicked or typed in; the editor's closing
+    // shows the value then. A field bound to another source (another layer) does close it: the
+    // typing was meant for the old one.
+    if (! (label.isBeingEdited() && &value.getValueSource() == editedSource))
+        showValueText();
     const double newValue = value.getValue();
     for (auto* listener : listeners)
         if (listener != nullptr)
@@ -52,9 +58,14 @@ void NumberEditorBase::enablementChanged()
 
 void NumberEditorBase::setUpEditing (std::function<void (const juce::String&)> onTextTyped)
 {
-    label.onEditorShow = [this] { editStartText = label.getText(); };
+    label.onEditorShow = [this]
+    {
+        editStartText = label.getText();
+        editedSource = &value.getValueSource();
+    };
     label.onEditorHide = [this, onTextTyped]
     {
+        editedSource = nullptr;
         const auto typed = label.getText();
         if (typed != editStartText && onTextTyped != nullptr)
             onTextTyped (typed);

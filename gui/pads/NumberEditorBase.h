@@ -50,6 +50,8 @@ protected:
     SkinManager& skinManager;
     juce::Label label;
     juce::String editStartText;
+    // The source the value referred to when the editor opened (compared only, never read).
+    const juce::Value::ValueSource* editedSource = nullptr;
     ControlInfo controlInfo;
     juce::Array<Listener*> listeners;
 };

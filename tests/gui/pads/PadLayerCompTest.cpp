@@ -151,6 +151,42 @@ protected:
         return result;
     }
 
+    // The test processes of a run share one display, and a click or key in another one's window
+    // takes the keyboard focus from this one's: a field's editor then closes, as it does for a
+    // user who turns to another window. Runs `attempt` (which opens the field's editor) again
+    // while another window took the focus from that editor, at most five times; returns the
+    // number of attempts spoiled so.
+    static int attemptsSpoiledByFocus (NumberEditorBase& field, const std::function<void()>& attempt)
+    {
+        struct Watch final : juce::Label::Listener, juce::TextEditor::Listener
+        {
+            explicit Watch (juce::Label& l) : label (l)   { label.addListener (this); }
+            ~Watch() override
+            {
+                label.removeListener (this);
+                if (auto* editor = label.getCurrentTextEditor())
+                    editor->removeListener (this);
+            }
+            void labelTextChanged (juce::Label*) override {}
+            void editorShown (juce::Label*, juce::TextEditor& editor) override   { editor.addListener (this); }
+            // Heard before the label, which closes its editor on the same condition.
+            void textEditorTextChanged (juce::TextEditor&) override   { taken = taken || ! label.hasKeyboardFocus (true); }
+            void textEditorFocusLost (juce::TextEditor&) override     { taken = taken || ! label.hasKeyboardFocus (true); }
+            juce::Label& label;
+            bool taken = false;
+        };
+
+        int spoiled = 0;
+        for (; spoiled < 5; ++spoiled)
+        {
+            Watch watch (field.getLabel());
+            attempt();
+            if (! watch.taken)
+                break;
+        }
+        return spoiled;
+    }
+
     std::unique_ptr<GuiDriver> gui;
     PadLayerComp* page = nullptr;
 };
@@ -451,13 +487,107 @@ TEST_F (PadLayerTest, BeatNumberTypesInTheAccentColour)
         makeActive (0);
         ASSERT_TRUE (beats.isEnabled());
 
-        gui->click (beats, {}, beats.getLocalBounds().getCentre());
-        auto* editor = beats.getLabel().getCurrentTextEditor();
-        ASSERT_NE (editor, nullptr) << "a click in the middle opens the field's editor";
-        EXPECT_EQ (editor->findColour (juce::TextEditor::textColourId).toString(), (padColourOn ? padColour : skinColour).toString());
-        beats.getLabel().hideEditor (true);
-        gui->pump();
+        juce::String typingColour;
+        const int spoiled = attemptsSpoiledByFocus (beats, [&]
+        {
+            gui->click (beats, {}, beats.getLocalBounds().getCentre());
+            auto* editor = beats.getLabel().getCurrentTextEditor();
+            typingColour = editor != nullptr ? editor->findColour (juce::TextEditor::textColourId).toString() : juce::String();
+            beats.getLabel().hideEditor (true);
+            gui->pump();
+        });
+        ASSERT_LT (spoiled, 5) << "another window took the focus from the field's editor in every attempt";
+        ASSERT_TRUE (typingColour.isNotEmpty()) << "a click in the middle opens the field's editor";
+        EXPECT_EQ (typingColour, (padColourOn ? padColour : skinColour).toString());
     }
+}
+
+// The layer recounts its length in beats whenever its stretched audio is made anew (stretching
+// turned on, a ratio the host moves), and the page binds anew once the new waveform has loaded;
+// neither takes away the field's editor while the user types in it, and Return hands the typed
+// number to the layer. Another layer made active does close it: the typing was for the first.
+TEST_F (PadLayerTest, BeatNumberKeepsTheTypingWhileTheLayerRecountsItsBeats)
+{
+    loadLayers (0, 2);
+    for (int i = 0; i < 2; ++i)
+        pad (0).getLayer (i)->getParameters().getParameter ("StretchIsOn")->setValueNotifyingHost (1.0f);
+    const auto beatsOf = [&] (int layer) { return (double) pad (0).getLayer (layer)->numBeats.getValue(); };
+    const auto stretched = [&] { return ! pad (0).isLayerBusy (0) && ! pad (0).isLayerBusy (1) && idle (0); };
+    ASSERT_TRUE (gui->pumpUntil ([&] { return beatsOf (0) > 0.0 && beatsOf (1) > 0.0 && stretched(); }, 8000))
+        << "the stretched layers' first counts of beats: " << beatsOf (0) << ", " << beatsOf (1);
+    pad (0).setActiveLayer (0, false);
+    makeActive (0);
+    auto& beats = page->beatNumber;
+    ASSERT_TRUE (beats.isEnabled());
+
+    // The count as the field has heard it: its message comes after the layer's count.
+    struct HeardCounts final : NumberEditorBase::Listener
+    {
+        explicit HeardCounts (NumberEditorBase& f) : field (f)  { field.addListener (this); }
+        ~HeardCounts() override                                 { field.removeListener (this); }
+        void numberEditorValueChanged (double newValue) override { last = newValue; }
+        NumberEditorBase& field;
+        double last = 0.0;
+    } heard (beats);
+    auto* ratio = dynamic_cast<juce::RangedAudioParameter*> (pad (0).getLayer (0)->getParameters().getParameter ("StretchRatio"));
+    ASSERT_NE (ratio, nullptr);
+    const double first = beatsOf (0);
+
+    // The user clicks the field and types 1 over the count; the host then doubles the ratio, and
+    // the field hears the layer's new count before Return is pressed.
+    juce::String editorAfterTheCount;
+    int spoiled = attemptsSpoiledByFocus (beats, [&]
+    {
+        ratio->setValueNotifyingHost (ratio->convertTo0to1 (1.0f));   // as before a spoiled attempt
+        if (! gui->pumpUntil ([&] { return std::abs (beatsOf (0) - first) < 0.01 && stretched(); }, 8000))
+        {
+            editorAfterTheCount = "never opened: the layer's count did not come back to " + juce::String (first) + " (it counts "
+                                  + juce::String (beatsOf (0)) + ")";
+            return;
+        }
+        gui->click (beats);
+        juce::Component::SafePointer<juce::TextEditor> editor (beats.getLabel().getCurrentTextEditor());
+        if (editor == nullptr)
+        {
+            editorAfterTheCount = "never opened by the click";
+            return;
+        }
+        gui->pressKeyOn (*editor, juce::KeyPress ('1', {}, '1'));
+        ratio->setValueNotifyingHost (ratio->convertTo0to1 (2.0f));
+        const bool counted = gui->pumpUntil ([&] { return std::abs (beatsOf (0) - first) > 0.01 && stretched()
+                                                          && juce::approximatelyEqual (heard.last, beatsOf (0)); }, 8000);
+        gui->pump (50);   // the reloaded waveform's message to the page
+        editorAfterTheCount = juce::String (editor != nullptr ? "open with \"" + editor->getText() + "\"" : "closed")
+                              + (counted ? "" : ", the field never heard a new count (it heard " + juce::String (heard.last)
+                                                    + ", the layer counts " + juce::String (beatsOf (0)) + ")");
+        if (editor != nullptr)
+            gui->pressKeyOn (*editor, juce::KeyPress (juce::KeyPress::returnKey));
+        gui->pumpUntil ([&] { return std::abs (beatsOf (0) - 1.0) < 0.01 && stretched(); }, 8000);
+        gui->pump();
+    });
+    ASSERT_LT (spoiled, 5) << "another window took the focus from the field's editor in every attempt";
+    EXPECT_EQ (editorAfterTheCount, "open with \"1\"") << "the editor after the layer's new count";
+    EXPECT_NEAR (beatsOf (0), 1.0, 0.01) << "the typed beat reaches the layer";
+    EXPECT_EQ (beats.getText(), juce::String ("1.00"));
+
+    // The editor open, layer 1 made active: the editor closes and the field shows layer 1's count.
+    bool openBeforeTheSwitch = false, openAfterTheSwitch = true;
+    spoiled = attemptsSpoiledByFocus (beats, [&]
+    {
+        pad (0).setActiveLayer (0, false);
+        page->attachToActiveLayer();
+        gui->click (beats);
+        openBeforeTheSwitch = beats.getLabel().getCurrentTextEditor() != nullptr;
+        pad (0).setActiveLayer (1, false);
+        page->attachToActiveLayer();
+        openAfterTheSwitch = beats.getLabel().getCurrentTextEditor() != nullptr;
+        beats.getLabel().hideEditor (true);
+    });
+    ASSERT_LT (spoiled, 5) << "another window took the focus from the field's editor in every attempt";
+    ASSERT_TRUE (openBeforeTheSwitch) << "a click in the middle opens the field's editor";
+    EXPECT_FALSE (openAfterTheSwitch) << "the editor closes with another layer active";
+    EXPECT_EQ (beats.getText(), juce::String (beatsOf (1), 2));
+    EXPECT_NEAR (beatsOf (0), 1.0, 0.01);
 }
 
 TEST_F (PadLayerTest, KnobEditsReachTheLayerAndTheSelection)
