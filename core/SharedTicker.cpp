@@ -30,17 +30,30 @@ void SharedTicker::frameArrived()
     scheduleOwnTimer (timeMs);
 }
 
-void SharedTicker::framePainted (double costMs)
+void SharedTicker::framePainted (const void* window, double costMs)
 {
-    lastPaintedMs = now();
+    const auto timeMs = now();
+    lastPaintedMs = timeMs;
 
-    // The gap follows what all the frames since the last tick cost together: with several editors
-    // open, one tick makes each of them paint, and a quick editor's frame after a slow one's must
-    // not shorten the pause the slow one needs. A slow period widens the gap at once; a quicker one
-    // narrows it to a quarter at most, so one quick period among slow ones does not bring the full
-    // pace back.
-    paintedSinceTickMs = std::min (paintedSinceTickMs + juce::jlimit (0.0, longestFrameGapMs, costMs), longestFrameGapMs);
-    frameGapMs = std::max (paintedSinceTickMs, 0.25 * gapAtTickMs);
+    // Each window keeps its own gap: a slow frame widens it at once, a quicker one narrows it to
+    // a quarter at most, so one quick frame among slow ones does not bring the full pace back.
+    // The pause is what the windows' gaps come to together: with several editors open, one tick
+    // makes each of them paint, so a quick editor's frame must not shorten the pause a slow one
+    // needs. A window that has not painted for the longest gap costs nothing any more.
+    const auto cost = juce::jlimit (0.0, longestFrameGapMs, costMs);
+    auto found = std::find_if (windowGaps.begin(), windowGaps.end(), [window] (const auto& w) { return w.window == window; });
+    if (found == windowGaps.end())
+        found = windowGaps.insert (windowGaps.end(), { window, 0.0, timeMs });
+    found->gapMs = std::max (cost, 0.25 * found->gapMs);
+    found->lastPaintedMs = timeMs;
+
+    windowGaps.erase (std::remove_if (windowGaps.begin(), windowGaps.end(),
+                                      [timeMs] (const auto& w) { return timeMs - w.lastPaintedMs > longestFrameGapMs; }),
+                      windowGaps.end());
+    double sum = 0.0;
+    for (const auto& w : windowGaps)
+        sum += w.gapMs;
+    frameGapMs = std::min (sum, longestFrameGapMs);
 }
 
 double SharedTicker::now() const
@@ -104,8 +117,6 @@ void SharedTicker::tick (double timeMs)
     // A callback may delete the last timer, and with it this ticker.
     juce::SharedResourcePointer<SharedTicker> keepAlive;
     ticking = true;
-    gapAtTickMs = frameGapMs;
-    paintedSinceTickMs = 0.0;
     bool work = false;
 
     // By index: callbacks may start timers (appended) or stop and delete them (nulled).

@@ -15,11 +15,10 @@
 // through its own queues).
 //
 // Slow frames: a window reports what each painted frame cost the message thread (from its blank
-// to the end of its paint), and after a frame the tick waits at least as long as every window's
-// frames since the last tick took together before it runs the timers, so the displays repaint
-// less often and the message thread is free at least half the time however many editors are
-// open (one tick asks every editor's displays to repaint, and each window paints its share on
-// the same thread). A host drains the plug-in's message queue until it finds it empty; if every
+// to the end of its paint), and after a frame the tick waits at least as long as the windows'
+// latest frames took together before it runs the timers, so the displays repaint less often and
+// the message thread is free at least half the time however many editors are open (one tick asks
+// every editor's displays to repaint, and each window paints its share on the same thread). A host drains the plug-in's message queue until it finds it empty; if every
 // blank brought a frame that outlasts the blank period (a large window, a slow machine, a debug
 // or sanitized build), the queue would never run empty and the host's own loop would stand still.
 //
@@ -50,9 +49,9 @@ public:
     // [message] What the own timer does when it fires: a tick unless frames arrive.
     void ownTimerFired();
 
-    // [message] A window has painted a frame that cost the message thread this long (any window:
-    // their costs add up until the next tick).
-    void framePainted (double costMs);
+    // [message] A window (any key that names it) has painted a frame that cost the message
+    // thread this long; the windows' costs add up.
+    void framePainted (const void* window, double costMs);
 
     // How long after the last painted frame the timers wait before they run again (tests).
     double getFrameGapMs() const noexcept   { return frameGapMs; }
@@ -68,7 +67,8 @@ public:
     {
         testClock = std::move (clock);
         lastPaintedMs = -1.0e9;
-        frameGapMs = paintedSinceTickMs = gapAtTickMs = 0.0;
+        frameGapMs = 0.0;
+        windowGaps.clear();
     }
 
 private:
@@ -88,8 +88,8 @@ private:
     int ticksWithoutWork = 0;
     double lastFrameMs = -1.0e9;
     double lastPaintedMs = -1.0e9, frameGapMs = 0.0;
-    double paintedSinceTickMs = 0.0;   // every window's frames since the last tick, together
-    double gapAtTickMs = 0.0;          // the gap that held when the last tick ran
+    struct WindowGap { const void* window; double gapMs, lastPaintedMs; };
+    std::vector<WindowGap> windowGaps;   // each painting window's share of the pause
     std::function<double()> testClock;
 
     JUCE_DECLARE_NON_COPYABLE (SharedTicker)

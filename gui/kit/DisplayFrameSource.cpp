@@ -40,6 +40,6 @@ void DisplayFrameSource::framePainted()
     if (frameStartMs < 0.0)
         return;
 
-    ticker->framePainted (ticker->now() - frameStartMs);
+    ticker->framePainted (this, ticker->now() - frameStartMs);
     frameStartMs = -1.0;
 }

@@ -121,8 +121,8 @@ TEST (SharedTickerTest, FramesDriveTheTimersAtTheirIntervalsAndTheOwnTimerTakesO
 }
 
 // Windows whose frames outlast the blank period (a large editor, a slow or sanitized build), one
-// editor or several open at once: the displays are ticked only after a gap as long as every
-// window's frames since the last tick took together, so the message thread is free at least half
+// editor or several open at once: the displays are ticked only after a gap as long as the
+// windows' latest frames took together, so the message thread is free at least half
 // the time and a host's drain of the plug-in's queue finds it empty between frames; quick frames
 // bring the displays' own pace back.
 TEST (SharedTickerTest, SlowFramesLeaveTheMessageThreadFreeAtLeastHalfTheTime)
@@ -168,7 +168,7 @@ TEST (SharedTickerTest, SlowFramesLeaveTheMessageThreadFreeAtLeastHalfTheTime)
                     const auto costMs = quick ? 0.0 : c.costsMs[w];
                     clock.timeMs += costMs;
                     busyMs += costMs;
-                    clock.ticker->framePainted (costMs);
+                    clock.ticker->framePainted (displays[w].get(), costMs);
                     clock.ticker->ownTimerFired();
                 }
             return busyMs / (clock.timeMs - start);
